@@ -1,0 +1,39 @@
+#pragma once
+// Composing a diagnostic's text: pieces and printed parameters joined, then
+// folded to lower case outside the protected spans, then capitalised.
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "diagnostics/diagnostics.h"
+
+namespace vexlo::diagnostics {
+
+// The name a unit is connected to, shown with the file-name setting.
+using UnitName = std::optional<std::string_view>;
+
+std::string printedUnit(int unit, UnitName name);
+std::string printedParameter(const Parameter& parameter, UnitName unitName);
+
+// Pieces and parameters in template order, before folding.
+std::string joinTemplate(std::span<const std::string_view> pieces, std::span<const std::string> parameters);
+
+// Lower-cases A-Z outside protected spans and drops the markers.
+std::string foldCase(std::string_view text);
+
+// Upper-cases the first character at or after `from` that is not a blank.
+void capitalise(std::string& text, std::size_t from = 0);
+
+// "jwe0909i-w ": the identifier of the standard style.
+std::string identifier(int number, int severity);
+
+// " Error occurs at _MAIN__   "
+std::string tracebackLine(std::string_view routine);
+
+// The three record display lines (the position line and the marker line
+// only when the offset is known).
+std::string positionLine(int position);
+std::string markerLine(int offset);
+
+}  // namespace vexlo::diagnostics

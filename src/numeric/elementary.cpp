@@ -1,0 +1,44 @@
+#include "numeric/elementary.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+#include "diagnostics/diagnostics.h"
+
+namespace vexlo::numeric {
+namespace {
+
+float correctiveResult() { return std::bit_cast<float>(0x7FC00000u); }
+
+float rejected(int number, float argument) {
+  diagnostics::raise({number, {diagnostics::Parameter::ofReal(argument)}, std::nullopt, 0});
+  return correctiveResult();
+}
+
+// The limit is tested on the magnitude bits, so infinities and every NaN fail.
+bool withinSineCosineDomain(float x) {
+  return (std::bit_cast<std::uint32_t>(x) & 0x7FFFFFFFu) < kSineCosineLimitBits;
+}
+
+}  // namespace
+
+float sine(float x) {
+  if (!withinSineCosineDomain(x)) return rejected(kSineCosineDiagnostic, x);
+  return static_cast<float>(std::sin(static_cast<double>(x)));
+}
+
+float cosine(float x) {
+  if (!withinSineCosineDomain(x)) return rejected(kSineCosineDiagnostic, x);
+  return static_cast<float>(std::cos(static_cast<double>(x)));
+}
+
+float arctangent(float x) { return static_cast<float>(std::atan2(static_cast<double>(x), 1.0)); }
+
+float squareRoot(float x) {
+  if (x > 0.0f) return static_cast<float>(std::sqrt(static_cast<double>(x)));
+  if (x < 0.0f) return rejected(kSquareRootDiagnostic, x);
+  return 0.0f;  // either zero, or a NaN
+}
+
+}  // namespace vexlo::numeric

@@ -1,0 +1,180 @@
+#include "platform/standard_streams.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vexlo::platform {
+namespace {
+
+DeviceKind kinds[3] = {DeviceKind::Other, DeviceKind::Other, DeviceKind::Other};
+bool probed = false;
+
+DeviceKind classify(int fd) {
+  struct stat status;
+  if (fstat(fd, &status) != 0) return DeviceKind::Missing;
+  if (isatty(fd)) return DeviceKind::Console;
+  if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode)) return DeviceKind::Pipe;
+  if (S_ISREG(status.st_mode)) return DeviceKind::File;
+  if (S_ISCHR(status.st_mode)) return DeviceKind::CharacterDevice;
+  return DeviceKind::Other;
+}
+
+}  // namespace
+
+void probeStandardStreams() {
+  for (int fd = 0; fd < 3; ++fd) {
+    kinds[fd] = classify(fd);
+    if (kinds[fd] != DeviceKind::Missing) continue;
+    // Hold the slot so that a file opened later cannot become this stream.
+    int holder = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (holder >= 0 && holder != fd) {
+      dup2(holder, fd);
+      close(holder);
+    }
+  }
+  probed = true;
+}
+
+DeviceKind deviceKind(int fd) {
+  if (fd >= 0 && fd < 3) {
+    if (!probed) {
+      kinds[fd] = classify(fd);
+    }
+    return kinds[fd];
+  }
+  return classify(fd);
+}
+
+bool writeAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t written = ::write(fd, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (written == 0) {
+      errno = EIO;
+      return false;
+    }
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+bool TextOutput::write(std::string_view text) {
+  if (isMissing()) return true;
+  std::string bytes;
+  bytes.reserve(text.size() + 8);
+  for (char c : text) {
+    if (c == '\n') bytes += '\r';
+    bytes += c;
+  }
+  return put(bytes);
+}
+
+bool TextOutput::endPendingLine() {
+  if (!lineEndPending_) return true;
+  lineEndPending_ = false;
+  return write("\n");
+}
+
+bool TextOutput::put(std::string_view bytes) {
+  if (isConsole()) return flush() && writeAll(fd_, bytes.data(), bytes.size());
+  pending_.append(bytes);
+  if (pending_.size() >= 4096) return flush();
+  return !failed_;
+}
+
+bool TextOutput::flush() {
+  if (pending_.empty()) return !failed_;
+  bool ok = writeAll(fd_, pending_.data(), pending_.size());
+  pending_.clear();
+  if (!ok) failed_ = true;
+  return ok;
+}
+
+TextOutput& standardOutput() {
+  static TextOutput stream(1);
+  return stream;
+}
+
+TextOutput& standardError() {
+  static TextOutput stream(2);
+  return stream;
+}
+
+long FdSource::read(char* buffer, std::size_t size) {
+  for (;;) {
+    ssize_t got = ::read(fd_, buffer, size);
+    if (got < 0 && errno == EINTR) continue;
+    return static_cast<long>(got);
+  }
+}
+
+long StringSource::read(char* buffer, std::size_t size) {
+  std::size_t count = std::min(size, bytes_.size() - position_);
+  bytes_.copy(buffer, count, position_);
+  position_ += count;
+  return static_cast<long>(count);
+}
+
+bool TextInput::fill() {
+  if (atEnd_) return false;
+  long got = source_.read(buffer_, sizeof buffer_);
+  if (got <= 0) {
+    atEnd_ = true;
+    if (got < 0) error_ = errno ? errno : EIO;
+    return false;
+  }
+  begin_ = 0;
+  end_ = static_cast<std::size_t>(got);
+  return true;
+}
+
+int TextInput::peek() {
+  if (begin_ == end_ && !fill()) return error_ ? -2 : -1;
+  return static_cast<unsigned char>(buffer_[begin_]);
+}
+
+int TextInput::next() {
+  int c = peek();
+  if (c >= 0) ++begin_;
+  return c;
+}
+
+TextInput::Piece TextInput::readPiece(std::size_t maxChars) {
+  Piece piece;
+  while (piece.text.size() < maxChars) {
+    int c = next();
+    if (c == -2) {
+      if (!piece.text.empty()) break;
+      piece.status = Status::Error;
+      piece.error = error_;
+      return piece;
+    }
+    if (c == -1) break;
+    if (c == '\r' && peek() == '\n') continue;  // CR LF is one line end
+    if (c == '\n') {
+      piece.endsLine = true;
+      break;
+    }
+    piece.text += static_cast<char>(c);
+  }
+  if (piece.text.empty() && !piece.endsLine) {
+    piece.status = Status::EndOfInput;
+    return piece;
+  }
+  piece.status = Status::Piece;
+  return piece;
+}
+
+TextInput& standardInput() {
+  static FdSource source(0);
+  static TextInput input(source);
+  return input;
+}
+
+}  // namespace vexlo::platform

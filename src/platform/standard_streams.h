@@ -1,0 +1,112 @@
+#pragma once
+// The standard streams as this program sees them: probed once at start-up,
+// text mode on output (every line feed goes out as CR LF), and a line reader
+// on input that reads a CR LF pair as one line end.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace vexlo::platform {
+
+enum class DeviceKind { Missing, Console, Pipe, File, CharacterDevice, Other };
+
+// Notes which of the three standard streams are open and what they are
+// connected to. A closed one is occupied by /dev/null so that no file the
+// program opens later can take its place; it still counts as missing.
+void probeStandardStreams();
+
+DeviceKind deviceKind(int fd);
+inline bool isConsole(int fd) { return deviceKind(fd) == DeviceKind::Console; }
+
+// Writes every byte, looping over short writes and interrupted calls.
+// Returns false (errno set) when a write fails.
+bool writeAll(int fd, const char* data, std::size_t size);
+
+// A text output stream: each line feed is written as CR LF. A console is
+// written through at once; anything else is buffered until flush().
+// A missing stream drops what it is given.
+class TextOutput {
+ public:
+  explicit TextOutput(int fd) : fd_(fd) {}
+  bool write(std::string_view text);
+  bool flush();
+  int fd() const { return fd_; }
+  bool isConsole() const { return deviceKind(fd_) == DeviceKind::Console; }
+  bool isMissing() const { return deviceKind(fd_) == DeviceKind::Missing; }
+
+  // The last record written has not been ended by a line end yet (console
+  // carriage control holds it back). Any further line written to the stream
+  // ends it first.
+  bool lineEndPending() const { return lineEndPending_; }
+  void setLineEndPending(bool pending) { lineEndPending_ = pending; }
+  // Writes the held-back line end, if any.
+  bool endPendingLine();
+
+ private:
+  bool put(std::string_view bytes);
+  int fd_;
+  std::string pending_;
+  bool failed_ = false;
+  bool lineEndPending_ = false;
+};
+
+TextOutput& standardOutput();
+TextOutput& standardError();
+
+// Where the bytes of a text input come from: a file descriptor, or a string
+// in tests. read() returns the count read, 0 at end of input, -1 on error.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  virtual long read(char* buffer, std::size_t size) = 0;
+};
+
+class FdSource final : public ByteSource {
+ public:
+  explicit FdSource(int fd) : fd_(fd) {}
+  long read(char* buffer, std::size_t size) override;
+
+ private:
+  int fd_;
+};
+
+class StringSource final : public ByteSource {
+ public:
+  explicit StringSource(std::string bytes) : bytes_(std::move(bytes)) {}
+  long read(char* buffer, std::size_t size) override;
+
+ private:
+  std::string bytes_;
+  std::size_t position_ = 0;
+};
+
+// Reads text in pieces the way fgets does: up to maxChars characters, or
+// up to and including the line end. A CR directly followed by LF arrives as
+// a single LF; a lone CR is an ordinary character.
+class TextInput {
+ public:
+  enum class Status { Piece, EndOfInput, Error };
+  struct Piece {
+    Status status = Status::EndOfInput;
+    std::string text;        // without the line feed
+    bool endsLine = false;   // the line feed was consumed
+    int error = 0;           // errno for Status::Error
+  };
+
+  explicit TextInput(ByteSource& source) : source_(source) {}
+  Piece readPiece(std::size_t maxChars);
+
+ private:
+  int next();   // next byte, -1 at end, -2 on error
+  int peek();
+  bool fill();
+  ByteSource& source_;
+  char buffer_[4096];
+  std::size_t begin_ = 0, end_ = 0;
+  bool atEnd_ = false;
+  int error_ = 0;
+};
+
+TextInput& standardInput();
+
+}  // namespace vexlo::platform

@@ -1,0 +1,124 @@
+#include "report/report_file.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+
+namespace vexlo::report {
+
+std::size_t bufferSizeFromSetting(const char* value) {
+  if (value == nullptr || *value == '\0') return kDefaultBufferSize;
+  std::size_t kilobytes = 0;
+  for (const char* p = value; *p; ++p) {
+    if (*p < '0' || *p > '9') return kDefaultBufferSize;
+    const std::size_t limit = std::numeric_limits<std::size_t>::max() / 10240;
+    kilobytes = std::min(kilobytes * 10 + static_cast<std::size_t>(*p - '0'), limit);
+  }
+  if (kilobytes == 0) return kDefaultBufferSize;
+  return kilobytes * 1024;
+}
+
+ReportFile::ReportFile(ReportFailureHandler onFailure, bool lineFeedOnly, std::size_t bufferSize)
+    : onFailure_(onFailure), terminator_(lineFeedOnly ? "\n" : "\r\n"), bufferSize_(bufferSize) {
+  // The buffer grows with what is written, so a huge setting costs nothing
+  // until the report itself is that large.
+  buffer_.reserve(std::min<std::size_t>(bufferSize_, 64 * 1024));
+}
+
+void ReportFile::fail(ReportFailure::Kind kind, platform::FileFailure call) {
+  onFailure_(ReportFailure{kind, call, statement_});
+}
+
+void ReportFile::connect(int statement) {
+  statement_ = statement;
+  const platform::PathStatus status = platform::lookUp(kReportFileName);
+  state_ = State::Connected;
+  if (status.exists) {
+    foundDirectory_ = status.isDirectory;
+    ownerMayWrite_ = status.ownerMayWrite;
+    return;
+  }
+  const platform::FileResult created = platform::createEmpty(kReportFileName);
+  if (!created.ok) {
+    state_ = State::Unusable;
+    fail(ReportFailure::Kind::Call, created.failure);
+  }
+}
+
+bool ReportFile::openForWriting() {
+  if (foundDirectory_) {
+    state_ = State::Unusable;
+    fail(ReportFailure::Kind::Directory);
+    return false;
+  }
+  const platform::OpenResult opened = platform::openExisting(kReportFileName, !ownerMayWrite_);
+  if (opened.fd < 0) {
+    state_ = State::Unusable;
+    fail(ReportFailure::Kind::Call, opened.failure);
+    return false;
+  }
+  fd_ = opened.fd;
+  if (!ownerMayWrite_) {
+    state_ = State::Unusable;
+    fail(ReportFailure::Kind::ReadOnly);
+    return false;
+  }
+  state_ = State::Open;
+  return true;
+}
+
+void ReportFile::putRecord(std::string_view chars, bool /*lastOfStatement*/) {
+  if (state_ == State::Connected && !openForWriting()) return;
+  if (state_ != State::Open || writeFailed_) return;
+  buffer_.append(chars);
+  buffer_.append(terminator_);
+  recordEnds_.push_back(written_ + buffer_.size());
+  flushFullBuffer();
+}
+
+bool ReportFile::flushFullBuffer() {
+  while (buffer_.size() >= bufferSize_) {
+    if (!writeOut(bufferSize_)) return false;
+  }
+  return true;
+}
+
+bool ReportFile::writeOut(std::size_t size) {
+  std::size_t written = 0;
+  const platform::FileResult result = platform::writeBytes(fd_, buffer_.data(), size, written);
+  written_ += written;
+  if (!result.ok) {
+    writeFailed_ = true;
+    buffer_.clear();
+    fail(ReportFailure::Kind::Call, result.failure);
+    return false;
+  }
+  buffer_.erase(0, size);
+  return true;
+}
+
+std::uint64_t ReportFile::lastCompleteRecordEnd() const {
+  auto after = std::upper_bound(recordEnds_.begin(), recordEnds_.end(), written_);
+  return after == recordEnds_.begin() ? 0 : *(after - 1);
+}
+
+void ReportFile::close() {
+  if (fd_ < 0) {
+    state_ = State::Closed;
+    return;
+  }
+  if (state_ == State::Open) {
+    if (!writeFailed_ && !buffer_.empty()) writeOut(buffer_.size());
+    // After a failed write the file may end inside a record; it keeps the
+    // complete records only.
+    const platform::FileResult cut = platform::cutBack(fd_, lastCompleteRecordEnd());
+    if (!cut.ok) fail(ReportFailure::Kind::Call, cut.failure);
+  }
+  const int fd = fd_;
+  fd_ = -1;
+  state_ = State::Closed;
+  const platform::FileResult closed = platform::closeFile(fd);
+  if (!closed.ok) fail(ReportFailure::Kind::Call, closed.failure);
+}
+
+}  // namespace vexlo::report

@@ -1,0 +1,164 @@
+#include "run/program.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <new>
+#include <optional>
+
+#include "console/console_output.h"
+#include "console/latitude_reader.h"
+#include "diagnostics/diagnostics.h"
+#include "diagnostics/fault_guard.h"
+#include "platform/standard_streams.h"
+#include "report/layouts.h"
+#include "report/record_builder.h"
+#include "report/report_file.h"
+#include "run/options.h"
+#include "run/report_failures.h"
+#include "run/solar.h"
+
+namespace vexlo::run {
+namespace {
+
+constexpr int kConnectStatement = 10;
+constexpr int kPromptStatement = 12;
+constexpr int kReadStatement = 14;
+constexpr int kHeaderStatement = 16;
+constexpr int kFirstTableStatement = 30;
+constexpr int kSecondTableStatement = 35;
+constexpr int kInvalidOptionWarning = 909;
+constexpr int kNormalEndStatus = 3;
+
+constexpr const char* kCompletionNotice = "Program Completed\nPress Enter to Continue.";
+
+// Both tables go to the report through the record builder.
+class ReportRows final : public RowWriter {
+ public:
+  explicit ReportRows(report::ReportFile& file) : file_(file) {}
+
+  void writeFirstTableRow(const FirstTableRow& r) override {
+    const report::Value values[] = {
+        report::integerValue(r.DOY), report::realValue(r.RA),    report::realValue(r.LATITUDE),
+        report::realValue(r.DR),     report::realValue(r.DELTA), report::realValue(r.A),
+        report::realValue(r.OMEGA),  report::realValue(r.H),     report::realValue(r.SUMH),
+        report::realValue(r.B)};
+    report::writeRecords(report::layouts::kFirstTableRow, values, file_);
+  }
+
+  void writeSecondTableRow(const SecondTableRow& r) override {
+    const report::Value values[] = {report::integerValue(r.DOY), report::realValue(r.H),
+                                    report::realValue(r.SUMH), report::realValue(r.P)};
+    report::writeRecords(report::layouts::kSecondTableRow, values, file_);
+  }
+
+ private:
+  report::ReportFile& file_;
+};
+
+struct Run {
+  RunOptions options;
+  std::optional<report::ReportFile> report;
+  SolarYear year;
+};
+
+void applyOptions(const RunOptions& options) {
+  diagnostics::Settings settings;
+  settings.minimumPrintSeverity = options.minimumPrintSeverity;
+  settings.ignoreMode = options.ignoreMode;
+  settings.diagnosticUnit = options.diagnosticUnit;
+  settings.outputUnit = options.outputUnit;
+  settings.copyFile = options.copyFile;
+  settings.fileNameSetting = options.fileNameSetting;
+  diagnostics::configure(settings);
+  console::configure({options.inputUnit, options.olderStyleReads});
+}
+
+void startUp(Run& run, int argc, const char* const* argv) {
+  platform::probeStandardStreams();
+  // A reader that goes away must not kill the run before its report is safe.
+  std::signal(SIGPIPE, SIG_IGN);
+
+  const char* runopts = std::getenv("RUNOPTS");
+  OptionReading reading = readOptions(runopts ? std::optional<std::string_view>(runopts) : std::nullopt,
+                                      commandLineText(argc, argv));
+  run.options = reading.options;
+  applyOptions(run.options);
+  if (std::string echo = echoText(reading); !echo.empty()) {
+    platform::standardOutput().write(echo);
+    platform::standardOutput().flush();
+  }
+  // There is no keep-awake service to ask for on this platform (option Ra).
+  if (!reading.valid) diagnostics::raiseStartupWarning(kInvalidOptionWarning);
+  if (run.options.faultHandler)
+    diagnostics::installFaultGuard(diagnostics::diagnosticDescriptor(), diagnostics::copyFileDescriptor());
+  // The floating-point environment is the default one: every exception
+  // masked, round to nearest, double-precision SSE arithmetic.
+  diagnostics::enterRunningStyle();
+}
+
+void runProper(Run& run) {
+  run.report.emplace(raiseReportFailure, run.options.lineFeedOnlyFor(report::kReportUnit),
+                     report::bufferSizeFromSetting(std::getenv("fu15bf")));
+  report::ReportFile& file = *run.report;
+  file.connect(kConnectStatement);
+  diagnostics::setUnitFileName(report::kReportUnit, report::kReportFileName);
+  run.year.N = kDaysInYear;
+
+  (void)kPromptStatement;  // writing the prompt raises nothing
+  console::writeLatitudePrompt();
+  (void)kReadStatement;
+  console::endLineBeforeRead();
+  console::readLatitude(platform::standardInput(), run.options.inputUnit, run.year.LATITUDE);
+
+  run.year.SUMH = 0.0f;
+  file.setStatement(kHeaderStatement);
+  report::writeRecords(report::layouts::kHeader, {}, file);
+
+  ReportRows rows(file);
+  file.setStatement(kFirstTableStatement);
+  firstPass(run.year, rows);
+  file.setStatement(kSecondTableStatement);
+  secondPass(run.year, rows);
+  diagnostics::setExitStatus(kNormalEndStatus);
+}
+
+void waitForEnter() {
+  platform::TextInput& input = platform::standardInput();
+  for (;;) {
+    platform::TextInput::Piece piece = input.readPiece(4095);
+    if (piece.status != platform::TextInput::Status::Piece || piece.endsLine) return;
+  }
+}
+
+int endSequence(Run& run) {
+  diagnostics::markEnding();
+  if (run.report && run.report->isConnected()) run.report->close();
+  console::completeOutput();
+  platform::standardError().endPendingLine();
+  platform::standardError().flush();
+
+  diagnostics::setNoticeInProgress(true);
+  diagnostics::writeLine(kCompletionNotice, false);
+  diagnostics::setNoticeInProgress(false);
+  if (platform::isConsole(diagnostics::diagnosticDescriptor()) && platform::isConsole(0)) waitForEnter();
+  platform::standardOutput().flush();
+  return diagnostics::exitStatus();
+}
+
+}  // namespace
+
+int runProgram(int argc, const char* const* argv) {
+  try {
+    Run run;
+    try {
+      startUp(run, argc, argv);
+      runProper(run);
+    } catch (const diagnostics::RunEnd&) {
+    }
+    return endSequence(run);
+  } catch (const std::bad_alloc&) {
+    diagnostics::outOfMemory();
+  }
+}
+
+}  // namespace vexlo::run
