@@ -74,7 +74,8 @@ std::string tracebackLine(std::string_view routine) {
   line += routine;
   const std::size_t width = routine.size() <= 8 ? 8 : routine.size() <= 31 ? 31 : routine.size();
   line.append(width - routine.size(), ' ');
-  return line + " ";
+  line += "  ";
+  return line;
 }
 
 std::string positionLine(int position) {

@@ -1,0 +1,381 @@
+#include "console/latitude_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "diagnostics/diagnostics.h"
+#include "platform/standard_streams.h"
+
+namespace vexlo::console {
+namespace {
+
+namespace diag = vexlo::diagnostics;
+
+constexpr std::uint32_t kFortyFive = 0x42340000;
+constexpr std::uint32_t kMinusFortyFive = 0xC2340000;
+constexpr const char* kEnd = "<end of input>";
+
+std::vector<diag::Request>& recorded() {
+  static std::vector<diag::Request> requests;
+  return requests;
+}
+void record(const diag::Request& request) { recorded().push_back(request); }
+
+std::string hex(std::uint32_t bits) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(bits));
+  return text;
+}
+
+// The bits of a latitude whose four bytes are these characters.
+std::uint32_t bytesOf(const char (&chars)[5]) {
+  std::uint32_t bits;
+  std::memcpy(&bits, chars, sizeof bits);
+  return bits;
+}
+
+// Control characters as \xNN, protected spans as ~...~, so that a request
+// reads as one line in a table.
+std::string visible(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == diag::kProtect) {
+      out += '~';
+    } else if (byte < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::string describe(const diag::Request& request) {
+  std::string text = std::to_string(request.number) + " (";
+  for (std::size_t i = 0; i < request.parameters.size(); ++i) {
+    const diag::Parameter& p = request.parameters[i];
+    if (i > 0) text += ", ";
+    switch (p.kind) {
+      case diag::Parameter::Kind::Unit: text += "unit " + std::to_string(p.unit); break;
+      case diag::Parameter::Kind::Text: text += visible(p.text); break;
+      case diag::Parameter::Kind::Real: text += "real"; break;
+    }
+  }
+  text += ")";
+  if (request.record) {
+    text += " record \"" + visible(request.record->chars) + "\"";
+    if (request.record->offset) text += " at " + std::to_string(*request.record->offset);
+  }
+  if (request.statement != 14) text += " statement " + std::to_string(request.statement);
+  return text;
+}
+
+std::vector<int> numbers(const std::vector<diag::Request>& requests) {
+  std::vector<int> result;
+  for (const diag::Request& r : requests) result.push_back(r.number);
+  return result;
+}
+
+struct ReadResult {
+  std::uint32_t bits = 0;
+  bool runEnded = false;
+  std::vector<diag::Request> requests;
+  std::string following;  // the input's next line after the read
+};
+
+ReadResult readFrom(platform::ByteSource& source, bool ignoreMode = false, int unit = 5) {
+  diag::resetForTesting();
+  diag::Settings settings;
+  settings.minimumPrintSeverity = 17;  // quiet: only the requests matter here
+  settings.ignoreMode = ignoreMode;
+  diag::configure(settings);
+  recorded().clear();
+  diag::setRequestObserverForTesting(record);
+  platform::TextInput input(source);
+  float latitude = 0.0f;
+  ReadResult result;
+  try {
+    readLatitude(input, unit, latitude);
+  } catch (const diag::RunEnd&) {
+    result.runEnded = true;
+  }
+  result.bits = std::bit_cast<std::uint32_t>(latitude);
+  result.requests = recorded();
+  const platform::TextInput::Piece next = input.readPiece(4095);
+  result.following = next.status == platform::TextInput::Status::Piece ? next.text : kEnd;
+  diag::resetForTesting();
+  return result;
+}
+
+ReadResult readFrom(const std::string& text, bool ignoreMode = false, int unit = 5) {
+  platform::StringSource source(text);
+  return readFrom(source, ignoreMode, unit);
+}
+
+// Fails every read.
+class FailingSource final : public platform::ByteSource {
+ public:
+  long read(char*, std::size_t) override {
+    errno = EIO;
+    return -1;
+  }
+};
+
+// Gives its text, then fails.
+class FailingAfterSource final : public platform::ByteSource {
+ public:
+  explicit FailingAfterSource(std::string text) : text_(std::move(text)) {}
+  long read(char* buffer, std::size_t size) override {
+    if (given_) {
+      errno = EIO;
+      return -1;
+    }
+    given_ = true;
+    const std::size_t count = std::min(size, text_.size());
+    std::memcpy(buffer, text_.data(), count);
+    return static_cast<long>(count);
+  }
+
+ private:
+  std::string text_;
+  bool given_ = false;
+};
+
+struct ValueCase {
+  std::string input;
+  std::uint32_t bits;
+};
+
+TEST(LatitudeReader, ConvertsTheValue) {
+  const std::vector<ValueCase> cases = {
+      {"45\n", kFortyFive}, {"45.\n", kFortyFive}, {"+45\n", kFortyFive}, {"4.5e1\n", kFortyFive},
+      {"4.5D+01\n", kFortyFive}, {"4.5q1\n", kFortyFive}, {"4.5+1\n", kFortyFive},
+      {"00045\n", kFortyFive}, {"  45  xyz\n", kFortyFive}, {".5\n", 0x3F000000},
+      {"-33.75\n", 0xC2070000}, {"--45\n", kMinusFortyFive}, {"-+45\n", kMinusFortyFive},
+      {"0-45\n", kMinusFortyFive}, {"-\n", 0}, {"+\n", 0}, {".\n", 0}, {"E5\n", 0}, {"-0\n", 0},
+      {"0e4000\n", 0}, {"\n45\n", kFortyFive}, {"45,46\n", kFortyFive}, {"45/\n", kFortyFive},
+      {"3*45\n", kFortyFive}, {"1.0000000597\n", 0x3F800000}, {"3.4028235E38\n", 0x7F7FFFFF},
+      {"1.5E-45\n", 0x00000001}, {"INF\n", 0x7F800000}, {"-inf\n", 0xFF800000},
+      {"NaN\n", 0x7FFFFFFF}, {"-nan\n", 0xFFFFFFFF},
+      // Null values and the slash: nothing is stored.
+      {",\n", 0}, {" ,45\n", 0}, {"/\n", 0}, {"1*\n", 0}, {"2* 45\n", 0}, {"2*\t45\n", 0},
+      {"2*,45\n", 0}, {"2*/\n", 0}, {"\t/45\n", 0},
+      // Layout of the line.
+      {"45", kFortyFive}, {"\t45\t\n", kFortyFive}, {"\n  \n\t\n 45 46\n", kFortyFive},
+      {"45\r\n", kFortyFive}, {"\r\n45\r\n", kFortyFive}, {"2*3*45\n", kFortyFive},
+      {"+2*-45\n", kMinusFortyFive}, {"2147483647*45\n", kFortyFive}, {"0002*45\n", kFortyFive},
+      {std::string("45 \0x\n", 6), kFortyFive},
+      {std::string(4093, ' ') + "12.5\n", 0x41480000},
+      {std::string(4095, ' ') + "-33.75\n", 0xC2070000},
+      {std::string(4094, '0') + "45\n", kFortyFive},
+      {std::string(99998, ' ') + "45\n", kFortyFive},
+      {std::string(298, '0') + "45\n", kFortyFive},
+      {"45." + std::string(5000, '0') + " 1\n", kFortyFive},
+  };
+  for (const ValueCase& c : cases) {
+    const std::string label = visible(c.input.substr(0, 40));
+    const ReadResult result = readFrom(c.input);
+    EXPECT_FALSE(result.runEnded) << label;
+    EXPECT_TRUE(result.requests.empty()) << label << ": " << describe(result.requests.front());
+    EXPECT_EQ(hex(result.bits), hex(c.bits)) << label;
+  }
+}
+
+struct DiagnosticCase {
+  std::string input;
+  std::string request;  // as describe() shows it
+};
+
+// Every diagnostic ends the read in the stop-at-first-error mode, with the
+// latitude left at +0.0.
+TEST(LatitudeReader, RaisesTheDiagnosticWithItsParameters) {
+  const std::vector<DiagnosticCase> cases = {
+      {"45x\n", "173 (~x~, unit 5) record \"45x\" at 2"},
+      {"abc\n", "173 (~a~, unit 5) record \"abc\" at 0"},
+      {"4.5.6\n", "173 (~.~, unit 5) record \"4.5.6\" at 3"},
+      {"45;\n", "173 (~;~, unit 5) record \"45;\" at 2"},
+      {"x*45\n", "173 (~x~, unit 5) record \"x*45\" at 0"},
+      {"  1x*45 9\n", "173 (~x~, unit 5) record \"  1x*45 9\" at 3"},
+      {"INFINITY\n", "173 (~I~, unit 5) record \"INFINITY\" at 0"},
+      {" 2*45z\n", "173 (~z~, unit 5) record \" 2*45z\" at 5"},
+      {"45\r", "173 (~\\x0D~, unit 5) record \"45\\x0D\" at 2"},
+      {"4\r5\n", "173 (~\\x0D~, unit 5) record \"4\\x0D5\" at 1"},
+      {"\r 45\n", "173 (~\\x0D~, unit 5) record \"\\x0D 45\" at 0"},
+      {std::string("45\0\n", 4), "173 (~\\x00~, unit 5) record \"45\\x00\" at 2"},
+      {std::string("\0", 1), "173 (~\\x00~, unit 5) record \"\\x00\" at 0"},
+      {"0e5000\n", "176 (0e5000, unit 5)"},
+      {"3.40282357E38\n", "176 (3.40282357E38, unit 5)"},
+      {"3.5E38\n", "176 (3.5E38, unit 5)"},
+      {"1E39\n", "176 (1E39, unit 5)"},
+      {"1E-45\n", "176 (1E-45, unit 5)"},
+      {"0.7E-45\n", "176 (0.7E-45, unit 5)"},
+      {"1E-46\n", "176 (1E-46, unit 5)"},
+      {"3*1e99,\n", "176 (1e99, unit 5)"},
+      {"'45'\n", "182 (unit 5)"},
+      {"\"45\"\n", "182 (unit 5)"},
+      {"2*'a'\n", "182 (unit 5)"},
+      {"(45,0)\n", "184 (unit 5) record \"(45,0)\""},
+      {"*45\n", "185 (unit 5) record \"*45\""},
+      {"0*45\n", "185 (unit 5) record \"0*45\""},
+      {"-2*45\n", "185 (unit 5) record \"-2*45\""},
+      {"2**5\n", "185 (unit 5) record \"2**5\""},
+      {" -0*45\n", "185 (unit 5) record \" -0*45\""},
+      {"-2147483648*45\n", "185 (unit 5) record \"-2147483648*45\""},
+      {"99999999999*45\n", "171 (99999999999, unit 5)"},
+      {"2147483648*45\n", "171 (2147483648, unit 5)"},
+      {"-2147483649*45\n", "171 (-2147483649, unit 5)"},
+      {"", "21 (unit 5)"},
+      {"\n\n   \n\t\n", "21 (unit 5)"},
+  };
+  for (const DiagnosticCase& c : cases) {
+    const std::string label = visible(c.input);
+    const ReadResult result = readFrom(c.input);
+    EXPECT_TRUE(result.runEnded) << label;
+    ASSERT_EQ(result.requests.size(), 1u) << label;
+    EXPECT_EQ(describe(result.requests[0]), c.request) << label;
+    EXPECT_EQ(result.bits, 0u) << label;
+  }
+}
+
+TEST(LatitudeReader, NamesTheUnitItIsGiven) {
+  EXPECT_EQ(describe(readFrom("45x\n", false, 7).requests.at(0)), "173 (~x~, unit 7) record \"45x\" at 2");
+  EXPECT_EQ(describe(readFrom("", false, 11).requests.at(0)), "21 (unit 11)");
+}
+
+TEST(LatitudeReader, AFailedReadIsDiagnostic22) {
+  const std::string failed = "22 (An ~I/O~ error was detected (~C~ library=fgets, , unit 5)";
+  FailingSource failing;
+  const ReadResult atOnce = readFrom(failing);
+  EXPECT_TRUE(atOnce.runEnded);
+  ASSERT_EQ(atOnce.requests.size(), 1u);
+  EXPECT_EQ(describe(atOnce.requests[0]), failed);
+
+  FailingAfterSource afterEmptyLines("\n  \n");
+  const ReadResult later = readFrom(afterEmptyLines);
+  ASSERT_EQ(later.requests.size(), 1u);
+  EXPECT_EQ(describe(later.requests[0]), failed);
+
+  // Stop count 1: the ignore mode does not let it pass either.
+  FailingSource failingAgain;
+  const ReadResult ignored = readFrom(failingAgain, true);
+  EXPECT_TRUE(ignored.runEnded);
+  EXPECT_EQ(numbers(ignored.requests), std::vector<int>{22});
+}
+
+TEST(LatitudeReader, InvalidCharacterInALongLineIsShownInTheWholeLine) {
+  const std::string line = std::string(5000, ' ') + "4x";
+  const ReadResult result = readFrom(line + "\nnext\n");
+  ASSERT_EQ(result.requests.size(), 1u);
+  const diag::Request& request = result.requests[0];
+  ASSERT_TRUE(request.record.has_value());
+  EXPECT_EQ(request.record->chars, line);
+  EXPECT_EQ(request.record->offset, 5001);
+  EXPECT_EQ(visible(request.parameters.at(0).text), "~x~");
+}
+
+TEST(LatitudeReader, LongTokensAreConvertedWhole) {
+  const std::string token(256, '1');
+  const ReadResult result = readFrom(token + "\n");
+  ASSERT_EQ(result.requests.size(), 1u);
+  EXPECT_EQ(result.requests[0].number, 176);
+  EXPECT_EQ(result.requests[0].parameters.at(0).text, token);
+}
+
+struct FollowingCase {
+  std::string input;
+  std::string following;
+};
+
+TEST(LatitudeReader, DiscardsTheRestOfTheLine) {
+  const std::vector<FollowingCase> cases = {
+      {"45 xyz\nnext\n", "next"},     {"45\nnext\n", "next"},   {",46\nnext\n", "next"},
+      {"/ 46\nnext\n", "next"},       {"\n\n45\nnext\n", "next"}, {"2* 45\nnext\n", "next"},
+      {"1*\nnext\n", "next"},         {"45", kEnd},             {"45\n", kEnd},
+      {std::string(5000, ' ') + "45 " + std::string(5000, 'z') + "\nnext\n", "next"},
+  };
+  for (const FollowingCase& c : cases) {
+    const ReadResult result = readFrom(c.input);
+    EXPECT_TRUE(result.requests.empty()) << visible(c.input.substr(0, 20));
+    EXPECT_EQ(result.following, c.following) << visible(c.input.substr(0, 20));
+  }
+}
+
+struct IgnoredCase {
+  std::string input;
+  std::uint32_t bits;
+  std::vector<int> diagnostics;
+  std::string following = kEnd;
+};
+
+TEST(LatitudeReader, GoesOnWithTheCorrectiveValueWhenDiagnosticsAreIgnored) {
+  const std::vector<IgnoredCase> cases = {
+      {"45x\nnext\n", 0x43E10000, {173}, "next"},
+      {"abc\n", 0, {173, 173, 173}},
+      {"4.5.6\n", 0x40903127, {173}},
+      {"45;\n", 0x43E10000, {173}},
+      {"INFINITY\n", 0, std::vector<int>(8, 173)},
+      {"x*45\n", 0, {173, 185}},
+      {"1x*45\n", kFortyFive, {173}},
+      {"4x5e99\n", 0x7F7FFFFF, {173, 176}},
+      {"1E39\n", 0x7F7FFFFF, {176}},
+      {"-1E39\n", 0xFF7FFFFF, {176}},
+      {"1E-46 x\nnext\n", 0, {176}, "next"},
+      {"-0.7E-45\n", 0, {176}},
+      {"0e5000\n", 0x7F7FFFFF, {176}},
+      {"-0e5000\n", 0xFF7FFFFF, {176}},
+      {"0e-5000\n", 0, {176}},
+      {"'45'\nnext\n", bytesOf("45  "), {182}, "next"},
+      {"'a''b' 46\n", bytesOf("a'b "), {182}},
+      {"'abcdef'\n", bytesOf("abcd"), {182}},
+      {"\"it's\"\n", bytesOf("it's"), {182}},
+      {"\"ab\"\"c\"\n", bytesOf("ab\"c"), {182}},
+      {"''\n", bytesOf("    "), {182}},
+      {"'a\n\nb' 46\nnext\n", bytesOf("ab  "), {182}, "next"},
+      {"2*'x'\n", bytesOf("x   "), {182}},
+      {"(45,0)\nnext\n", 0, {184}, "next"},
+      {"*45\nnext\n", 0, {185}, "next"},
+      {"0*45\n", 0, {185}},
+      {"-2*45\n", 0, {185}},
+      {"99999999999*45\n", kFortyFive, {171}},
+      {"-99999999999*45\n", 0, {171, 185}},
+  };
+  for (const IgnoredCase& c : cases) {
+    const std::string label = visible(c.input);
+    const ReadResult result = readFrom(c.input, true);
+    EXPECT_FALSE(result.runEnded) << label;
+    EXPECT_EQ(numbers(result.requests), c.diagnostics) << label;
+    EXPECT_EQ(hex(result.bits), hex(c.bits)) << label;
+    EXPECT_EQ(result.following, c.following) << label;
+  }
+}
+
+TEST(LatitudeReader, IgnoredInvalidCharactersAreShownAsReplaced) {
+  const ReadResult result = readFrom("ab\n", true);
+  ASSERT_EQ(result.requests.size(), 2u);
+  EXPECT_EQ(describe(result.requests[0]), "173 (~a~, unit 5) record \"ab\" at 0");
+  EXPECT_EQ(describe(result.requests[1]), "173 (~b~, unit 5) record \"0b\" at 1");
+  const ReadResult range = readFrom("9x9e99\n", true);
+  EXPECT_EQ(describe(range.requests.at(1)), "176 (909e99, unit 5)");
+}
+
+TEST(LatitudeReader, EndOfInputStopsTheRunEvenWhenIgnored) {
+  for (const std::string& input : {std::string(""), std::string("\n \n"), std::string("'ab\ncd\n")}) {
+    const ReadResult result = readFrom(input, true);
+    EXPECT_TRUE(result.runEnded) << visible(input);
+    EXPECT_EQ(result.requests.back().number, 21) << visible(input);
+    EXPECT_EQ(result.bits, 0u) << visible(input);
+  }
+}
+
+}  // namespace
+}  // namespace vexlo::console
