@@ -1,6 +1,7 @@
 #include "report/field_editing.h"
 
 #include <bit>
+#include <algorithm>
 #include <cstring>
 
 namespace vexlo::report {
@@ -15,6 +16,10 @@ constexpr double kHalfUnit[10] = {5e-1, 5e-2, 5e-3, 5e-4, 5e-5, 5e-6, 5e-7, 5e-8
 
 int truncateToInt(double v) { return static_cast<int>(v); }
 
+void fillBlanks(char* out, int count) {
+  for (int k = 0; k < count; ++k) out[k] = ' ';
+}
+
 // 10.0 when the remainder is so close to one that its next digit, rounded to
 // single precision, would be ten: the digits before it must carry.
 bool remainderCarries(double remainder) {
@@ -23,11 +28,12 @@ bool remainderCarries(double remainder) {
 
 // Adds one to the last digit that is not a 9 and zeroes the ones after it;
 // nothing changes when every digit is a 9.
-void carryInto(int* digits, int count) {
+template <typename Digit>
+void carryInto(Digit* digits, int count, Digit zero) {
   for (int i = count - 1; i >= 0; --i) {
-    if (digits[i] != 9) {
+    if (digits[i] != zero + 9) {
       ++digits[i];
-      for (int j = i + 1; j < count; ++j) digits[j] = 0;
+      for (int j = i + 1; j < count; ++j) digits[j] = zero;
       return;
     }
   }
@@ -58,8 +64,11 @@ bool shouldRound(double x, int u, int h) {
     sixteen[i] = truncateToInt(y);
     y = y - sixteen[i];
     if (i == 8) remainder = y;
+    // Only a 5 there, or a 4 that the carry below turns into a 5, can make
+    // a tie; anything else is rounded without looking further.
+    if (i == u && sixteen[i] != 4 && sixteen[i] != 5) return true;
   }
-  if (remainderCarries(remainder)) carryInto(sixteen, 16);
+  if (remainderCarries(remainder)) carryInto(sixteen, 16, 0);
   return !keepTie(sixteen, u, h);
 }
 
@@ -90,15 +99,14 @@ DecimalDigits generateDigits(float value, int decimals, bool exponentForm) {
   }
 
   DecimalDigits result;
-  int generated[kSignificantDigitLimit];
   const int count = u > 0 ? u : 0;
   for (int k = 0; k < count; ++k) {
     x = x * 10.0;
-    generated[k] = truncateToInt(x);
-    x = x - generated[k];
+    const int digit = truncateToInt(x);
+    x = x - digit;
+    result.digits[k] = static_cast<char>('0' + digit);
   }
-  if (count > 0 && remainderCarries(x)) carryInto(generated, count);
-  for (int k = 0; k < count; ++k) result.digits[k] = static_cast<char>('0' + generated[k]);
+  if (count > 0 && remainderCarries(x)) carryInto(result.digits, count, '0');
   result.count = count;
   result.exponent = h;
   return result;
@@ -117,7 +125,7 @@ void editInteger(std::int32_t value, int width, char* out) {
     std::memset(out, '*', static_cast<std::size_t>(width));
     return;
   }
-  std::memset(out, ' ', static_cast<std::size_t>(width - needed));
+  fillBlanks(out, width - needed);
   char* p = out + (width - needed);
   if (value < 0) *p++ = '-';
   while (count > 0) *p++ = digits[--count];
@@ -133,7 +141,7 @@ void editSpecial(std::uint32_t bits, int width, char* out) {
   const bool negative = (bits >> 31) != 0;
   const int length = 3 + (negative ? 1 : 0);
   if (length > width) return fillStars(out, width);
-  std::memset(out, ' ', static_cast<std::size_t>(width));
+  fillBlanks(out, width);
   if (negative) *out++ = '-';
   std::memcpy(out, text, 3);
 }
@@ -141,50 +149,54 @@ void editSpecial(std::uint32_t bits, int width, char* out) {
 void editZero(int width, int decimals, char* out) {
   const int needed = decimals + 1;
   if (width < needed) return fillStars(out, width);
-  std::memset(out, ' ', static_cast<std::size_t>(width));
+  fillBlanks(out, width);
   char* p = out + width - needed;
   if (width > needed) p[-1] = '0';
   *p++ = '.';
   std::memset(p, '0', static_cast<std::size_t>(decimals));
 }
 
+// D holds at least e + d digits here (editFixed pads it with zeros).
 void layOut(const DecimalDigits& d, bool negative, int width, int decimals, char* out) {
   const int e = d.exponent;
   const bool sign = negative && (e > 0 || -e < decimals);
   const int needed = (sign ? 1 : 0) + (e > 0 ? e : 0) + 1 + decimals;
   if (needed > width) return fillStars(out, width);
   const bool leadingZero = e <= 0 && needed < width;
-  std::memset(out, ' ', static_cast<std::size_t>(width));
-  char* p = out + width - needed - (leadingZero ? 1 : 0);
-  auto digitAt = [&](int k) { return k < d.count ? d.digits[k] : '0'; };
+  const int blanks = width - needed - (leadingZero ? 1 : 0);
+  fillBlanks(out, blanks);
+  char* p = out + blanks;
   if (sign) *p++ = '-';
   if (leadingZero) *p++ = '0';
-  int next = 0;
-  for (; next < e; ++next) *p++ = digitAt(next);
+  const char* digit = d.digits;
+  for (int k = 0; k < e; ++k) *p++ = *digit++;
   *p++ = '.';
-  if (e > 0) {
-    for (int k = 0; k < decimals; ++k) *p++ = digitAt(next++);
-  } else {
-    const int zeros = -e < decimals ? -e : decimals;
-    for (int k = 0; k < zeros; ++k) *p++ = '0';
-    for (int k = 0; k < decimals - zeros; ++k) *p++ = digitAt(k);
-  }
+  const int zeros = e > 0 ? 0 : (-e < decimals ? -e : decimals);
+  for (int k = 0; k < zeros; ++k) *p++ = '0';
+  for (int k = zeros; k < decimals; ++k) *p++ = *digit++;
+}
+
+}  // namespace
+
+namespace {
+
+void editFixedUncached(float value, int width, int decimals, char* out) {
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+  if ((bits & 0x7FFFFFFFu) == 0) return editZero(width, decimals, out);
+  if ((bits & 0x7F800000u) == 0x7F800000u) return editSpecial(bits, width, out);
+  DecimalDigits digits = generateDigits(value, decimals, false);
+  // Past nine significant digits the field shows zeros; digits that an
+  // overflowing field never shows are zeros too.
+  const int shown = std::min(digits.exponent + decimals, static_cast<int>(sizeof digits.digits));
+  while (digits.count < shown) digits.digits[digits.count++] = '0';
+  layOut(digits, (bits >> 31) != 0, width, decimals, out);
 }
 
 }  // namespace
 
 void editFixed(float value, int width, int decimals, char* out) {
-  const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
-  if ((bits & 0x7FFFFFFFu) == 0) return editZero(width, decimals, out);
-  if ((bits & 0x7F800000u) == 0x7F800000u) return editSpecial(bits, width, out);
-  DecimalDigits digits = generateDigits(value, decimals, false);
-  // Past nine significant digits the field shows zeros.
-  const int excess = digits.exponent + decimals - kSignificantDigitLimit;
-  if (excess > 0 && excess <= width) {
-    for (int k = 0; k < excess && digits.count < static_cast<int>(sizeof digits.digits); ++k)
-      digits.digits[digits.count++] = '0';
-  }
-  layOut(digits, (bits >> 31) != 0, width, decimals, out);
+  if (width > kMaxWidth || decimals < 0 || decimals > kMaxWidth) return fillStars(out, width);
+  editFixedUncached(value, width, decimals, out);
 }
 
 std::string editInteger(std::int32_t value, int width) {

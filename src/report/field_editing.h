@@ -13,9 +13,12 @@
 
 namespace vexlo::report {
 
+// Widths and decimals beyond this give a field of asterisks.
+inline constexpr int kMaxWidth = 255;
+
 // The rounded magnitude is 0.D x 10^exponent.
 struct DecimalDigits {
-  char digits[40];
+  char digits[kMaxWidth + 48];
   int count = 0;
   int exponent = 0;
 };

@@ -1,6 +1,7 @@
 #include "report/record_builder.h"
 
-#include <string>
+#include <algorithm>
+#include <vector>
 
 #include "report/field_editing.h"
 
@@ -8,32 +9,39 @@ namespace vexlo::report {
 namespace {
 
 // The record under construction: its characters, the current column
-// (0-based here) and a skip target not yet reached.
+// (0-based here) and a skip target not yet reached. The characters live in a
+// buffer kept from record to record, so building a row allocates nothing.
 class Record {
  public:
+  explicit Record(std::vector<char>& buffer) : buffer_(buffer) {}
+
   void skip(int columns) { target_ = (target_ >= 0 ? target_ : column_) + columns; }
 
-  // Room for n characters at the current column, after any pending skip.
+  // Room for n characters at the current column, after any pending skip;
+  // columns passed over that hold nothing yet become blanks.
   char* place(std::size_t n) {
     if (target_ >= 0) {
       column_ = target_;
       target_ = -1;
     }
-    std::size_t start = static_cast<std::size_t>(column_);
-    if (chars_.size() < start + n) chars_.resize(start + n, ' ');
+    const std::size_t start = static_cast<std::size_t>(column_);
+    if (buffer_.size() < start + n) buffer_.resize(std::max(2 * buffer_.size(), start + n + 128));
+    for (std::size_t k = length_; k < start; ++k) buffer_[k] = ' ';
+    length_ = std::max(length_, start + n);
     column_ += static_cast<int>(n);
-    return chars_.data() + start;
+    return buffer_.data() + start;
   }
 
   void handTo(RecordSink& sink, bool last) {
-    sink.putRecord(chars_, last);
-    chars_.clear();
+    sink.putRecord(std::string_view(buffer_.data(), length_), last);
+    length_ = 0;
     column_ = 0;
     target_ = -1;
   }
 
  private:
-  std::string chars_;
+  std::vector<char>& buffer_;
+  std::size_t length_ = 0;
   int column_ = 0;
   int target_ = -1;
 };
@@ -41,7 +49,8 @@ class Record {
 }  // namespace
 
 void writeRecords(Layout layout, std::span<const Value> values, RecordSink& sink) {
-  Record record;
+  static std::vector<char> buffer(256);
+  Record record(buffer);
   std::size_t next = 0;
   int repeatCount = 1;
   for (const LayoutItem& item : layout) {
