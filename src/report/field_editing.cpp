@@ -1,7 +1,8 @@
 #include "report/field_editing.h"
 
-#include <bit>
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
 
 namespace vexlo::report {
@@ -12,6 +13,29 @@ constexpr int kSignificantDigitLimit = 9;
 constexpr double kPowerOfTen[14] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,
                                     1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13};
 constexpr double kScale[8] = {0.0, 1e-42, 1e-28, 1e-14, 1e0, 1e14, 1e28, 1e42};
+// The decimal exponent estimate of each binary exponent, and the factor
+// that scales a value of that estimate to about [0.1, 1): both are fixed
+// double computations, so they are made once, at compile time.
+constexpr int kLowestBinaryExponent = -149;
+constexpr int kLowestDecimalExponent = -44;
+
+constexpr auto kDecimalExponent = [] {
+  std::array<int, 277> table{};
+  for (int e = kLowestBinaryExponent; e <= 127; ++e)
+    table[static_cast<std::size_t>(e - kLowestBinaryExponent)] = static_cast<int>(e * 0.301029995664);
+  return table;
+}();
+
+constexpr auto kScaleFactor = [] {
+  std::array<double, 84> table{};
+  for (int h = kLowestDecimalExponent; h <= 39; ++h) {
+    const int s = 56 - h;
+    const int m = static_cast<int>(s * 0.07142857142857142);
+    table[static_cast<std::size_t>(h - kLowestDecimalExponent)] = kPowerOfTen[s - 14 * m] * kScale[m];
+  }
+  return table;
+}();
+
 constexpr double kHalfUnit[10] = {5e-1, 5e-2, 5e-3, 5e-4, 5e-5, 5e-6, 5e-7, 5e-8, 5e-9, 5e-10};
 
 int truncateToInt(double v) { return static_cast<int>(v); }
@@ -57,16 +81,25 @@ bool keepTie(const int* sixteen, int u, int h) {
 }
 
 bool shouldRound(double x, int u, int h) {
+  // Only a 5 at digit u + 1, or a 4 that the carry below turns into a 5,
+  // can make a tie; anything else is rounded without expanding further.
+  double y = x;
+  int digit = 0;
+  for (int i = 0; i <= u; ++i) {
+    y = y * 10.0;
+    digit = truncateToInt(y);
+    y = y - digit;
+  }
+  if (digit != 4 && digit != 5) return true;
+
   int sixteen[16];
-  double y = x, remainder = 0.0;
+  double remainder = 0.0;
+  y = x;
   for (int i = 0; i < 16; ++i) {
     y = y * 10.0;
     sixteen[i] = truncateToInt(y);
     y = y - sixteen[i];
     if (i == 8) remainder = y;
-    // Only a 5 there, or a 4 that the carry below turns into a 5, can make
-    // a tie; anything else is rounded without looking further.
-    if (i == u && sixteen[i] != 4 && sixteen[i] != 5) return true;
   }
   if (remainderCarries(remainder)) carryInto(sixteen, 16, 0);
   return !keepTie(sixteen, u, h);
@@ -77,12 +110,8 @@ bool shouldRound(double x, int u, int h) {
 DecimalDigits generateDigits(float value, int decimals, bool exponentForm) {
   const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
   const float magnitude = std::bit_cast<float>(bits & 0x7FFFFFFFu);
-  int h = truncateToInt(binaryExponent(bits, magnitude) * 0.301029995664);
-
-  const int s = 56 - h;
-  const int m = truncateToInt(s * 0.07142857142857142);
-  const int i = s - 14 * m;
-  double x = (kPowerOfTen[i] * kScale[m]) * static_cast<double>(magnitude);
+  int h = kDecimalExponent[static_cast<std::size_t>(binaryExponent(bits, magnitude) - kLowestBinaryExponent)];
+  double x = kScaleFactor[static_cast<std::size_t>(h - kLowestDecimalExponent)] * static_cast<double>(magnitude);
   for (int pass = 0; pass < 2 && x >= 1.0; ++pass) {
     x = x * 0.1;
     ++h;

@@ -38,13 +38,20 @@ FirstTableRow computeDay(SolarYear& year, std::int32_t DOY) {
   const float y = single(((DOY + kDeclinationDayOffset) * kTwoPiDeclination) / year.N);
   const float DELTA = single(kObliquity * wide(sine(y)));
 
-  // The calls are made in this order so that the first rejected argument
-  // decides which diagnostic is raised.
-  const double sinPhi = sine(PHI);
-  const double tanPhi = sinPhi / cosine(PHI);
+  // The functions are called in the order cos(x), sin(y), sin(PHI),
+  // cos(PHI), sin(DELTA), cos(DELTA), sqrt(q), atan(r), sin(OMEGA), so the
+  // first rejected argument decides which diagnostic is raised. A repeated
+  // call with the same argument gives the same result and is not made again.
+  if (!year.phiFunctionsKnown) {
+    year.sinPhi = sine(PHI);
+    year.cosPhi = cosine(PHI);
+    year.phiFunctionsKnown = true;
+  }
+  const double sinPhi = year.sinPhi;
+  const double cosPhi = year.cosPhi;
   const double sinDelta = sine(DELTA);
-  const double tanDelta = sinDelta / cosine(DELTA);
-  const float A = single(-(tanPhi * tanDelta));
+  const double cosDelta = cosine(DELTA);
+  const float A = single(-((sinPhi / cosPhi) * (sinDelta / cosDelta)));
 
   const float q = single(kOne - wide(A) * wide(A));
   const float s = squareRoot(q);
@@ -54,12 +61,8 @@ FirstTableRow computeDay(SolarYear& year, std::int32_t DOY) {
   year.H[DOY] = single((kHoursPerDay * wide(OMEGA)) / kPi);
   year.SUMH = single(wide(year.H[DOY]) + wide(year.SUMH));
 
-  const double sinPhiAgain = sine(PHI);
-  const double sinDeltaAgain = sine(DELTA);
-  const double cosPhi = cosine(PHI);
-  const double cosDelta = cosine(DELTA);
   const double sinOmega = sine(OMEGA);
-  const float B = single(((sinPhiAgain * wide(OMEGA)) * sinDeltaAgain) + ((cosPhi * cosDelta) * sinOmega));
+  const float B = single(((sinPhi * wide(OMEGA)) * sinDelta) + ((cosPhi * cosDelta) * sinOmega));
 
   year.RA[DOY] = single((kRadiationConstant * wide(DR)) * wide(B));
 

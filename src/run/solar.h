@@ -28,6 +28,12 @@ struct SolarYear {
   std::array<float, kDaysInYear + 1> H{};   // elements 1 to N
   std::array<float, kDaysInYear + 1> RA{};
   std::array<float, kDaysInYear + 1> P{};
+
+  // The sine and cosine of PHI, the same every day: taken on day 1, at the
+  // place of their first call, and reused.
+  bool phiFunctionsKnown = false;
+  float sinPhi = 0.0f;
+  float cosPhi = 0.0f;
 };
 
 class RowWriter {

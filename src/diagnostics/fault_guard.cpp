@@ -1,0 +1,240 @@
+#include "diagnostics/fault_guard.h"
+
+#include "diagnostics/catalogue.h"
+#include "diagnostics/message.h"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace vexlo::diagnostics {
+namespace {
+
+// One output line with its CR LF (the diagnostic unit is a text stream),
+// composed before any fault can happen so that the handler only copies bytes.
+struct Line {
+  char bytes[128];
+  std::size_t size = 0;
+
+  void set(std::string_view text) {
+    size = std::min(text.size(), sizeof bytes - 2);
+    std::memcpy(bytes, text.data(), size);
+    bytes[size++] = '\r';
+    bytes[size++] = '\n';
+  }
+};
+
+enum FaultKind { kAccessViolation, kStackOverflow, kIllegalInstruction, kFaultKinds };
+
+constexpr std::string_view kFaultMessages[kFaultKinds] = {
+    "jwe0019i-u The program was terminated abnormally with Exception Code EXCEPTION_ACCESS_VIOLATION.",
+    "jwe0019i-u The program was terminated abnormally with Exception Code EXCEPTION_STACK_OVERFLOW.",
+    "jwe0019i-u The program was terminated abnormally with Exception Code EXCEPTION_ILLIGAL_INSTRUCTION.",
+};
+constexpr std::string_view kSecondFaultMessage =
+    "jwe0020i-u An error was detected during an abnormal termination process.";
+
+constexpr std::string_view kMainRoutine = "_MAIN__";
+constexpr int kFaultDiagnostic = 19;  // the only entry a fault counts
+// Completes the summary title, printed as it stands.
+constexpr std::string_view kLanguageName = "C++";
+
+// The kernel keeps a gap of 256 pages (stack_guard_gap) below the stack. An
+// overflowing frame faults in that gap, or, when the stack size is unlimited,
+// at the bottom of the region the thread library reports, just above the
+// mapping that bounds it. The slack covers a large frame stepping over the
+// edge at once.
+constexpr std::uintptr_t kStackGuardGap = std::uintptr_t{1} << 20;
+constexpr std::uintptr_t kFrameSlack = std::uintptr_t{256} << 10;
+constexpr std::uintptr_t kOverflowZone = kStackGuardGap + kFrameSlack;
+
+constexpr std::size_t kSummaryLines = 4;
+constexpr std::size_t kReportLines = 2 + kSummaryLines;
+
+struct Guard {
+  int diagnosticFd = STDERR_FILENO;
+  int copyFd = -1;
+  std::uintptr_t stackLow = 0;  // 0 when the stack bounds are unknown
+  Line faultLines[kFaultKinds];
+  Line traceback;
+  Line summary[kSummaryLines];
+  Line secondFault;
+  char consoleDevice[256] = "/dev/tty";
+  FaultHook hook = nullptr;
+};
+
+Guard guard;
+volatile sig_atomic_t handlingFault = 0;
+
+// The handler must still run when the fault is the stack running out.
+alignas(16) char alternateStack[128 * 1024];
+
+std::string protect(std::string_view text) { return kProtect + std::string(text) + kProtect; }
+
+// One summary entry in 38 columns: "jwe", the number and "i" in columns 3 to
+// 10, the severity letter in column 20, the count right-aligned ending in
+// column 32.
+std::string summaryEntry(int number, int severity, int count) {
+  std::string line(38, ' ');
+  line.replace(2, 8, identifier(number, severity), 0, 8);
+  line[19] = severityLetter(severity);
+  const std::string digits = std::to_string(count);
+  std::copy(digits.begin(), digits.end(), line.begin() + static_cast<std::ptrdiff_t>(32 - digits.size()));
+  return line;
+}
+
+void composeTexts() {
+  for (int kind = 0; kind < kFaultKinds; ++kind) guard.faultLines[kind].set(kFaultMessages[kind]);
+  guard.traceback.set(tracebackLine(kMainRoutine));
+  guard.summary[0].set(foldCase("ERROR SUMMARY (" + protect(kLanguageName) + ")"));
+  guard.summary[1].set(foldCase("ERROR NUMBER  ERROR LEVEL  ERROR COUNT"));
+  guard.summary[2].set(foldCase(summaryEntry(kFaultDiagnostic, kUnrecoverable, 1)));
+  guard.summary[3].set(foldCase("TOTAL ERROR COUNT = 1"));
+  guard.secondFault.set(kSecondFaultMessage);
+}
+
+std::uintptr_t findStackLow() {
+  pthread_attr_t attributes;
+  if (pthread_getattr_np(pthread_self(), &attributes) != 0) return 0;
+  void* low = nullptr;
+  std::size_t size = 0;
+  const int result = pthread_attr_getstack(&attributes, &low, &size);
+  pthread_attr_destroy(&attributes);
+  return result == 0 ? reinterpret_cast<std::uintptr_t>(low) : 0;
+}
+
+// Everything below runs inside the signal handler: write(2), open(2),
+// close(2) and _exit(2) only. It is built without sanitizer checks, whose
+// run-time is not async-signal-safe and whose clean-up before _exit expects
+// the thread's own stack, not the alternate one.
+#define VEXLO_IN_SIGNAL_HANDLER __attribute__((no_sanitize("address", "undefined")))
+
+VEXLO_IN_SIGNAL_HANDLER
+
+bool writeAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, data, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+VEXLO_IN_SIGNAL_HANDLER
+bool writeLines(int fd, const Line* const* lines, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!writeAll(fd, lines[i]->bytes, lines[i]->size)) return false;
+  }
+  return true;
+}
+
+// The console is standard error, or the terminal device when standard error
+// is the descriptor that just failed or cannot be written either.
+VEXLO_IN_SIGNAL_HANDLER
+bool writeToConsole(const Line* const* lines, std::size_t count, int failedFd) {
+  if (failedFd != STDERR_FILENO && writeLines(STDERR_FILENO, lines, count)) return true;
+  const int terminal = ::open(guard.consoleDevice, O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC);
+  if (terminal < 0) return false;
+  const bool written = writeLines(terminal, lines, count);
+  ::close(terminal);
+  return written;
+}
+
+VEXLO_IN_SIGNAL_HANDLER
+bool isStackOverflowAddress(const void* address) {
+  if (guard.stackLow == 0) return false;
+  const auto at = reinterpret_cast<std::uintptr_t>(address);
+  const std::uintptr_t lowest = guard.stackLow > kOverflowZone ? guard.stackLow - kOverflowZone : 0;
+  return at >= lowest && at < guard.stackLow + kOverflowZone;
+}
+
+VEXLO_IN_SIGNAL_HANDLER
+FaultKind classify(int signal, const siginfo_t& info) {
+  if (signal == SIGILL) return kIllegalInstruction;
+  // A signal sent by a process (si_code 0 or below) carries no fault address.
+  if (info.si_code > 0 && isStackOverflowAddress(info.si_addr)) return kStackOverflow;
+  return kAccessViolation;
+}
+
+[[noreturn]] VEXLO_IN_SIGNAL_HANDLER
+void reportFault(FaultKind kind) {
+  const Line* const lines[kReportLines] = {&guard.faultLines[kind], &guard.traceback,
+                                           &guard.summary[0],       &guard.summary[1],
+                                           &guard.summary[2],       &guard.summary[3]};
+  int status = kFaultExitStatus;
+  if (!writeLines(guard.diagnosticFd, lines, kReportLines) &&
+      !writeToConsole(lines, kReportLines, guard.diagnosticFd)) {
+    status = kFaultReportLostStatus;
+  }
+  if (guard.copyFd >= 0) writeLines(guard.copyFd, lines, kReportLines);
+  _exit(status);
+}
+
+VEXLO_IN_SIGNAL_HANDLER
+void onFault(int signal, siginfo_t* info, void*) {
+  if (handlingFault) {
+    const Line* const line[] = {&guard.secondFault};
+    writeToConsole(line, 1, -1);
+    _exit(kFaultExitStatus);
+  }
+  handlingFault = 1;
+  if (guard.hook != nullptr) guard.hook();
+  reportFault(classify(signal, *info));
+}
+
+constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGILL};
+
+void installAlternateStack() {
+  stack_t stack{};
+  stack.ss_sp = alternateStack;
+  stack.ss_size = sizeof alternateStack;
+  sigaltstack(&stack, nullptr);
+}
+
+void installHandlers() {
+  struct sigaction action {};
+  action.sa_sigaction = onFault;
+  sigemptyset(&action.sa_mask);
+  // SA_NODEFER lets a fault inside the handler reach it again (and be
+  // reported as a second fault) instead of killing the process.
+  action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
+  sigset_t faults;
+  sigemptyset(&faults);
+  for (int signal : kFaultSignals) {
+    sigaction(signal, &action, nullptr);
+    sigaddset(&faults, signal);
+  }
+  // A fault raised while its signal is blocked would kill the process.
+  pthread_sigmask(SIG_UNBLOCK, &faults, nullptr);
+}
+
+}  // namespace
+
+void installFaultGuard(int diagnosticFd, int copyFd) {
+  guard.diagnosticFd = diagnosticFd;
+  guard.copyFd = copyFd;
+  guard.stackLow = findStackLow();
+  composeTexts();
+  installAlternateStack();
+  installHandlers();
+}
+
+void setFaultHookForTesting(FaultHook hook) { guard.hook = hook; }
+
+void setConsoleDeviceForTesting(const char* path) {
+  std::strncpy(guard.consoleDevice, path, sizeof guard.consoleDevice - 1);
+  guard.consoleDevice[sizeof guard.consoleDevice - 1] = '\0';
+}
+
+}  // namespace vexlo::diagnostics
