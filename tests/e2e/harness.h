@@ -1,0 +1,133 @@
+// Runs the built program the way a user would: in a fresh directory, with
+// chosen standard streams, environment and command line, and captures every
+// byte it produces.
+#pragma once
+
+#include <sys/resource.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace e2e {
+
+// Where standard input comes from.
+enum class Input {
+    Pipe,       // the given bytes, then end of file
+    File,       // a regular file holding the given bytes
+    DevNull,    // /dev/null
+    Closed,     // descriptor 0 not open at all
+    Directory,  // a directory opened for reading: every read fails
+    Terminal,   // the pseudo-terminal; the script types into it
+    LivePipe,   // a pipe kept open; the script writes and closes it
+};
+
+// Where standard output or standard error goes.
+enum class Output {
+    Pipe,      // captured separately
+    Terminal,  // the pseudo-terminal, captured as terminal output
+    Closed,    // descriptor not open at all
+};
+
+// What stands in the working directory under the name VEXLO.OUT before the run.
+struct ExistingReport {
+    enum class Kind { None, File, Directory, Symlink };
+    Kind kind = Kind::None;
+    std::string bytes;       // content of a File
+    mode_t mode = 0644;      // permission bits of a File
+    std::string target;      // target of a Symlink
+};
+
+// One step of an interactive session, carried out in order.
+struct Step {
+    enum class Kind {
+        WaitFor,        // wait until `bytes` has appeared on `stream`
+        Type,           // write `bytes` to standard input
+        CloseInput,     // close a LivePipe (end of input)
+        ExpectRunning,  // after `milliseconds`, note whether the program still runs
+        Snapshot,       // note the terminal output, stdout and VEXLO.OUT as they are now
+    };
+    enum class Stream { Terminal, Stdout, Stderr };
+    Kind kind;
+    std::string bytes;
+    int milliseconds = 0;
+    Stream stream = Stream::Terminal;
+};
+
+Step waitFor(std::string bytes, Step::Stream stream = Step::Stream::Terminal);
+Step type(std::string bytes);
+Step closeInput();
+Step expectRunning(int milliseconds);
+Step snapshot();
+
+struct RunSpec {
+    Input input = Input::Pipe;
+    std::string inputBytes;
+    Output out = Output::Pipe;
+    Output err = Output::Pipe;
+    std::vector<std::string> args;
+    std::vector<std::pair<std::string, std::string>> env;  // added to a clean environment
+    ExistingReport existing;
+    std::vector<Step> script;
+    bool removeWorkingDirectory = false;  // the working directory no longer exists
+    bool unwritableDirectory = false;     // mode 0555, override capabilities dropped
+    rlim_t addressSpaceLimit = 0;         // RLIMIT_AS of the child; 0 leaves it alone
+    mode_t umask = 022;
+    std::chrono::milliseconds timeout{20000};
+    std::vector<std::string> collect;  // other files of the working directory to read back
+};
+
+struct ReportAfter {
+    enum class Kind { Absent, File, Directory, Other };
+    Kind kind = Kind::Absent;
+    std::string bytes;
+    mode_t mode = 0;
+};
+
+struct Result {
+    std::string out;
+    std::string err;
+    std::string terminal;
+    bool exited = false;
+    int exitCode = -1;
+    int signal = 0;
+    bool timedOut = false;
+    ReportAfter report;
+    std::vector<std::string> scriptFailures;
+    std::vector<bool> runningChecks;  // one per ExpectRunning step reached
+    std::vector<std::string> terminalSnapshots;
+    std::vector<std::string> stdoutSnapshots;
+    std::vector<ReportAfter> reportSnapshots;
+    std::map<std::string, std::string> files;  // the collected files that exist
+
+    // True when the program ran to its own exit within the time limit and
+    // every script step could be carried out.
+    bool finishedCleanly() const;
+    // A readable account of the run for failure messages.
+    std::string describe() const;
+};
+
+// Path of the program under test: $VEXLO_BINARY, else next to the test binary.
+std::string programPath();
+
+Result run(const RunSpec& spec);
+
+// Whether a child with the override capabilities dropped is refused when it
+// creates a file in a directory without write permission.
+bool canDenyDirectoryWrites();
+
+// Splits report bytes into records at `terminator`; `complete` tells whether
+// the bytes end with a terminator (or are empty).
+struct Records {
+    std::vector<std::string> lines;
+    bool complete = true;
+};
+Records splitRecords(const std::string& bytes, const std::string& terminator = "\r\n");
+
+// The bytes with control characters shown as escapes, for messages.
+std::string printable(const std::string& bytes);
+
+}  // namespace e2e
