@@ -408,8 +408,8 @@ TEST_F(SolarTest, IgnoreModeAtSeventyDegreesGivesNaNOnThePolarDays) {
   EXPECT_EQ(diagnostics::exitStatus(), 0);
 }
 
-// The corrective NaN is the one with the sign bit clear, and it reaches H as it is.
-TEST_F(SolarTest, IgnoreModeNaNIsTheCorrectiveQuietNaN) {
+// On a polar day the quiet NaN of the square root reaches H.
+TEST_F(SolarTest, IgnoreModeReportsTheSquareRootBeforeTheSineOfOmega) {
   useSettings(true);
   const Year run = runYear(75.0f);
   EXPECT_EQ(bits(run.day(1).H) & 0x7FC00000u, 0x7FC00000u);
