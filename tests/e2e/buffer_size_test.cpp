@@ -14,10 +14,10 @@ TEST(BufferSize, ReportDoesNotDependOnTheBufferSetting) {
     for (const char* setting : {"1", "3", "7", "64", "0", "-5", "abc", "", " 8", "99999999999999999999",
                                 "2147483647", "4294967297"}) {
         SCOPED_TRACE(std::string("fu15bf=\"") + setting + "\"");
-        RunSpec spec = pipedInput("45\n");
-        spec.env = {{"fu15bf", setting}};
-        spec.addressSpaceLimit = kAddressSpaceLimit;
-        Result r = run(spec);
+        Scenario scenario = pipedInput("45\n");
+        scenario.env = {{"fu15bf", setting}};
+        scenario.addressSpaceLimit = kAddressSpaceLimit;
+        Result r = run(scenario);
         ASSERT_TRUE(r.finishedCleanly()) << r.describe();
         EXPECT_EQ(r.exitCode, 3) << r.describe();
         EXPECT_EQ(r.out, kPromptRedirected);
@@ -30,10 +30,10 @@ TEST(BufferSize, ReportDoesNotDependOnTheBufferSetting) {
 TEST(BufferSize, RowsBeforeADiagnosticAreKeptWithAnyBuffer) {
     for (const char* setting : {"1", "64", "99999999999999999999"}) {
         SCOPED_TRACE(std::string("fu15bf=") + setting);
-        RunSpec spec = pipedInput("66.55\n");
-        spec.env = {{"fu15bf", setting}};
-        spec.addressSpaceLimit = kAddressSpaceLimit;
-        Result r = run(spec);
+        Scenario scenario = pipedInput("66.55\n");
+        scenario.env = {{"fu15bf", setting}};
+        scenario.addressSpaceLimit = kAddressSpaceLimit;
+        Result r = run(scenario);
         ASSERT_TRUE(r.finishedCleanly()) << r.describe();
         EXPECT_EQ(r.exitCode, 8) << r.describe();
         EXPECT_TRUE(hasFirstTableRows(r.report.bytes, 171, "    66.550"));

@@ -40,9 +40,9 @@ const ListedRow kListedRows[] = {
 TEST(CompleteRun, LatitudeFromPipeOrFileGivesTheWholeReport) {
     for (Input input : {Input::Pipe, Input::File}) {
         SCOPED_TRACE(input == Input::Pipe ? "stdin from a pipe" : "stdin from a file");
-        RunSpec spec = pipedInput("45\n");
-        spec.input = input;
-        Result r = run(spec);
+        Scenario scenario = pipedInput("45\n");
+        scenario.input = input;
+        Result r = run(scenario);
         ASSERT_TRUE(r.finishedCleanly()) << r.describe();
         EXPECT_EQ(r.exitCode, 3) << r.describe();
         // Not a terminal: the third line end of the prompt waits for the end of the run.
@@ -101,9 +101,9 @@ TEST(CompleteRun, NewReportFileGetsMode0664LessTheUmask) {
     for (const auto& c : cases) {
         SCOPED_TRACE("umask " + std::to_string(c.umask));
         for (const char* input : {"45\n", ""}) {
-            RunSpec spec = pipedInput(input);
-            spec.umask = c.umask;
-            Result r = run(spec);
+            Scenario scenario = pipedInput(input);
+            scenario.umask = c.umask;
+            Result r = run(scenario);
             ASSERT_TRUE(r.finishedCleanly()) << r.describe();
             ASSERT_EQ(r.report.kind, ReportAfter::Kind::File) << r.describe();
             EXPECT_EQ(r.report.mode, c.mode) << "input \"" << printable(input) << "\"";
@@ -112,9 +112,9 @@ TEST(CompleteRun, NewReportFileGetsMode0664LessTheUmask) {
 }
 
 TEST(CompleteRun, CommandLineWordsThatAreNoOptionsAreIgnored) {
-    RunSpec spec = pipedInput("45\n");
-    spec.args = {"station", "x-Wl,Op", "--help"};
-    Result r = run(spec);
+    Scenario scenario = pipedInput("45\n");
+    scenario.args = {"station", "x-Wl,Op", "--help"};
+    Result r = run(scenario);
     ASSERT_TRUE(r.finishedCleanly()) << r.describe();
     EXPECT_EQ(r.exitCode, 3);
     EXPECT_EQ(r.out, kPromptRedirected);

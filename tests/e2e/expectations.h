@@ -37,10 +37,10 @@ inline std::string diagnosticThenNotice(const std::string& lines) {
 }
 
 // A latitude typed into a pipe, everything else as a user would leave it.
-inline RunSpec pipedInput(std::string bytes) {
-    RunSpec spec;
-    spec.inputBytes = std::move(bytes);
-    return spec;
+inline Scenario pipedInput(std::string bytes) {
+    Scenario scenario;
+    scenario.inputBytes = std::move(bytes);
+    return scenario;
 }
 
 // The run with the given standard input bytes and nothing else special,

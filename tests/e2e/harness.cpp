@@ -23,6 +23,14 @@
 #include <stdexcept>
 
 namespace e2e {
+namespace {
+#ifdef VEXLO_SANITIZED_BUILD
+constexpr bool kProgramIsSanitized = true;
+#else
+constexpr bool kProgramIsSanitized = false;
+#endif
+}  // namespace
+
 
 Step waitFor(std::string bytes, Step::Stream stream) {
     return {Step::Kind::WaitFor, std::move(bytes), 0, stream};
@@ -31,6 +39,7 @@ Step type(std::string bytes) { return {Step::Kind::Type, std::move(bytes)}; }
 Step closeInput() { return {Step::Kind::CloseInput, {}}; }
 Step expectRunning(int milliseconds) { return {Step::Kind::ExpectRunning, {}, milliseconds}; }
 Step snapshot() { return {Step::Kind::Snapshot, {}}; }
+Step sendSignal(int signalNumber) { return {Step::Kind::Signal, {}, signalNumber}; }
 
 namespace {
 
@@ -173,9 +182,9 @@ struct Plumbing {
     std::vector<int> childOnly;  // closed in the parent after fork
 };
 
-bool usesTerminal(const RunSpec& spec) {
-    return spec.input == Input::Terminal || spec.out == Output::Terminal ||
-           spec.err == Output::Terminal;
+bool usesTerminal(const Scenario& scenario) {
+    return scenario.input == Input::Terminal || scenario.out == Output::Terminal ||
+           scenario.err == Output::Terminal;
 }
 
 int openChecked(const std::string& path, int flags) {
@@ -191,16 +200,16 @@ void makePipe(int& reader, int& writer) {
     writer = ends[1];
 }
 
-void plumbInput(const RunSpec& spec, const std::string& root, Plumbing& p) {
+void plumbInput(const Scenario& scenario, const std::string& root, Plumbing& p) {
     int& child = p.childSide[0];
-    switch (spec.input) {
+    switch (scenario.input) {
     case Input::Pipe:
     case Input::LivePipe:
         makePipe(child, p.inputWriter);
         p.childOnly.push_back(child);
         break;
     case Input::File:
-        writeFile(root + "/stdin.txt", spec.inputBytes, 0644);
+        writeFile(root + "/stdin.txt", scenario.inputBytes, 0644);
         child = openChecked(root + "/stdin.txt", O_RDONLY);
         p.childOnly.push_back(child);
         break;
@@ -234,9 +243,9 @@ void plumbOutput(Output kind, int& child, int& reader, Plumbing& p) {
     }
 }
 
-Plumbing plumb(const RunSpec& spec, const std::string& root) {
+Plumbing plumb(const Scenario& scenario, const std::string& root) {
     Plumbing p;
-    if (usesTerminal(spec)) {
+    if (usesTerminal(scenario)) {
         winsize size{24, 80, 0, 0};
         if (openpty(&p.master, &p.slave, nullptr, nullptr, &size) != 0) fail("openpty");
         setCloseOnExec(p.master);
@@ -244,9 +253,9 @@ Plumbing plumb(const RunSpec& spec, const std::string& root) {
         configureTerminal(p.slave);
         p.childOnly.push_back(p.slave);
     }
-    plumbInput(spec, root, p);
-    plumbOutput(spec.out, p.childSide[1], p.outReader, p);
-    plumbOutput(spec.err, p.childSide[2], p.errReader, p);
+    plumbInput(scenario, root, p);
+    plumbOutput(scenario.out, p.childSide[1], p.outReader, p);
+    plumbOutput(scenario.err, p.childSide[2], p.errReader, p);
     return p;
 }
 
@@ -261,14 +270,14 @@ struct ChildLaunch {
     std::string workDir;
 };
 
-ChildLaunch prepareLaunch(const RunSpec& spec, const std::string& workDir) {
+ChildLaunch prepareLaunch(const Scenario& scenario, const std::string& workDir) {
     ChildLaunch launch;
     launch.program = programPath();
     launch.workDir = workDir;
     launch.argStrings.push_back(launch.program);
-    for (const auto& arg : spec.args) launch.argStrings.push_back(arg);
+    for (const auto& arg : scenario.args) launch.argStrings.push_back(arg);
     launch.envStrings.push_back("PATH=/usr/bin:/bin");
-    for (const auto& [name, value] : spec.env) launch.envStrings.push_back(name + "=" + value);
+    for (const auto& [name, value] : scenario.env) launch.envStrings.push_back(name + "=" + value);
     for (auto& s : launch.argStrings) launch.argv.push_back(s.data());
     launch.argv.push_back(nullptr);
     for (auto& s : launch.envStrings) launch.envp.push_back(s.data());
@@ -276,10 +285,10 @@ ChildLaunch prepareLaunch(const RunSpec& spec, const std::string& workDir) {
     return launch;
 }
 
-[[noreturn]] void childMain(const RunSpec& spec, const Plumbing& p, const ChildLaunch& launch) {
+[[noreturn]] void childMain(const Scenario& scenario, const Plumbing& p, const ChildLaunch& launch) {
     // A session (or at least a process group) of its own, so that a hung run
     // can be killed together with anything it started.
-    if (usesTerminal(spec)) {
+    if (usesTerminal(scenario)) {
         setsid();
         ioctl(p.slave, TIOCSCTTY, 0);
     } else {
@@ -296,14 +305,16 @@ ChildLaunch prepareLaunch(const RunSpec& spec, const std::string& workDir) {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    umask(spec.umask);
-    if (spec.addressSpaceLimit != 0) {
-        rlimit limit{spec.addressSpaceLimit, spec.addressSpaceLimit};
+    umask(scenario.umask);
+    // AddressSanitizer reserves terabytes of shadow memory at start-up, so a
+    // sanitized program cannot run under an address-space limit.
+    if (scenario.addressSpaceLimit != 0 && !kProgramIsSanitized) {
+        rlimit limit{scenario.addressSpaceLimit, scenario.addressSpaceLimit};
         if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(kSetupFailed);
     }
-    if (spec.unwritableDirectory && !dropOverrideCapabilities()) _exit(kSetupFailed);
+    if (scenario.unwritableDirectory && !dropOverrideCapabilities()) _exit(kSetupFailed);
     if (chdir(launch.workDir.c_str()) != 0) _exit(kSetupFailed);
-    if (spec.removeWorkingDirectory && rmdir(launch.workDir.c_str()) != 0) _exit(kSetupFailed);
+    if (scenario.removeWorkingDirectory && rmdir(launch.workDir.c_str()) != 0) _exit(kSetupFailed);
     execve(launch.program.c_str(), launch.argv.data(), launch.envp.data());
     _exit(kExecFailed);
 }
@@ -311,11 +322,11 @@ ChildLaunch prepareLaunch(const RunSpec& spec, const std::string& workDir) {
 // The parent's side of a run: feeds input, follows the script, collects output.
 class Session {
 public:
-    Session(const RunSpec& spec, Plumbing& p, pid_t pid, std::string reportPath, Result& result)
-        : spec_(spec), p_(p), pid_(pid), reportPath_(std::move(reportPath)), result_(result),
-          deadline_(Clock::now() + spec.timeout) {
-        if (spec.input == Input::Pipe) {
-            pendingInput_ = spec.inputBytes;
+    Session(const Scenario& scenario, Plumbing& p, pid_t pid, std::string reportPath, Result& result)
+        : scenario_(scenario), p_(p), pid_(pid), reportPath_(std::move(reportPath)), result_(result),
+          deadline_(Clock::now() + scenario.timeout) {
+        if (scenario.input == Input::Pipe) {
+            pendingInput_ = scenario.inputBytes;
             closeInputWhenDrained_ = true;
         }
         for (int fd : {p_.inputWriter, p_.outReader, p_.errReader, p_.master})
@@ -333,13 +344,13 @@ public:
             if (reaped_ && streamsClosed()) break;
             pump(10);
         }
-        for (size_t i = step_; i < spec_.script.size(); ++i)
+        for (size_t i = step_; i < scenario_.script.size(); ++i)
             result_.scriptFailures.push_back(describeStep(i) + ": not reached before the program ended");
         closeIfOpen(p_.inputWriter);
     }
 
 private:
-    int inputFd() const { return spec_.input == Input::Terminal ? p_.master : p_.inputWriter; }
+    int inputFd() const { return scenario_.input == Input::Terminal ? p_.master : p_.inputWriter; }
 
     std::string& streamText(Step::Stream stream) {
         switch (stream) {
@@ -351,23 +362,24 @@ private:
     }
 
     std::string describeStep(size_t index) const {
-        const Step& s = spec_.script[index];
+        const Step& s = scenario_.script[index];
         std::ostringstream text;
         text << "step " << index + 1 << " (";
         switch (s.kind) {
         case Step::Kind::WaitFor: text << "wait for \"" << printable(s.bytes) << "\""; break;
         case Step::Kind::Type: text << "type \"" << printable(s.bytes) << "\""; break;
         case Step::Kind::CloseInput: text << "close input"; break;
-        case Step::Kind::ExpectRunning: text << "still running after " << s.milliseconds << " ms"; break;
+        case Step::Kind::ExpectRunning: text << "still running after " << s.number << " ms"; break;
         case Step::Kind::Snapshot: text << "snapshot"; break;
+        case Step::Kind::Signal: text << "send signal " << s.number; break;
         }
         text << ")";
         return text.str();
     }
 
     void advanceScript() {
-        while (step_ < spec_.script.size()) {
-            const Step& s = spec_.script[step_];
+        while (step_ < scenario_.script.size()) {
+            const Step& s = scenario_.script[step_];
             switch (s.kind) {
             case Step::Kind::WaitFor: {
                 const std::string& text = streamText(s.stream);
@@ -378,7 +390,8 @@ private:
                 break;
             }
             case Step::Kind::Type:
-                if (inputFd() < 0)
+                // Typing after the program has gone is lost, as on a real terminal.
+                if (scenario_.input != Input::Terminal && scenario_.input != Input::LivePipe)
                     result_.scriptFailures.push_back(describeStep(step_) + ": no input to type into");
                 pendingInput_ += s.bytes;
                 break;
@@ -387,7 +400,7 @@ private:
                 break;
             case Step::Kind::ExpectRunning:
                 if (!stepDue_) {
-                    stepDue_ = Clock::now() + std::chrono::milliseconds(s.milliseconds);
+                    stepDue_ = Clock::now() + std::chrono::milliseconds(s.number);
                     return;
                 }
                 if (Clock::now() < *stepDue_) return;
@@ -399,6 +412,9 @@ private:
                 result_.terminalSnapshots.push_back(result_.terminal);
                 result_.stdoutSnapshots.push_back(result_.out);
                 result_.reportSnapshots.push_back(inspectFile(reportPath_));
+                break;
+            case Step::Kind::Signal:
+                if (!reaped_) kill(pid_, s.number);
                 break;
             }
             ++step_;
@@ -462,7 +478,7 @@ private:
             }
             pendingInput_.erase(0, static_cast<size_t>(n));
         }
-        if (closeInputWhenDrained_ && spec_.input != Input::Terminal) closeIfOpen(p_.inputWriter);
+        if (closeInputWhenDrained_ && scenario_.input != Input::Terminal) closeIfOpen(p_.inputWriter);
     }
 
     void pump(int milliseconds) {
@@ -489,7 +505,7 @@ private:
         }
     }
 
-    const RunSpec& spec_;
+    const Scenario& scenario_;
     Plumbing& p_;
     pid_t pid_;
     std::string reportPath_;
@@ -510,7 +526,7 @@ std::string statusText(const Result& r) {
     std::ostringstream text;
     if (r.timedOut) text << "killed after the time limit";
     else if (r.exited && r.exitCode == kExecFailed) text << "exit 127 (could not start the program?)";
-    else if (r.exited && r.exitCode == kSetupFailed) text << "exit 126 (child setup failed?)";
+    else if (r.exited && r.exitCode == kSetupFailed) text << "exit 126 (child scenario failed?)";
     else if (r.exited) text << "exit " << r.exitCode;
     else text << "signal " << r.signal << " (" << strsignal(r.signal) << ")";
     return text.str();
@@ -535,24 +551,24 @@ std::string programPath() {
     return (self.parent_path().parent_path() / "src" / "vexlo").string();
 }
 
-Result run(const RunSpec& spec) {
+Result run(const Scenario& scenario) {
     signal(SIGPIPE, SIG_IGN);
     const std::string root = makeTempDir();
     const std::string work = root + "/work";
     Result result;
     try {
         if (mkdir(work.c_str(), 0755) != 0) fail("mkdir " + work);
-        prepareExisting(work + "/VEXLO.OUT", spec.existing);
-        if (spec.unwritableDirectory && chmod(work.c_str(), 0555) != 0) fail("chmod " + work);
-        Plumbing p = plumb(spec, root);
-        ChildLaunch launch = prepareLaunch(spec, work);
+        prepareExisting(work + "/VEXLO.OUT", scenario.existing);
+        if (scenario.unwritableDirectory && chmod(work.c_str(), 0555) != 0) fail("chmod " + work);
+        Plumbing p = plumb(scenario, root);
+        ChildLaunch launch = prepareLaunch(scenario, work);
         pid_t pid = fork();
         if (pid < 0) fail("fork");
-        if (pid == 0) childMain(spec, p, launch);
+        if (pid == 0) childMain(scenario, p, launch);
         for (int fd : p.childOnly) close(fd);
-        Session(spec, p, pid, work + "/VEXLO.OUT", result).runToEnd();
+        Session(scenario, p, pid, work + "/VEXLO.OUT", result).runToEnd();
         result.report = inspectFile(work + "/VEXLO.OUT");
-        for (const auto& name : spec.collect) {
+        for (const auto& name : scenario.collect) {
             ReportAfter file = inspectFile(work + "/" + name);
             if (file.kind == ReportAfter::Kind::File) result.files[name] = file.bytes;
         }

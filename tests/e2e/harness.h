@@ -47,13 +47,14 @@ struct Step {
         WaitFor,        // wait until `bytes` has appeared on `stream`
         Type,           // write `bytes` to standard input
         CloseInput,     // close a LivePipe (end of input)
-        ExpectRunning,  // after `milliseconds`, note whether the program still runs
+        ExpectRunning,  // after `number` milliseconds, note whether the program still runs
         Snapshot,       // note the terminal output, stdout and VEXLO.OUT as they are now
+        Signal,         // send signal `number` to the program
     };
     enum class Stream { Terminal, Stdout, Stderr };
     Kind kind;
     std::string bytes;
-    int milliseconds = 0;
+    int number = 0;  // milliseconds of ExpectRunning, signal of Signal
     Stream stream = Stream::Terminal;
 };
 
@@ -62,8 +63,9 @@ Step type(std::string bytes);
 Step closeInput();
 Step expectRunning(int milliseconds);
 Step snapshot();
+Step sendSignal(int signalNumber);
 
-struct RunSpec {
+struct Scenario {
     Input input = Input::Pipe;
     std::string inputBytes;
     Output out = Output::Pipe;
@@ -113,7 +115,7 @@ struct Result {
 // Path of the program under test: $VEXLO_BINARY, else next to the test binary.
 std::string programPath();
 
-Result run(const RunSpec& spec);
+Result run(const Scenario& scenario);
 
 // Whether a child with the override capabilities dropped is refused when it
 // creates a file in a directory without write permission.

@@ -102,9 +102,9 @@ TEST(InputDiagnostics, EmptyLineThenLatitudeCompletes) {
 TEST(InputDiagnostics, StandardInputWithoutDataIsEndOfInput) {
     for (Input input : {Input::DevNull, Input::Closed, Input::File}) {
         SCOPED_TRACE(static_cast<int>(input));
-        RunSpec spec = pipedInput("");
-        spec.input = input;
-        Result r = run(spec);
+        Scenario scenario = pipedInput("");
+        scenario.input = input;
+        Result r = run(scenario);
         ASSERT_TRUE(r.finishedCleanly()) << r.describe();
         EXPECT_EQ(r.exitCode, 12) << r.describe();
         EXPECT_EQ(r.out, kPromptRedirected);
@@ -116,9 +116,9 @@ TEST(InputDiagnostics, StandardInputWithoutDataIsEndOfInput) {
 
 TEST(InputDiagnostics, FailingReadIsAnIoError) {
     // A directory as standard input: every read fails without end of file.
-    RunSpec spec = pipedInput("");
-    spec.input = Input::Directory;
-    Result r = run(spec);
+    Scenario scenario = pipedInput("");
+    scenario.input = Input::Directory;
+    Result r = run(scenario);
     ASSERT_TRUE(r.finishedCleanly()) << r.describe();
     EXPECT_EQ(r.exitCode, 12) << r.describe();
     EXPECT_EQ(r.out, kPromptRedirected);

@@ -8,11 +8,11 @@
 namespace e2e {
 namespace {
 
-RunSpec withStreams(std::string input, Output out, Output err) {
-    RunSpec spec = pipedInput(std::move(input));
-    spec.out = out;
-    spec.err = err;
-    return spec;
+Scenario withStreams(std::string input, Output out, Output err) {
+    Scenario scenario = pipedInput(std::move(input));
+    scenario.out = out;
+    scenario.err = err;
+    return scenario;
 }
 
 TEST(MissingStreams, ClosedStandardOutputStillGivesTheReport) {
@@ -54,9 +54,9 @@ TEST(MissingStreams, ExitStatusWithoutAnyOutputStream) {
 }
 
 TEST(MissingStreams, NothingIsClosedStandardInputIsEndOfInput) {
-    RunSpec spec = withStreams("", Output::Closed, Output::Closed);
-    spec.input = Input::Closed;
-    Result r = run(spec);
+    Scenario scenario = withStreams("", Output::Closed, Output::Closed);
+    scenario.input = Input::Closed;
+    Result r = run(scenario);
     ASSERT_TRUE(r.finishedCleanly()) << r.describe();
     EXPECT_EQ(r.exitCode, 12) << r.describe();
     ASSERT_EQ(r.report.kind, ReportAfter::Kind::File);
@@ -64,9 +64,9 @@ TEST(MissingStreams, NothingIsClosedStandardInputIsEndOfInput) {
 }
 
 TEST(MissingStreams, ReportFailureWithClosedStandardError) {
-    RunSpec spec = withStreams("45\n", Output::Pipe, Output::Closed);
-    spec.existing.kind = ExistingReport::Kind::Directory;
-    Result r = run(spec);
+    Scenario scenario = withStreams("45\n", Output::Pipe, Output::Closed);
+    scenario.existing.kind = ExistingReport::Kind::Directory;
+    Result r = run(scenario);
     ASSERT_TRUE(r.finishedCleanly()) << r.describe();
     EXPECT_EQ(r.exitCode, 8) << r.describe();
     EXPECT_EQ(r.report.kind, ReportAfter::Kind::Directory);

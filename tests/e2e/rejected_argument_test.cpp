@@ -63,9 +63,9 @@ TEST(RejectedArgument, PolarCircleItselfCompletes) {
 }
 
 TEST(RejectedArgument, EarlierOlderReportIsCutBackToTheRowsWritten) {
-    RunSpec spec = pipedInput("66.6\n");
-    spec.existing = {ExistingReport::Kind::File, std::string(200000, 'x'), 0644, {}};
-    Result r = run(spec);
+    Scenario scenario = pipedInput("66.6\n");
+    scenario.existing = {ExistingReport::Kind::File, std::string(200000, 'x'), 0644, {}};
+    Result r = run(scenario);
     ASSERT_TRUE(r.finishedCleanly()) << r.describe();
     EXPECT_EQ(r.exitCode, 8);
     EXPECT_TRUE(hasFirstTableRows(r.report.bytes, 168, "    66.600"));
@@ -79,6 +79,7 @@ TEST(RejectedArgument, HugeOrInfiniteLatitudeFailsTheSineOnDayOne) {
     } cases[] = {
         {"1.0E8", " 0.174532788e+07"},
         {"-1.0E8", "-0.174532788e+07"},
+        {"3.4028235E38", " 0.593904257e+37"},
         {"inf", "inf             "},
         {"INF", "inf             "},
         {"-inf", "-inf            "},

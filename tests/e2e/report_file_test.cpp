@@ -16,10 +16,10 @@ std::string oldReport(std::size_t size) {
     return bytes;
 }
 
-RunSpec withExistingFile(std::string input, std::string bytes, mode_t mode = 0644) {
-    RunSpec spec = pipedInput(std::move(input));
-    spec.existing = {ExistingReport::Kind::File, std::move(bytes), mode, {}};
-    return spec;
+Scenario withExistingFile(std::string input, std::string bytes, mode_t mode = 0644) {
+    Scenario scenario = pipedInput(std::move(input));
+    scenario.existing = {ExistingReport::Kind::File, std::move(bytes), mode, {}};
+    return scenario;
 }
 
 TEST(ReportFile, OlderReportIsOverwrittenAndCutToThisRun) {
@@ -80,9 +80,9 @@ TEST(ReportFile, ReadOnlyReportIsNotTouchedWhenTheRunEndsAtThePrompt) {
 }
 
 TEST(ReportFile, DirectoryOfThatNameIsRefusedAfterTheLatitude) {
-    RunSpec spec = pipedInput("45\n");
-    spec.existing.kind = ExistingReport::Kind::Directory;
-    Result r = run(spec);
+    Scenario scenario = pipedInput("45\n");
+    scenario.existing.kind = ExistingReport::Kind::Directory;
+    Result r = run(scenario);
     ASSERT_TRUE(r.finishedCleanly()) << r.describe();
     EXPECT_EQ(r.exitCode, 8) << r.describe();
     EXPECT_EQ(r.out, kPromptRedirected);
@@ -91,9 +91,9 @@ TEST(ReportFile, DirectoryOfThatNameIsRefusedAfterTheLatitude) {
 }
 
 TEST(ReportFile, FullDeviceFailsTheWrite) {
-    RunSpec spec = pipedInput("45\n");
-    spec.existing = {ExistingReport::Kind::Symlink, {}, 0, "/dev/full"};
-    Result r = run(spec);
+    Scenario scenario = pipedInput("45\n");
+    scenario.existing = {ExistingReport::Kind::Symlink, {}, 0, "/dev/full"};
+    Result r = run(scenario);
     ASSERT_TRUE(r.finishedCleanly()) << r.describe();
     EXPECT_EQ(r.exitCode, 12) << r.describe();
     EXPECT_EQ(r.out, kPromptRedirected);
@@ -101,19 +101,19 @@ TEST(ReportFile, FullDeviceFailsTheWrite) {
 }
 
 TEST(ReportFile, FullDeviceFailsAlsoWithTheSmallestBuffer) {
-    RunSpec spec = pipedInput("45\n");
-    spec.existing = {ExistingReport::Kind::Symlink, {}, 0, "/dev/full"};
-    spec.env = {{"fu15bf", "1"}};
-    Result r = run(spec);
+    Scenario scenario = pipedInput("45\n");
+    scenario.existing = {ExistingReport::Kind::Symlink, {}, 0, "/dev/full"};
+    scenario.env = {{"fu15bf", "1"}};
+    Result r = run(scenario);
     ASSERT_TRUE(r.finishedCleanly()) << r.describe();
     EXPECT_EQ(r.exitCode, 12) << r.describe();
     EXPECT_EQ(r.err, diagnosticThenNotice("No space left on device (WriteFile, errno=28, unit=15).\r\n"));
 }
 
 TEST(ReportFile, RemovedWorkingDirectoryFailsBeforeThePrompt) {
-    RunSpec spec = pipedInput("45\n");
-    spec.removeWorkingDirectory = true;
-    Result r = run(spec);
+    Scenario scenario = pipedInput("45\n");
+    scenario.removeWorkingDirectory = true;
+    Result r = run(scenario);
     ASSERT_TRUE(r.finishedCleanly()) << r.describe();
     EXPECT_EQ(r.exitCode, 12) << r.describe();
     EXPECT_EQ(r.out, "") << "the prompt must not be written";
@@ -122,9 +122,9 @@ TEST(ReportFile, RemovedWorkingDirectoryFailsBeforeThePrompt) {
 
 TEST(ReportFile, RefusedCreationFailsBeforeThePrompt) {
     if (!canDenyDirectoryWrites()) GTEST_SKIP() << "cannot drop the override capabilities here";
-    RunSpec spec = pipedInput("45\n");
-    spec.unwritableDirectory = true;
-    Result r = run(spec);
+    Scenario scenario = pipedInput("45\n");
+    scenario.unwritableDirectory = true;
+    Result r = run(scenario);
     ASSERT_TRUE(r.finishedCleanly()) << r.describe();
     EXPECT_EQ(r.exitCode, 12) << r.describe();
     EXPECT_EQ(r.out, "");
@@ -135,9 +135,9 @@ TEST(ReportFile, RefusedCreationFailsBeforeThePrompt) {
 TEST(ReportFile, ExistingFileInAnUnwritableDirectoryIsStillWritten) {
     // Nothing but the file itself is written: no temporary file beside it.
     if (!canDenyDirectoryWrites()) GTEST_SKIP() << "cannot drop the override capabilities here";
-    RunSpec spec = withExistingFile("45\n", oldReport(200000), 0644);
-    spec.unwritableDirectory = true;
-    Result r = run(spec);
+    Scenario scenario = withExistingFile("45\n", oldReport(200000), 0644);
+    scenario.unwritableDirectory = true;
+    Result r = run(scenario);
     ASSERT_TRUE(r.finishedCleanly()) << r.describe();
     EXPECT_EQ(r.exitCode, 3) << r.describe();
     EXPECT_EQ(r.err, kNotice);
@@ -146,10 +146,10 @@ TEST(ReportFile, ExistingFileInAnUnwritableDirectoryIsStillWritten) {
 
 TEST(ReportFile, SymlinkToAFileIsFollowed) {
     // A symlink whose target does not exist yet: the connection creates it.
-    RunSpec spec = pipedInput("45\n");
-    spec.existing = {ExistingReport::Kind::Symlink, {}, 0, "target.out"};
-    spec.collect = {"target.out"};
-    Result r = run(spec);
+    Scenario scenario = pipedInput("45\n");
+    scenario.existing = {ExistingReport::Kind::Symlink, {}, 0, "target.out"};
+    scenario.collect = {"target.out"};
+    Result r = run(scenario);
     ASSERT_TRUE(r.finishedCleanly()) << r.describe();
     EXPECT_EQ(r.exitCode, 3) << r.describe();
     ASSERT_EQ(r.files.count("target.out"), 1u);

@@ -11,11 +11,11 @@ namespace {
 
 const std::string kInvalidOption = "jwe0909i-w An invalid run-time option was detected.\r\n";
 
-RunSpec withOptions(std::string input, std::vector<std::string> args, std::string runopts = {}) {
-    RunSpec spec = pipedInput(std::move(input));
-    spec.args = std::move(args);
-    if (!runopts.empty()) spec.env = {{"RUNOPTS", std::move(runopts)}};
-    return spec;
+Scenario withOptions(std::string input, std::vector<std::string> args, std::string runopts = {}) {
+    Scenario scenario = pipedInput(std::move(input));
+    scenario.args = std::move(args);
+    if (!runopts.empty()) scenario.env = {{"RUNOPTS", std::move(runopts)}};
+    return scenario;
 }
 
 std::string withoutCarriageReturns(std::string bytes) {
@@ -182,9 +182,9 @@ TEST(RunOptions, IgnoreModeHidesTheInvalidOptionWarning) {
 }
 
 TEST(RunOptions, CopyFileReceivesTheMessage) {
-    RunSpec spec = withOptions("75\n", {"-Wl,Rm:copy.txt"});
-    spec.collect = {"copy.txt"};
-    Result r = run(spec);
+    Scenario scenario = withOptions("75\n", {"-Wl,Rm:copy.txt"});
+    scenario.collect = {"copy.txt"};
+    Result r = run(scenario);
     ASSERT_TRUE(r.finishedCleanly()) << r.describe();
     EXPECT_EQ(r.exitCode, 8);
     EXPECT_EQ(r.err, diagnosticThenNotice("In SQRT(x), x.lt.0.0 (x=-0.151266277e+01).\r\n"));

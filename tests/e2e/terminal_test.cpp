@@ -8,13 +8,13 @@
 namespace e2e {
 namespace {
 
-RunSpec onTerminal(Input input, Output out, Output err, std::vector<Step> script) {
-    RunSpec spec;
-    spec.input = input;
-    spec.out = out;
-    spec.err = err;
-    spec.script = std::move(script);
-    return spec;
+Scenario onTerminal(Input input, Output out, Output err, std::vector<Step> script) {
+    Scenario scenario;
+    scenario.input = input;
+    scenario.out = out;
+    scenario.err = err;
+    scenario.script = std::move(script);
+    return scenario;
 }
 
 TEST(Terminal, WholeDialogueOnOneTerminal) {
@@ -61,10 +61,10 @@ TEST(Terminal, StdinAndStderrOnTheTerminalWaitForEnter) {
 }
 
 TEST(Terminal, NoWaitWhenStandardErrorIsRedirected) {
-    RunSpec spec = onTerminal(Input::Terminal, Output::Terminal, Output::Pipe,
+    Scenario scenario = onTerminal(Input::Terminal, Output::Terminal, Output::Pipe,
                           {waitFor(kPromptOnTerminal), type("45\n")});
-    spec.timeout = std::chrono::seconds(10);
-    Result r = run(spec);
+    scenario.timeout = std::chrono::seconds(10);
+    Result r = run(scenario);
     ASSERT_TRUE(r.finishedCleanly()) << r.describe();
     EXPECT_EQ(r.exitCode, 3) << r.describe();
     EXPECT_EQ(r.err, kNotice);
@@ -72,10 +72,10 @@ TEST(Terminal, NoWaitWhenStandardErrorIsRedirected) {
 }
 
 TEST(Terminal, StdinFromAFileWritesTheHeldLineEndAtTheEnd) {
-    RunSpec spec = onTerminal(Input::File, Output::Terminal, Output::Terminal, {});
-    spec.inputBytes = "45\n";
-    spec.timeout = std::chrono::seconds(10);
-    Result r = run(spec);
+    Scenario scenario = onTerminal(Input::File, Output::Terminal, Output::Terminal, {});
+    scenario.inputBytes = "45\n";
+    scenario.timeout = std::chrono::seconds(10);
+    Result r = run(scenario);
     ASSERT_TRUE(r.finishedCleanly()) << r.describe();
     EXPECT_EQ(r.exitCode, 3) << r.describe();
     // The units are completed before the notice is shown.
@@ -84,11 +84,11 @@ TEST(Terminal, StdinFromAFileWritesTheHeldLineEndAtTheEnd) {
 }
 
 TEST(Terminal, StdinFromAPipeDoesNotGetTheLineEndBeforeTheRead) {
-    RunSpec spec = onTerminal(Input::LivePipe, Output::Terminal, Output::Terminal,
+    Scenario scenario = onTerminal(Input::LivePipe, Output::Terminal, Output::Terminal,
                           {waitFor(kPromptBeforeHeldLineEnd), expectRunning(300), snapshot(),
                            type("45\n"), closeInput()});
-    spec.timeout = std::chrono::seconds(10);
-    Result r = run(spec);
+    scenario.timeout = std::chrono::seconds(10);
+    Result r = run(scenario);
     ASSERT_TRUE(r.finishedCleanly()) << r.describe();
     EXPECT_EQ(r.exitCode, 3) << r.describe();
     ASSERT_EQ(r.runningChecks.size(), 1u);
@@ -133,11 +133,11 @@ TEST(Terminal, EndOfInputTypedAtThePrompt) {
 }
 
 TEST(Terminal, OlderStyleReadLeavesTheCursorOnTheLastPromptLine) {
-    RunSpec spec = onTerminal(Input::Terminal, Output::Terminal, Output::Terminal,
+    Scenario scenario = onTerminal(Input::Terminal, Output::Terminal, Output::Terminal,
                           {waitFor(kPromptBeforeHeldLineEnd), expectRunning(300), snapshot(),
                            type("45\n"), waitFor(kNotice), type("\n")});
-    spec.args = {"-Wl,X7"};
-    Result r = run(spec);
+    scenario.args = {"-Wl,X7"};
+    Result r = run(scenario);
     ASSERT_TRUE(r.finishedCleanly()) << r.describe();
     EXPECT_EQ(r.exitCode, 3) << r.describe();
     ASSERT_EQ(r.terminalSnapshots.size(), 1u);
