@@ -79,9 +79,6 @@ const Settings& settings();
 int diagnosticDescriptor();
 int copyFileDescriptor();
 
-// From here on messages carry no identifier (the run-wide settings are fixed).
-void enterRunningStyle();
-
 // Names the file a unit is connected to, for the file-name setting.
 void setUnitFileName(int unit, std::string name);
 

@@ -19,7 +19,6 @@ constexpr std::string_view kMainRoutine = "_MAIN__";
 
 struct State {
   Settings settings;
-  bool runningStyle = false;
   int exitStatus = 0;
   int total = 0;
   bool ending = false;
@@ -155,7 +154,6 @@ const Settings& settings() { return state().settings; }
 int copyFileDescriptor() { return state().copyFd; }
 int diagnosticDescriptor() { return diagnosticStream().fd(); }
 
-void enterRunningStyle() { state().runningStyle = true; }
 void setUnitFileName(int unit, std::string name) { state().unitFileNames[unit] = std::move(name); }
 
 int exitStatus() { return state().exitStatus; }

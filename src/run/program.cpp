@@ -21,8 +21,6 @@ namespace vexlo::run {
 namespace {
 
 constexpr int kConnectStatement = 10;
-constexpr int kPromptStatement = 12;
-constexpr int kReadStatement = 14;
 constexpr int kHeaderStatement = 16;
 constexpr int kFirstTableStatement = 30;
 constexpr int kSecondTableStatement = 35;
@@ -93,7 +91,6 @@ void startUp(Run& run, int argc, const char* const* argv) {
     diagnostics::installFaultGuard(diagnostics::diagnosticDescriptor(), diagnostics::copyFileDescriptor());
   // The floating-point environment is the default one: every exception
   // masked, round to nearest, double-precision SSE arithmetic.
-  diagnostics::enterRunningStyle();
 }
 
 void runProper(Run& run) {
@@ -104,9 +101,7 @@ void runProper(Run& run) {
   diagnostics::setUnitFileName(report::kReportUnit, report::kReportFileName);
   run.year.N = kDaysInYear;
 
-  (void)kPromptStatement;  // writing the prompt raises nothing
-  console::writeLatitudePrompt();
-  (void)kReadStatement;
+  console::writeLatitudePrompt();  // statement 12 raises nothing
   console::endLineBeforeRead();
   console::readLatitude(platform::standardInput(), run.options.inputUnit, run.year.LATITUDE);
 
