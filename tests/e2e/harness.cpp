@@ -312,6 +312,17 @@ ChildLaunch prepareLaunch(const Scenario& scenario, const std::string& workDir) 
         rlimit limit{scenario.addressSpaceLimit, scenario.addressSpaceLimit};
         if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(kSetupFailed);
     }
+    if (scenario.fileSizeLimit != 0) {
+        // An ignored signal stays ignored across exec: the write that would
+        // pass the limit returns EFBIG instead of killing the program.
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{scenario.fileSizeLimit, scenario.fileSizeLimit};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(kSetupFailed);
+    }
+    if (scenario.noCoreDump) {
+        rlimit none{0, 0};
+        if (setrlimit(RLIMIT_CORE, &none) != 0) _exit(kSetupFailed);
+    }
     if (scenario.unwritableDirectory && !dropOverrideCapabilities()) _exit(kSetupFailed);
     if (chdir(launch.workDir.c_str()) != 0) _exit(kSetupFailed);
     if (scenario.removeWorkingDirectory && rmdir(launch.workDir.c_str()) != 0) _exit(kSetupFailed);

@@ -77,6 +77,10 @@ struct Scenario {
     bool removeWorkingDirectory = false;  // the working directory no longer exists
     bool unwritableDirectory = false;     // mode 0555, override capabilities dropped
     rlim_t addressSpaceLimit = 0;         // RLIMIT_AS of the child; 0 leaves it alone
+    // RLIMIT_FSIZE of the child in bytes, with SIGXFSZ ignored, so that a
+    // write beyond it fails with EFBIG as on a full disk; 0 leaves it alone.
+    rlim_t fileSizeLimit = 0;
+    bool noCoreDump = false;  // RLIMIT_CORE 0, for runs that a signal is meant to kill
     mode_t umask = 022;
     std::chrono::milliseconds timeout{20000};
     std::vector<std::string> collect;  // other files of the working directory to read back
