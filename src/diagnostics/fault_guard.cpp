@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,6 +16,11 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+
+#if defined(__GLIBC__)
+// The start-up frame of the main thread, recorded by the C library.
+extern "C" void* __libc_stack_end;
+#endif
 
 namespace vexlo::diagnostics {
 namespace {
@@ -102,7 +108,9 @@ void composeTexts() {
   guard.secondFault.set(kSecondFaultMessage);
 }
 
-std::uintptr_t findStackLow() {
+// What the thread library reports; on the main thread it reads the process's
+// memory map, which costs more than the rest of start-up together.
+std::uintptr_t threadLibraryStackLow() {
   pthread_attr_t attributes;
   if (pthread_getattr_np(pthread_self(), &attributes) != 0) return 0;
   void* low = nullptr;
@@ -110,6 +118,23 @@ std::uintptr_t findStackLow() {
   const int result = pthread_attr_getstack(&attributes, &low, &size);
   pthread_attr_destroy(&attributes);
   return result == 0 ? reinterpret_cast<std::uintptr_t>(low) : 0;
+}
+
+// The stack may grow down from its top by the stack size limit. Its top is
+// the end of the page that holds the start-up frame, as the thread library
+// counts it; the arguments and environment above that are a few pages at
+// most, well inside the overflow zone. Without a limit the bound is the
+// mapping below the stack, which only the thread library knows.
+std::uintptr_t findStackLow() {
+#if defined(__GLIBC__)
+  rlimit limit{};
+  if (getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t top = (reinterpret_cast<std::uintptr_t>(__libc_stack_end) & ~(page - 1)) + page;
+    if (limit.rlim_cur < top) return (top - limit.rlim_cur) & ~(page - 1);
+  }
+#endif
+  return threadLibraryStackLow();
 }
 
 // Everything below runs inside the signal handler: write(2), open(2),

@@ -16,20 +16,17 @@ namespace vexlo::report {
 // Widths and decimals beyond this give a field of asterisks.
 inline constexpr int kMaxWidth = 255;
 
-// The rounded magnitude is 0.D x 10^exponent.
-struct DecimalDigits {
-  char digits[kMaxWidth + 48];
-  int count = 0;
-  int exponent = 0;
-};
-
-// For a finite, non-zero value. exponentForm keeps nine digits whatever the
-// exponent, as a real in a message is printed.
-DecimalDigits generateDigits(float value, int decimals, bool exponentForm);
-
-// Writes exactly width characters to out.
+// Write exactly width characters to out.
 void editInteger(std::int32_t value, int width, char* out);
 void editFixed(float value, int width, int decimals, char* out);
+
+// The same fields for a record buffer: out[0, width) receives the field and
+// up to kFieldScratch bytes after it may be overwritten with scratch, which
+// the next placement in the record covers. Writing whole blocks instead of
+// exactly the field saves a loop per field.
+inline constexpr int kFieldScratch = 32;
+void editIntegerInRecord(std::int32_t value, int width, char* out);
+void editFixedInRecord(float value, int width, int decimals, char* out);
 
 std::string editInteger(std::int32_t value, int width);
 std::string editFixed(float value, int width, int decimals);

@@ -1,6 +1,9 @@
 #include "report/record_builder.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "report/field_editing.h"
@@ -8,50 +11,108 @@
 namespace vexlo::report {
 namespace {
 
-// The record under construction: its characters, the current column
-// (0-based here) and a skip target not yet reached. The characters live in a
-// buffer kept from record to record, so building a row allocates nothing.
+// The record under construction: its characters and a skip target not yet
+// reached. Columns only move to the right, so the current column is the
+// record's length except while a skip is pending. The characters live in a
+// buffer kept from record to record, so building a row allocates nothing;
+// the buffer always has room for the field editors' scratch after the
+// record.
 class Record {
  public:
-  explicit Record(std::vector<char>& buffer) : buffer_(buffer) {}
+  explicit Record(std::vector<char>& buffer) : buffer_(buffer), data_(buffer.data()), room_(roomIn(buffer)) {}
 
-  void skip(int columns) { target_ = (target_ >= 0 ? target_ : column_) + columns; }
+  // A pending target is never left of the record's end; 0 is no target.
+  void skip(int columns) { target_ = std::max(target_, length_) + static_cast<std::size_t>(std::max(columns, 0)); }
 
   // Room for n characters at the current column, after any pending skip;
   // columns passed over that hold nothing yet become blanks.
   char* place(std::size_t n) {
-    if (target_ >= 0) {
-      column_ = target_;
-      target_ = -1;
+    std::size_t start = length_;
+    if (target_ > start) {
+      if (target_ > room_) grow(target_);
+      for (; start < target_; ++start) data_[start] = ' ';
+      target_ = 0;
     }
-    const std::size_t start = static_cast<std::size_t>(column_);
-    if (buffer_.size() < start + n) buffer_.resize(std::max(2 * buffer_.size(), start + n + 128));
-    for (std::size_t k = length_; k < start; ++k) buffer_[k] = ' ';
-    length_ = std::max(length_, start + n);
-    column_ += static_cast<int>(n);
-    return buffer_.data() + start;
+    length_ = start + n;
+    if (length_ > room_) grow(length_);
+    return data_ + start;
   }
 
   void handTo(RecordSink& sink, bool last) {
-    sink.putRecord(std::string_view(buffer_.data(), length_), last);
+    sink.putRecord(std::string_view(data_, length_), last);
     length_ = 0;
-    column_ = 0;
-    target_ = -1;
+    target_ = 0;
   }
 
  private:
+  static std::size_t roomIn(const std::vector<char>& buffer) { return buffer.size() - kFieldScratch; }
+
+  void grow(std::size_t needed) {
+    buffer_.resize(std::max(2 * buffer_.size(), needed + kFieldScratch + 128));
+    data_ = buffer_.data();
+    room_ = roomIn(buffer_);
+  }
+
   std::vector<char>& buffer_;
+  char* data_;
+  std::size_t room_;
   std::size_t length_ = 0;
-  int column_ = 0;
-  int target_ = -1;
+  std::size_t target_ = 0;
 };
+
+// The fixed-point field last edited at one position of a value list. Its
+// characters depend on nothing but the value's bits, the width and the
+// decimals, so a field that repeats them is copied: the latitude in every
+// first-table row, the year's total in every second-table row.
+struct RememberedField {
+  std::uint64_t key = 0;  // no width is 0 here: no field yet
+  char chars[kFieldScratch];
+};
+constexpr std::size_t kRememberedPositions = 16;
+RememberedField remembered[kRememberedPositions];
+
+std::uint64_t fieldKey(float value, int width, int decimals) {
+  return std::uint64_t{std::bit_cast<std::uint32_t>(value)} << 32 | static_cast<std::uint32_t>(width) << 16 |
+         static_cast<std::uint32_t>(decimals);
+}
+
+void editFixedField(float value, int width, int decimals, RememberedField& memory, char* out) {
+  const std::uint64_t key = fieldKey(value, width, decimals);
+  if (memory.key == key) {
+    std::memcpy(out, memory.chars, sizeof memory.chars);
+    return;
+  }
+  editFixedInRecord(value, width, decimals, out);
+  memory.key = key;
+  std::memcpy(memory.chars, out, sizeof memory.chars);
+}
+
+// Edits one field per value, side by side from out on; position is the
+// first value's index in its list.
+void editFields(const LayoutItem& item, const Value* values, std::size_t position, std::size_t count,
+                char* out) {
+  const int width = item.width;
+  if (item.kind == LayoutItem::Kind::Integer) {
+    for (std::size_t k = 0; k < count; ++k, out += width) editIntegerInRecord(values[k].integer, width, out);
+    return;
+  }
+  const int decimals = item.decimals;
+  if (width > 0 && width <= kFieldScratch && decimals >= 0 && decimals < 0x10000 &&
+      position + count <= kRememberedPositions) {
+    RememberedField* memory = remembered + position;
+    for (std::size_t k = 0; k < count; ++k, out += width) editFixedField(values[k].real, width, decimals, memory[k], out);
+    return;
+  }
+  for (std::size_t k = 0; k < count; ++k, out += width) editFixedInRecord(values[k].real, width, decimals, out);
+}
 
 }  // namespace
 
 void writeRecords(Layout layout, std::span<const Value> values, RecordSink& sink) {
   static std::vector<char> buffer(256);
   Record record(buffer);
-  std::size_t next = 0;
+  const Value* next = values.data();
+  const Value* const end = next + values.size();
   int repeatCount = 1;
   for (const LayoutItem& item : layout) {
     switch (item.kind) {
@@ -65,18 +126,20 @@ void writeRecords(Layout layout, std::span<const Value> values, RecordSink& sink
         repeatCount = item.count;
         break;
       case LayoutItem::Kind::Integer:
-      case LayoutItem::Kind::Fixed:
-        for (int n = 0; n < repeatCount; ++n) {
-          if (next == values.size()) return record.handTo(sink, true);
-          const Value& value = values[next++];
-          const auto width = static_cast<std::size_t>(item.width);
-          if (item.kind == LayoutItem::Kind::Integer)
-            editInteger(value.integer, item.width, record.place(width));
-          else
-            editFixed(value.real, item.width, item.decimals, record.place(width));
+      case LayoutItem::Kind::Fixed: {
+        // The repetitions that have a value stand side by side and are
+        // placed at once; the walk stops at the first without one.
+        const auto repetitions = static_cast<std::size_t>(std::max(repeatCount, 0));
+        const std::size_t filled = std::min(repetitions, static_cast<std::size_t>(end - next));
+        if (filled > 0) {
+          editFields(item, next, static_cast<std::size_t>(next - values.data()), filled,
+                     record.place(filled * static_cast<std::size_t>(item.width)));
+          next += filled;
         }
+        if (filled < repetitions) return record.handTo(sink, true);
         repeatCount = 1;
         break;
+      }
       case LayoutItem::Kind::RecordEnd:
         for (int n = 0; n < item.count; ++n) record.handTo(sink, false);
         break;

@@ -21,8 +21,11 @@ std::size_t bufferSizeFromSetting(const char* value) {
 ReportFile::ReportFile(ReportFailureHandler onFailure, bool lineFeedOnly, std::size_t bufferSize)
     : onFailure_(onFailure), terminator_(lineFeedOnly ? "\n" : "\r\n"), bufferSize_(bufferSize) {
   // The buffer grows with what is written, so a huge setting costs nothing
-  // until the report itself is that large.
-  buffer_.reserve(std::min<std::size_t>(bufferSize_, 64 * 1024));
+  // until the report itself is that large. It is written out once it
+  // reaches its size, so it holds one record more at most: room for a table
+  // row beyond the size saves growing it. A full report has 732 records.
+  buffer_.reserve(std::min<std::size_t>(bufferSize_, 64 * 1024) + 256);
+  recordEnds_.reserve(1024);
 }
 
 void ReportFile::fail(ReportFailure::Kind kind, platform::FileFailure call) {
@@ -68,12 +71,14 @@ bool ReportFile::openForWriting() {
 }
 
 void ReportFile::putRecord(std::string_view chars, bool /*lastOfStatement*/) {
-  if (state_ == State::Connected && !openForWriting()) return;
-  if (state_ != State::Open || writeFailed_) return;
+  if (state_ != State::Open || writeFailed_) {
+    if (state_ == State::Connected && !openForWriting()) return;
+    if (state_ != State::Open || writeFailed_) return;
+  }
   buffer_.append(chars);
-  buffer_.append(terminator_);
+  for (const char c : terminator_) buffer_.push_back(c);
   recordEnds_.push_back(written_ + buffer_.size());
-  flushFullBuffer();
+  if (buffer_.size() >= bufferSize_) flushFullBuffer();
 }
 
 bool ReportFile::flushFullBuffer() {
