@@ -234,6 +234,8 @@ TEST(FaultInjection, SignalAtThePrompt) {
                 ASSERT_TRUE(r.exited) << r.describe();
                 EXPECT_EQ(r.exitCode, 240) << r.describe();
                 EXPECT_EQ(r.err, faultLine(*c.exceptionCode) + kFaultSummary) << "no completion notice";
+            } else if (kProgramIsSanitized && c.signalNumber != SIGTERM && c.signalNumber != SIGINT) {
+                EXPECT_FALSE(r.exited && r.exitCode == 240) << r.describe();
             } else {
                 EXPECT_FALSE(r.exited) << r.describe();
                 EXPECT_EQ(r.signal, c.signalNumber) << r.describe();

@@ -23,13 +23,6 @@
 #include <stdexcept>
 
 namespace e2e {
-namespace {
-#ifdef VEXLO_SANITIZED_BUILD
-constexpr bool kProgramIsSanitized = true;
-#else
-constexpr bool kProgramIsSanitized = false;
-#endif
-}  // namespace
 
 
 Step waitFor(std::string bytes, Step::Stream stream) {

@@ -14,6 +14,16 @@
 
 namespace e2e {
 
+// A program built with AddressSanitizer cannot run under an address-space
+// limit, and the sanitizer takes over SIGSEGV and SIGBUS where no handler of
+// the program's own is installed.
+#ifdef VEXLO_SANITIZED_BUILD
+inline constexpr bool kProgramIsSanitized = true;
+#else
+inline constexpr bool kProgramIsSanitized = false;
+#endif
+
+
 // Where standard input comes from.
 enum class Input {
     Pipe,       // the given bytes, then end of file
