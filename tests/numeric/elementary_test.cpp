@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "diagnostics/diagnostics.h"
+#include "support/recorded_diagnostics.h"
 
 namespace vexlo::numeric {
 namespace {
@@ -24,29 +25,9 @@ float fromBits(std::uint32_t b) { return std::bit_cast<float>(b); }
 constexpr std::uint32_t kQuietNaN = 0x7FC00000u;
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-std::vector<Request>& observed() {
-  static std::vector<Request> requests;
-  return requests;
-}
-void observe(const Request& request) { observed().push_back(request); }
+using testing_support::observed;
 
-// Every request is recorded; messages are kept off the error stream by a
-// minimum print severity no diagnostic reaches.
-class ElementaryTest : public testing::Test {
- protected:
-  void SetUp() override { useSettings(false); }
-  void TearDown() override { diagnostics::resetForTesting(); }
-
-  static void useSettings(bool ignoreMode) {
-    diagnostics::resetForTesting();
-    diagnostics::Settings settings;
-    settings.minimumPrintSeverity = 17;
-    settings.ignoreMode = ignoreMode;
-    diagnostics::configure(settings);
-    observed().clear();
-    diagnostics::setRequestObserverForTesting(observe);
-  }
-};
+using ElementaryTest = testing_support::RecordedDiagnostics;
 
 using Function = float (*)(float);
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "diagnostics/diagnostics.h"
+#include "support/recorded_diagnostics.h"
 
 namespace vexlo::run {
 namespace {
@@ -19,11 +20,7 @@ using diagnostics::Request;
 
 std::uint32_t bits(float v) { return std::bit_cast<std::uint32_t>(v); }
 
-std::vector<Request>& observed() {
-  static std::vector<Request> requests;
-  return requests;
-}
-void observe(const Request& request) { observed().push_back(request); }
+using testing_support::observed;
 
 class RecordingWriter final : public RowWriter {
  public:
@@ -56,22 +53,7 @@ Year runYear(float latitude) {
   return run;
 }
 
-// Messages are kept off the error stream: no diagnostic reaches severity 17.
-class SolarTest : public testing::Test {
- protected:
-  void SetUp() override { useSettings(false); }
-  void TearDown() override { diagnostics::resetForTesting(); }
-
-  static void useSettings(bool ignoreMode) {
-    diagnostics::resetForTesting();
-    diagnostics::Settings settings;
-    settings.minimumPrintSeverity = 17;
-    settings.ignoreMode = ignoreMode;
-    diagnostics::configure(settings);
-    observed().clear();
-    diagnostics::setRequestObserverForTesting(observe);
-  }
-};
+using SolarTest = testing_support::RecordedDiagnostics;
 
 // --- The tabulated days. ---
 
