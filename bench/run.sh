@@ -14,8 +14,10 @@ under callgrind and the median wall time of RUNS runs (default 31).
 
   --no-build   measure the vexlo given by VEXLO=path instead of building one
 
-Wall time comes from hyperfine when it is installed; TIMER=loop times a
-plain shell loop instead.
+Wall time comes from a small timer that the script builds from
+bench/spawn_timer.c: it starts the two programs by turns, without a shell,
+so a change in the machine's load meets both alike. TIMER=hyperfine uses
+hyperfine instead (shell start-up subtracted), TIMER=loop a plain shell loop.
 EOF
 }
 
@@ -35,11 +37,9 @@ for arg in "$@"; do
 done
 
 runs=${RUNS:-31}
-timer=${TIMER:-}
-if [[ -z $timer ]]; then
-  if command -v hyperfine >/dev/null; then timer=hyperfine; else timer=loop; fi
-fi
-[[ $timer == hyperfine || $timer == loop ]] || die "TIMER must be hyperfine or loop"
+timer=${TIMER:-spawn}
+[[ $timer == spawn || $timer == hyperfine || $timer == loop ]] || die "TIMER must be spawn, hyperfine or loop"
+[[ $timer != hyperfine ]] || command -v hyperfine >/dev/null || die "TIMER=hyperfine needs hyperfine (apt-get install hyperfine)"
 [[ $runs =~ ^[1-9][0-9]*$ ]] || die "RUNS must be a positive count"
 valgrind=$(command -v valgrind) || die "valgrind is needed (apt-get install valgrind)"
 command -v cc >/dev/null || die "a C compiler is needed as cc"
@@ -188,11 +188,19 @@ check_run vexlo "$vexlo"
 check_run floor "$floor"
 vexlo_instructions=$(instructions vexlo "$vexlo")
 floor_instructions=$(instructions floor "$floor")
-vexlo_ms=$(wall_ms vexlo "$vexlo")
-floor_ms=$(wall_ms floor "$floor")
+if [[ $timer == spawn ]]; then
+  cc -O2 -Wall -Wextra "$repo/bench/spawn_timer.c" -o "$work/spawn_timer"
+  { read -r vexlo_ms; read -r floor_ms; } < <("$work/spawn_timer" "$runs" "$input" \
+    "$work/run-vexlo" "$vexlo" "$work/run-floor" "$floor")
+else
+  vexlo_ms=$(wall_ms vexlo "$vexlo")
+  floor_ms=$(wall_ms floor "$floor")
+fi
 check_run vexlo "$vexlo"
 
-if [[ $timer == hyperfine ]]; then
+if [[ $timer == spawn ]]; then
+  how="the two programs started by turns, no shell"
+elif [[ $timer == hyperfine ]]; then
   how="hyperfine, shell start-up subtracted"
 else
   how="timed from a shell loop"

@@ -33,7 +33,8 @@ float cosine(float x) {
   return static_cast<float>(std::cos(static_cast<double>(x)));
 }
 
-float arctangent(float x) { return static_cast<float>(std::atan2(static_cast<double>(x), 1.0)); }
+// atan(x) is the two-argument arctangent of (x, 1.0), taken directly.
+float arctangent(float x) { return static_cast<float>(std::atan(static_cast<double>(x))); }
 
 float squareRoot(float x) {
   if (x > 0.0f) return static_cast<float>(std::sqrt(static_cast<double>(x)));
