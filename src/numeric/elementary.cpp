@@ -33,6 +33,20 @@ float cosine(float x) {
   return static_cast<float>(std::cos(static_cast<double>(x)));
 }
 
+SineCosine sineAndCosine(float x) {
+  // Below 1 in magnitude one sincos call gives the very bits of the two
+  // separate calls, for every single-precision argument, at about the cost
+  // of one.
+  if (!(std::fabs(x) < 1.0f)) {
+    const float s = sine(x);
+    return {s, cosine(x)};
+  }
+  double s = 0.0;
+  double c = 0.0;
+  ::sincos(static_cast<double>(x), &s, &c);
+  return {static_cast<float>(s), static_cast<float>(c)};
+}
+
 // atan(x) is the two-argument arctangent of (x, 1.0), taken directly.
 float arctangent(float x) { return static_cast<float>(std::atan(static_cast<double>(x))); }
 

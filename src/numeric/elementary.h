@@ -11,6 +11,13 @@ float cosine(float x);
 float arctangent(float x);
 float squareRoot(float x);
 
+// sine(x) then cosine(x), with the same results and diagnostics.
+struct SineCosine {
+  float sine;
+  float cosine;
+};
+SineCosine sineAndCosine(float x);
+
 inline constexpr unsigned kSineCosineLimitBits = 0x4948ED80u;  // 823000.0
 inline constexpr int kSineCosineDiagnostic = 202;
 inline constexpr int kSquareRootDiagnostic = 226;

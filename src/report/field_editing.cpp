@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstring>
 
 namespace vexlo::report {
@@ -321,37 +322,66 @@ void editIntegerWide(std::int32_t value, int width, char* out) {
 constexpr std::uint32_t kIntegerLimit[10] = {1,      10,      100,      1000,      10000,
                                              100000, 1000000, 10000000, 100000000, 1000000000};
 
-}  // namespace
+// The usual field: one to seven decimals, at least nine columns and room
+// for a sign, a leading zero and the point, fewer than 10^8 units of the
+// last decimal, so its characters never pass its left end. The procedure's
+// rounded digits are then those of n = floor(|v| x 10^D + 0.5), nine
+// significant digits are never reached, and the field shows n with the
+// point D digits from its right: the one product here errs by less than
+// 3e-8, so away from an integer it gives the same n as the product of the
+// general path. A zero integer part shows as the leading zero, which always
+// fits.
+constexpr std::uint32_t kUnitsPerDecimal[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
 
-void editIntegerInRecord(std::int32_t value, int width, char* out) {
-  if (static_cast<unsigned>(width) > kBlock) return editIntegerWide(value, width, out);
-  const bool negative = value < 0;
-  std::uint32_t magnitude = negative ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
-  const int room = width - (negative ? 1 : 0);
-  if (room <= 0 || (room < 10 && magnitude >= kIntegerLimit[room])) {
-    std::memcpy(out, kStars, kBlock);
-    return;
+// Writes the digits of n before end, two at a time, and returns the first.
+char* digitsBefore(char* end, std::uint32_t n) {
+  while (n >= 100) {
+    end -= 2;
+    std::memcpy(end, &kDigitPairs[2 * (n % 100)], 2);
+    n /= 100;
   }
-  std::memcpy(out, kBlanks, kBlock);
-  char* p = out + width;
-  while (magnitude >= 100) {
-    p -= 2;
-    std::memcpy(p, &kDigitPairs[2 * (magnitude % 100)], 2);
-    magnitude /= 100;
-  }
-  if (magnitude >= 10) {
-    p -= 2;
-    std::memcpy(p, &kDigitPairs[2 * magnitude], 2);
+  if (n >= 10) {
+    end -= 2;
+    std::memcpy(end, &kDigitPairs[2 * n], 2);
   } else {
-    *--p = static_cast<char>('0' + magnitude);
+    *--end = static_cast<char>('0' + n);
   }
-  if (negative) p[-1] = '-';
+  return end;
+}
+
+template <int D>
+[[gnu::always_inline]] inline bool editUsualField(float value, int width, char* out) {
+  const double all = std::fabs(static_cast<double>(value)) * kPowerOfTen[D] + 0.5;
+  if (!(all < 1e8)) return false;
+  const auto n = static_cast<std::uint32_t>(all);
+  if (nearInteger(all - static_cast<double>(n))) return false;
+
+  std::memcpy(out, kBlanks, kBlockWidth);
+  char* const end = out + width;
+  std::uint32_t fraction = n % kUnitsPerDecimal[D];
+  char* p = end;
+  for (int k = 0; k + 2 <= D; k += 2) {
+    p -= 2;
+    std::memcpy(p, &kDigitPairs[2 * (fraction % 100)], 2);
+    fraction /= 100;
+  }
+  if (D % 2 != 0) *--p = static_cast<char>('0' + fraction);
+  *--p = '.';
+  p = digitsBefore(p, n / kUnitsPerDecimal[D]);
+  if (std::signbit(value) && n != 0) {
+    if (p == out) {
+      std::memcpy(out, kStars, kBlockWidth);
+      return true;
+    }
+    *--p = '-';
+  }
+  return true;
 }
 
 // One product where the procedure takes a digit loop, and the field in a
 // few block writes; whatever is unusual goes to the character-by-character
 // editor instead.
-void editFixedInRecord(float value, int width, int decimals, char* out) {
+[[gnu::noinline]] void editFixedGeneral(float value, int width, int decimals, char* out) {
   if (!fitsBlocks(width, decimals)) return editFixedWide(value, width, decimals, out);
   const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
   if ((bits & 0x7FFFFFFFu) == 0) return zeroInRecord(width, decimals, out);
@@ -417,6 +447,54 @@ void editFixedInRecord(float value, int width, int decimals, char* out) {
     std::memcpy(p + 1, kZeros, kBlock);
     if (-e < decimals) std::memcpy(p + 1 - e, digits, kBlock);
   }
+}
+
+}  // namespace
+
+void editIntegerInRecord(std::int32_t value, int width, char* out) {
+  if (static_cast<unsigned>(width) > kBlock) return editIntegerWide(value, width, out);
+  const bool negative = value < 0;
+  std::uint32_t magnitude = negative ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+  const int room = width - (negative ? 1 : 0);
+  if (room <= 0 || (room < 10 && magnitude >= kIntegerLimit[room])) {
+    std::memcpy(out, kStars, kBlock);
+    return;
+  }
+  std::memcpy(out, kBlanks, kBlock);
+  char* p = out + width;
+  while (magnitude >= 100) {
+    p -= 2;
+    std::memcpy(p, &kDigitPairs[2 * (magnitude % 100)], 2);
+    magnitude /= 100;
+  }
+  if (magnitude >= 10) {
+    p -= 2;
+    std::memcpy(p, &kDigitPairs[2 * magnitude], 2);
+  } else {
+    *--p = static_cast<char>('0' + magnitude);
+  }
+  if (negative) p[-1] = '-';
+}
+
+void editFixedInRecord(float value, int width, int decimals, char* out) {
+  // Three decimals are by far the most common and are tried first.
+  if (decimals == 3 && static_cast<unsigned>(width - 9) <= kBlockWidth - 9u) {
+    if (editUsualField<3>(value, width, out)) return;
+    return editFixedGeneral(value, width, decimals, out);
+  }
+  if (width >= 9 && width >= decimals + 3 && width <= kBlockWidth) {
+    switch (decimals) {
+      case 1: if (editUsualField<1>(value, width, out)) return; break;
+      case 2: if (editUsualField<2>(value, width, out)) return; break;
+      case 3: if (editUsualField<3>(value, width, out)) return; break;
+      case 4: if (editUsualField<4>(value, width, out)) return; break;
+      case 5: if (editUsualField<5>(value, width, out)) return; break;
+      case 6: if (editUsualField<6>(value, width, out)) return; break;
+      case 7: if (editUsualField<7>(value, width, out)) return; break;
+      default: break;
+    }
+  }
+  editFixedGeneral(value, width, decimals, out);
 }
 
 void editInteger(std::int32_t value, int width, char* out) {

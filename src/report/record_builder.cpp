@@ -1,9 +1,6 @@
 #include "report/record_builder.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "report/field_editing.h"
@@ -60,49 +57,14 @@ class Record {
   std::size_t target_ = 0;
 };
 
-// The fixed-point field last edited at one position of a value list. Its
-// characters depend on nothing but the value's bits, the width and the
-// decimals, so a field that repeats them is copied: the latitude in every
-// first-table row, the year's total in every second-table row.
-struct RememberedField {
-  std::uint64_t key = 0;  // no width is 0 here: no field yet
-  char chars[kFieldScratch];
-};
-constexpr std::size_t kRememberedPositions = 16;
-RememberedField remembered[kRememberedPositions];
-
-std::uint64_t fieldKey(float value, int width, int decimals) {
-  return std::uint64_t{std::bit_cast<std::uint32_t>(value)} << 32 | static_cast<std::uint32_t>(width) << 16 |
-         static_cast<std::uint32_t>(decimals);
-}
-
-void editFixedField(float value, int width, int decimals, RememberedField& memory, char* out) {
-  const std::uint64_t key = fieldKey(value, width, decimals);
-  if (memory.key == key) {
-    std::memcpy(out, memory.chars, sizeof memory.chars);
-    return;
-  }
-  editFixedInRecord(value, width, decimals, out);
-  memory.key = key;
-  std::memcpy(memory.chars, out, sizeof memory.chars);
-}
-
-// Edits one field per value, side by side from out on; position is the
-// first value's index in its list.
-void editFields(const LayoutItem& item, const Value* values, std::size_t position, std::size_t count,
-                char* out) {
+// Edits one field per value, side by side from out on.
+void editFields(const LayoutItem& item, const Value* values, std::size_t count, char* out) {
   const int width = item.width;
   if (item.kind == LayoutItem::Kind::Integer) {
     for (std::size_t k = 0; k < count; ++k, out += width) editIntegerInRecord(values[k].integer, width, out);
     return;
   }
   const int decimals = item.decimals;
-  if (width > 0 && width <= kFieldScratch && decimals >= 0 && decimals < 0x10000 &&
-      position + count <= kRememberedPositions) {
-    RememberedField* memory = remembered + position;
-    for (std::size_t k = 0; k < count; ++k, out += width) editFixedField(values[k].real, width, decimals, memory[k], out);
-    return;
-  }
   for (std::size_t k = 0; k < count; ++k, out += width) editFixedInRecord(values[k].real, width, decimals, out);
 }
 
@@ -132,8 +94,7 @@ void writeRecords(Layout layout, std::span<const Value> values, RecordSink& sink
         const auto repetitions = static_cast<std::size_t>(std::max(repeatCount, 0));
         const std::size_t filled = std::min(repetitions, static_cast<std::size_t>(end - next));
         if (filled > 0) {
-          editFields(item, next, static_cast<std::size_t>(next - values.data()), filled,
-                     record.place(filled * static_cast<std::size_t>(item.width)));
+          editFields(item, next, filled, record.place(filled * static_cast<std::size_t>(item.width)));
           next += filled;
         }
         if (filled < repetitions) return record.handTo(sink, true);

@@ -49,8 +49,9 @@ FirstTableRow computeDay(SolarYear& year, std::int32_t DOY) {
   }
   const double sinPhi = year.sinPhi;
   const double cosPhi = year.cosPhi;
-  const double sinDelta = sine(DELTA);
-  const double cosDelta = cosine(DELTA);
+  const numeric::SineCosine delta = numeric::sineAndCosine(DELTA);
+  const double sinDelta = delta.sine;
+  const double cosDelta = delta.cosine;
   const float A = single(-((sinPhi / cosPhi) * (sinDelta / cosDelta)));
 
   const float q = single(kOne - wide(A) * wide(A));
