@@ -461,18 +461,7 @@ void editIntegerInRecord(std::int32_t value, int width, char* out) {
     return;
   }
   std::memcpy(out, kBlanks, kBlock);
-  char* p = out + width;
-  while (magnitude >= 100) {
-    p -= 2;
-    std::memcpy(p, &kDigitPairs[2 * (magnitude % 100)], 2);
-    magnitude /= 100;
-  }
-  if (magnitude >= 10) {
-    p -= 2;
-    std::memcpy(p, &kDigitPairs[2 * magnitude], 2);
-  } else {
-    *--p = static_cast<char>('0' + magnitude);
-  }
+  char* p = digitsBefore(out + width, magnitude);
   if (negative) p[-1] = '-';
 }
 
