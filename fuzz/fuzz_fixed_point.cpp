@@ -67,7 +67,9 @@ std::string edit(float value, int width, int decimals) {
   return field;
 }
 
-bool allStars(std::string_view field) { return field.find_first_not_of('*') == std::string_view::npos; }
+bool allStars(std::string_view field) {
+  return field.find_first_not_of('*') == std::string_view::npos;
+}
 
 std::string_view trimmed(std::string_view field) {
   const std::size_t first = field.find_first_not_of(' ');
@@ -106,7 +108,8 @@ void checkSpecial(std::uint32_t bits, std::string_view field) {
 std::string tightText(std::string_view text) {
   std::string result(text);
   const std::size_t digits = result[0] == '-' ? 1 : 0;
-  if (result.size() > digits + 1 && result[digits] == '0' && result[digits + 1] == '.') result.erase(digits, 1);
+  if (result.size() > digits + 1 && result[digits] == '0' && result[digits + 1] == '.')
+    result.erase(digits, 1);
   return result;
 }
 
@@ -164,7 +167,8 @@ void checkValueShown(float value, int decimals, std::string_view text) {
   }
   const long double magnitude = std::fabs(static_cast<long double>(value));
   const long double halfUnit = 0.5L * std::pow(10.0L, -decimals);
-  const long double halfNinth = magnitude == 0.0L ? 0.0L : 0.5L * std::pow(10.0L, decimalExponent(magnitude) - 9);
+  const long double halfNinth =
+      magnitude == 0.0L ? 0.0L : 0.5L * std::pow(10.0L, decimalExponent(magnitude) - 9);
   const long double unit = std::fmax(halfUnit, halfNinth) * 2.0L;
   // Ties go either way; the digit loop's carry on a remainder that rounds to
   // ten in single precision may add up to 10^-7.3 of a unit; the binary64
@@ -176,8 +180,10 @@ void checkValueShown(float value, int decimals, std::string_view text) {
   // the conversion's own binary64 steps), so within the bound and half an
   // ulp of the value.
   if (showsDigit) {
-    const long double back = std::fabs(static_cast<long double>(std::bit_cast<float>(readBack.bits)));
-    const long double ulp = std::ldexp(1.0L, std::ilogb(std::fmax(static_cast<float>(magnitude), 1.1754944e-38f)) - 23);
+    const long double back =
+        std::fabs(static_cast<long double>(std::bit_cast<float>(readBack.bits)));
+    const long double ulp =
+        std::ldexp(1.0L, std::ilogb(std::fmax(static_cast<float>(magnitude), 1.1754944e-38f)) - 23);
     check(std::fabs(back - magnitude) <= bound + ulp);
   }
 }

@@ -78,7 +78,14 @@ class ChunkedSource final : public platform::ByteSource {
 
 bool isReaderDiagnostic(int number) {
   switch (number) {
-    case 21: case 22: case 171: case 173: case 176: case 182: case 184: case 185:
+    case 21:
+    case 22:
+    case 171:
+    case 173:
+    case 176:
+    case 182:
+    case 184:
+    case 185:
       return true;
     default:
       return false;
@@ -202,7 +209,8 @@ void checkGeneral(const Outcome& o, bool ignoreMode, bool fails) {
 }
 
 bool sameOutcome(const Outcome& a, const Outcome& b) {
-  return a.bits == b.bits && a.runEnded == b.runEnded && a.numbers() == b.numbers() && a.following == b.following;
+  return a.bits == b.bits && a.runEnded == b.runEnded && a.numbers() == b.numbers() &&
+         a.following == b.following;
 }
 
 // The input as the reader's line reader sees it: CR LF is one line end, a
@@ -351,6 +359,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Outcome whole = readOnce(bytes, ignoreMode, fails, kChunkSizes[0]);
   checkGeneral(whole, ignoreMode, fails);
   if (chunk != kChunkSizes[0]) check(sameOutcome(whole, readOnce(bytes, ignoreMode, fails, chunk)));
-  if (const std::optional<Expectation> e = expect(bytes, ignoreMode, fails)) checkExpectation(whole, *e);
+  if (const std::optional<Expectation> e = expect(bytes, ignoreMode, fails))
+    checkExpectation(whole, *e);
   return 0;
 }

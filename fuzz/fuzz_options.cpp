@@ -103,7 +103,8 @@ void checkSettings(const run::OptionReading& r) {
   check(r.echoCapacity >= run::echoCapacityStep && r.echoCapacity % run::echoCapacityStep == 0);
   check(r.echoCapacity >= r.echoRecord.size());
   // Grown only as far as the last entry needed.
-  check(r.echoCapacity == run::echoCapacityStep || r.echoCapacity - run::echoCapacityStep < r.echoRecord.size());
+  check(r.echoCapacity == run::echoCapacityStep ||
+        r.echoCapacity - run::echoCapacityStep < r.echoRecord.size());
 }
 
 void checkEchoText(const run::OptionReading& r) {
@@ -147,7 +148,8 @@ std::string rebuiltList(const std::vector<std::string>& entries) {
   return list;
 }
 
-void checkRoundTrip(const run::OptionReading& r, const Texts& texts, const std::vector<std::string>& entries) {
+void checkRoundTrip(const run::OptionReading& r, const Texts& texts,
+                    const std::vector<std::string>& entries) {
   const std::size_t inRunopts = texts.runopts ? introducers(*texts.runopts) : 0;
   const std::size_t inCommandLine = introducers(texts.commandLine);
   if (!r.valid || inRunopts + inCommandLine != 1) return;

@@ -13,9 +13,12 @@ ConsoleSettings current;
 // first ("0" and "1" and blank records), except that "+" overprints instead.
 std::string carriageControl(char first, bool pending, bool console, std::size_t length) {
   switch (first) {
-    case '\n': return pending ? "\n\n" : "\n";
-    case '0': return pending ? "\n\n" : "\n";
-    case '1': return pending ? "\n\f" : "\f";
+    case '\n':
+      return pending ? "\n\n" : "\n";
+    case '0':
+      return pending ? "\n\n" : "\n";
+    case '1':
+      return pending ? "\n\f" : "\f";
     case '+':
       if (pending) return "\r";
       break;

@@ -9,8 +9,8 @@
 namespace vexlo::console {
 
 struct ConsoleSettings {
-  int inputUnit = 5;              // the unit number standard input is known by
-  bool olderStyleReads = false;   // X7: no line end before a console read
+  int inputUnit = 5;             // the unit number standard input is known by
+  bool olderStyleReads = false;  // X7: no line end before a console read
 };
 void configure(const ConsoleSettings& settings);
 const ConsoleSettings& consoleSettings();

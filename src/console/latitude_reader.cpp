@@ -59,7 +59,8 @@ struct CountScan {
 CountScan scanRepeatCount(std::string_view text) {
   CountScan scan;
   std::size_t i = 0;
-  while (i < text.size() && (text[i] == ' ' || text[i] == '+' || text[i] == '-' || text[i] == '0')) {
+  while (i < text.size() &&
+         (text[i] == ' ' || text[i] == '+' || text[i] == '-' || text[i] == '0')) {
     if (text[i] == '-') scan.negative = true;
     ++i;
   }
@@ -180,7 +181,8 @@ class LatitudeRead {
     }
     std::int64_t count = scan.count;
     if (scan.outOfRange) {
-      raise(kCountOutOfRange, {diag::Parameter::ofText(line_.substr(start, asterisk - start)), unitParameter()});
+      raise(kCountOutOfRange,
+            {diag::Parameter::ofText(line_.substr(start, asterisk - start)), unitParameter()});
       count = scan.negative ? INT_MIN : INT_MAX;
     }
     if (count <= 0) {
@@ -188,7 +190,8 @@ class LatitudeRead {
       return AfterCount::Stop;
     }
     const std::size_t next = asterisk + 1;
-    if (next == line_.size() || isBlank(line_[next]) || line_[next] == ',') return AfterCount::NullValue;
+    if (next == line_.size() || isBlank(line_[next]) || line_[next] == ',')
+      return AfterCount::NullValue;
     return AfterCount::Resume;
   }
 
@@ -214,7 +217,8 @@ class LatitudeRead {
 
   void replaceInvalidCharacter(std::size_t offset) {
     raise(kInvalidCharacter,
-          {diag::Parameter::ofText(protect(std::string_view(line_).substr(offset, 1))), unitParameter()},
+          {diag::Parameter::ofText(protect(std::string_view(line_).substr(offset, 1))),
+           unitParameter()},
           diag::InputRecord{line_, static_cast<int>(offset)});
     line_[offset] = '0';
   }
@@ -242,7 +246,9 @@ class LatitudeRead {
     std::memcpy(&latitude_, text.data(), sizeof latitude_);
   }
 
-  void raiseWithLine(int number) { raise(number, {unitParameter()}, diag::InputRecord{line_, std::nullopt}); }
+  void raiseWithLine(int number) {
+    raise(number, {unitParameter()}, diag::InputRecord{line_, std::nullopt});
+  }
 
   diag::Parameter unitParameter() const { return diag::Parameter::ofUnit(unit_); }
 

@@ -14,7 +14,7 @@ constexpr std::int64_t kHighestExponent = 39;
 constexpr double kAboveLargest = std::bit_cast<double>(std::uint64_t{0x47EFFFFFF0000000});
 constexpr double kAtMostHalfSmallest = std::bit_cast<double>(std::uint64_t{0x369FFFFFFE000000});
 
-constexpr double kPowersOfTen[14] = {1e0, 1e1, 1e2, 1e3, 1e4,  1e5,  1e6,
+constexpr double kPowersOfTen[14] = {1e0, 1e1, 1e2, 1e3,  1e4,  1e5,  1e6,
                                      1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13};
 constexpr double kScales[8] = {1e-56, 1e-42, 1e-28, 1e-14, 1e0, 1e14, 1e28, 1e42};
 
@@ -28,7 +28,12 @@ bool isSign(char c) { return c == '+' || c == '-'; }
 
 bool isExponentLetter(char c) {
   switch (c) {
-    case 'D': case 'd': case 'E': case 'e': case 'Q': case 'q':
+    case 'D':
+    case 'd':
+    case 'E':
+    case 'e':
+    case 'Q':
+    case 'q':
       return true;
     default:
       return false;
@@ -175,7 +180,9 @@ class Scanner {
   std::int64_t exponent_ = 0;
 };
 
-std::uint32_t withSign(std::uint32_t bits, bool negative) { return negative ? (bits | kSignBit) : bits; }
+std::uint32_t withSign(std::uint32_t bits, bool negative) {
+  return negative ? (bits | kSignBit) : bits;
+}
 
 ConversionResult outOfRange(const ParsedToken& token) {
   ConversionResult result;

@@ -10,27 +10,28 @@ namespace {
 
 #define P "\xFF"
 
-constexpr std::string_view k21[] = {"AN ENDFILE RECORD WAS DETECTED IN A " P "READ" P " STATEMENT (UNIT=", ")."};
+constexpr std::string_view k21[] = {
+    "AN ENDFILE RECORD WAS DETECTED IN A " P "READ" P " STATEMENT (UNIT=", ")."};
 constexpr std::string_view k22[] = {"", "UNIT=", ")."};
-constexpr std::string_view k72[] = {"AN " P "I/O" P " STATEMENT CANNOT BE EXECUTED FOR A DIRECTORY (UNIT=", ")."};
-constexpr std::string_view k171[] = {
-    "INTEGER(KIND=1), INTEGER(KIND=2) OR INTEGER(KIND=4) NUMBER (", ")IS OUT OF RANGE (UNIT=", ")."};
+constexpr std::string_view k72[] = {
+    "AN " P "I/O" P " STATEMENT CANNOT BE EXECUTED FOR A DIRECTORY (UNIT=", ")."};
+constexpr std::string_view k171[] = {"INTEGER(KIND=1), INTEGER(KIND=2) OR INTEGER(KIND=4) NUMBER (",
+                                     ")IS OUT OF RANGE (UNIT=", ")."};
 constexpr std::string_view k173[] = {"INVALID DECIMAL CHARACTER ", " WAS DETECTED (UNIT=", ")."};
 constexpr std::string_view k176[] = {"REAL NUMBER (", ")IS OUT OF RANGE (UNIT=", ")."};
 constexpr std::string_view k182[] = {
     "A " P "LIST-DIRECTED" P
     " INPUT DATA ITEM FOR A NON-CHARACTER LIST ITEM IS A CHARACTER CONSTANT (UNIT=",
     ")."};
-constexpr std::string_view k184[] = {
-    "AN INVALID COMPLEX CONSTANT WAS DETECTED IN " P "LIST-DIRECTED" P " OR " P "NAMELIST" P
-    " INPUT DATA (UNIT=",
-    ")."};
-constexpr std::string_view k185[] = {
-    "THE INVALID " P "REPEAT" P " COUNT WAS DETECTED IN " P "LIST-DIRECTED" P " OR " P "NAMELIST" P
-    " INPUT DATA (UNIT=",
-    ")."};
+constexpr std::string_view k184[] = {"AN INVALID COMPLEX CONSTANT WAS DETECTED IN " P
+                                     "LIST-DIRECTED" P " OR " P "NAMELIST" P " INPUT DATA (UNIT=",
+                                     ")."};
+constexpr std::string_view k185[] = {"THE INVALID " P "REPEAT" P " COUNT WAS DETECTED IN " P
+                                     "LIST-DIRECTED" P " OR " P "NAMELIST" P " INPUT DATA (UNIT=",
+                                     ")."};
 constexpr std::string_view k19[] = {"THE PROGRAM WAS TERMINATED ABNORMALLY."};
-constexpr std::string_view k202[] = {"IN " P "SIN" P "(X) OR " P "COS" P "(X), " P "ABS" P "(X).GE.8.23E+05 (X=", ")."};
+constexpr std::string_view k202[] = {
+    "IN " P "SIN" P "(X) OR " P "COS" P "(X), " P "ABS" P "(X).GE.8.23E+05 (X=", ")."};
 constexpr std::string_view k226[] = {"IN " P "SQRT" P "(X), X.LT.0.0 (X=", ")."};
 
 #undef P

@@ -68,7 +68,7 @@ struct Settings {
   int minimumPrintSeverity = kWarning;
   bool ignoreMode = false;
   int diagnosticUnit = 0;
-  int outputUnit = 6;              // the unit number standard output is known by
+  int outputUnit = 6;  // the unit number standard output is known by
   std::optional<std::string> copyFile;
   bool fileNameSetting = false;
 };

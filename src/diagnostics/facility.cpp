@@ -72,7 +72,8 @@ std::string composeCatalogued(const CatalogueEntry& entry, const Request& reques
   std::vector<std::string> printed;
   printed.reserve(request.parameters.size());
   for (const Parameter& p : request.parameters)
-    printed.push_back(printedParameter(p, p.kind == Parameter::Kind::Unit ? unitName(p.unit) : std::nullopt));
+    printed.push_back(
+        printedParameter(p, p.kind == Parameter::Kind::Unit ? unitName(p.unit) : std::nullopt));
   std::string line = foldCase(joinTemplate(entry.pieces, printed));
   capitalise(line);
   return line;
@@ -128,7 +129,8 @@ void raiseStartupWarning(int number) {
 }
 
 void outOfMemory() {
-  static const char kLine[] = "jwe0911i-u A work area cannot be reserved because of insufficient area. \r\n";
+  static const char kLine[] =
+      "jwe0911i-u A work area cannot be reserved because of insufficient area. \r\n";
   platform::writeAll(2, kLine, sizeof kLine - 1);
   state().exitStatus = 16;
   platform::standardOutput().flush();

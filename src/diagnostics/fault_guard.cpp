@@ -42,9 +42,12 @@ struct Line {
 enum FaultKind { kAccessViolation, kStackOverflow, kIllegalInstruction, kFaultKinds };
 
 constexpr std::string_view kFaultMessages[kFaultKinds] = {
-    "jwe0019i-u The program was terminated abnormally with Exception Code EXCEPTION_ACCESS_VIOLATION.",
-    "jwe0019i-u The program was terminated abnormally with Exception Code EXCEPTION_STACK_OVERFLOW.",
-    "jwe0019i-u The program was terminated abnormally with Exception Code EXCEPTION_ILLIGAL_INSTRUCTION.",
+    "jwe0019i-u The program was terminated abnormally with Exception Code "
+    "EXCEPTION_ACCESS_VIOLATION.",
+    "jwe0019i-u The program was terminated abnormally with Exception Code "
+    "EXCEPTION_STACK_OVERFLOW.",
+    "jwe0019i-u The program was terminated abnormally with Exception Code "
+    "EXCEPTION_ILLIGAL_INSTRUCTION.",
 };
 constexpr std::string_view kSecondFaultMessage =
     "jwe0020i-u An error was detected during an abnormal termination process.";
@@ -94,7 +97,8 @@ std::string summaryEntry(int number, int severity, int count) {
   line.replace(2, 8, identifier(number, severity), 0, 8);
   line[19] = severityLetter(severity);
   const std::string digits = std::to_string(count);
-  std::copy(digits.begin(), digits.end(), line.begin() + static_cast<std::ptrdiff_t>(32 - digits.size()));
+  std::copy(digits.begin(), digits.end(),
+            line.begin() + static_cast<std::ptrdiff_t>(32 - digits.size()));
   return line;
 }
 
@@ -130,7 +134,8 @@ std::uintptr_t findStackLow() {
   rlimit limit{};
   if (getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
     const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    const std::uintptr_t top = (reinterpret_cast<std::uintptr_t>(__libc_stack_end) & ~(page - 1)) + page;
+    const std::uintptr_t top =
+        (reinterpret_cast<std::uintptr_t>(__libc_stack_end) & ~(page - 1)) + page;
     if (limit.rlim_cur < top) return (top - limit.rlim_cur) & ~(page - 1);
   }
 #endif
@@ -192,8 +197,7 @@ FaultKind classify(int signal, const siginfo_t& info) {
   return kAccessViolation;
 }
 
-[[noreturn]] VEXLO_IN_SIGNAL_HANDLER
-void reportFault(FaultKind kind) {
+[[noreturn]] VEXLO_IN_SIGNAL_HANDLER void reportFault(FaultKind kind) {
   const Line* const lines[kReportLines] = {&guard.faultLines[kind], &guard.traceback,
                                            &guard.summary[0],       &guard.summary[1],
                                            &guard.summary[2],       &guard.summary[3]};

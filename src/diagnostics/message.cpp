@@ -28,7 +28,8 @@ std::string printedParameter(const Parameter& parameter, UnitName unitName) {
   return parameter.text;
 }
 
-std::string joinTemplate(std::span<const std::string_view> pieces, std::span<const std::string> parameters) {
+std::string joinTemplate(std::span<const std::string_view> pieces,
+                         std::span<const std::string> parameters) {
   std::string text;
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     text += pieces[i];
@@ -55,7 +56,8 @@ std::string foldCase(std::string_view text) {
 
 void capitalise(std::string& text, std::size_t from) {
   while (from < text.size() && text[from] == ' ') ++from;
-  if (from < text.size() && text[from] >= 'a' && text[from] <= 'z') text[from] = static_cast<char>(text[from] - 'a' + 'A');
+  if (from < text.size() && text[from] >= 'a' && text[from] <= 'z')
+    text[from] = static_cast<char>(text[from] - 'a' + 'A');
 }
 
 std::string identifier(int number, int severity) {

@@ -17,7 +17,8 @@ std::string printedUnit(int unit, UnitName name);
 std::string printedParameter(const Parameter& parameter, UnitName unitName);
 
 // Pieces and parameters in template order, before folding.
-std::string joinTemplate(std::span<const std::string_view> pieces, std::span<const std::string> parameters);
+std::string joinTemplate(std::span<const std::string_view> pieces,
+                         std::span<const std::string> parameters);
 
 // Lower-cases A-Z outside protected spans and drops the markers.
 std::string foldCase(std::string_view text);

@@ -9,9 +9,9 @@
 namespace vexlo::platform {
 
 struct FileFailure {
-  const char* operation = "";   // "open", "close", "CreateFile", "WriteFile", ...
-  bool lowLevel = false;        // a low-level call (open, close) rather than a file service
-  int error = 0;                // errno
+  const char* operation = "";  // "open", "close", "CreateFile", "WriteFile", ...
+  bool lowLevel = false;       // a low-level call (open, close) rather than a file service
+  int error = 0;               // errno
 };
 
 struct FileResult {
@@ -23,7 +23,7 @@ struct PathStatus {
   bool exists = false;
   bool isDirectory = false;
   bool isRegular = false;
-  bool ownerMayWrite = true;   // the owner's write bit
+  bool ownerMayWrite = true;  // the owner's write bit
 };
 
 PathStatus lookUp(const char* path);

@@ -1,9 +1,9 @@
 #include "platform/standard_streams.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 
 namespace vexlo::platform {
 namespace {

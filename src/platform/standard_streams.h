@@ -88,16 +88,16 @@ class TextInput {
   enum class Status { Piece, EndOfInput, Error };
   struct Piece {
     Status status = Status::EndOfInput;
-    std::string text;        // without the line feed
-    bool endsLine = false;   // the line feed was consumed
-    int error = 0;           // errno for Status::Error
+    std::string text;       // without the line feed
+    bool endsLine = false;  // the line feed was consumed
+    int error = 0;          // errno for Status::Error
   };
 
   explicit TextInput(ByteSource& source) : source_(source) {}
   Piece readPiece(std::size_t maxChars);
 
  private:
-  int next();   // next byte, -1 at end, -2 on error
+  int next();  // next byte, -1 at end, -2 on error
   int peek();
   bool fill();
   ByteSource& source_;

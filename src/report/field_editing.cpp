@@ -11,7 +11,7 @@ namespace {
 
 constexpr int kSignificantDigitLimit = 9;
 
-constexpr double kPowerOfTen[14] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,
+constexpr double kPowerOfTen[14] = {1e0, 1e1, 1e2, 1e3,  1e4,  1e5,  1e6,
                                     1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13};
 constexpr double kScale[8] = {0.0, 1e-42, 1e-28, 1e-14, 1e0, 1e14, 1e28, 1e42};
 // The decimal exponent estimate of each binary exponent, and the factor
@@ -23,7 +23,8 @@ constexpr int kLowestDecimalExponent = -44;
 constexpr auto kDecimalExponent = [] {
   std::array<int, 277> table{};
   for (int e = kLowestBinaryExponent; e <= 127; ++e)
-    table[static_cast<std::size_t>(e - kLowestBinaryExponent)] = static_cast<int>(e * 0.301029995664);
+    table[static_cast<std::size_t>(e - kLowestBinaryExponent)] =
+        static_cast<int>(e * 0.301029995664);
   return table;
 }();
 
@@ -32,7 +33,8 @@ constexpr auto kScaleFactor = [] {
   for (int h = kLowestDecimalExponent; h <= 39; ++h) {
     const int s = 56 - h;
     const int m = static_cast<int>(s * 0.07142857142857142);
-    table[static_cast<std::size_t>(h - kLowestDecimalExponent)] = kPowerOfTen[s - 14 * m] * kScale[m];
+    table[static_cast<std::size_t>(h - kLowestDecimalExponent)] =
+        kPowerOfTen[s - 14 * m] * kScale[m];
   }
   return table;
 }();
@@ -132,8 +134,10 @@ struct Scaled {
 
 Scaled scaleToFraction(std::uint32_t bits) {
   const float magnitude = std::bit_cast<float>(bits & 0x7FFFFFFFu);
-  int h = kDecimalExponent[static_cast<std::size_t>(binaryExponent(bits, magnitude) - kLowestBinaryExponent)];
-  double x = kScaleFactor[static_cast<std::size_t>(h - kLowestDecimalExponent)] * static_cast<double>(magnitude);
+  int h = kDecimalExponent[static_cast<std::size_t>(binaryExponent(bits, magnitude) -
+                                                    kLowestBinaryExponent)];
+  double x = kScaleFactor[static_cast<std::size_t>(h - kLowestDecimalExponent)] *
+             static_cast<double>(magnitude);
   if (x >= 1.0) {
     x = x * 0.1;
     ++h;
@@ -182,7 +186,9 @@ int generateDigits(std::uint32_t bits, int decimals, bool exponentForm, char* di
 // an integer there is also no digit of ten and no carry from the remainder.
 constexpr double kBoundaryMargin = 1.0 / 1024;
 
-bool nearInteger(double fraction) { return fraction < kBoundaryMargin || fraction > 1.0 - kBoundaryMargin; }
+bool nearInteger(double fraction) {
+  return fraction < kBoundaryMargin || fraction > 1.0 - kBoundaryMargin;
+}
 
 // The eight decimal digits of n < 10^8 as characters, the first in the
 // lowest byte: the halves, quarters and single digits are split in lanes of
@@ -302,7 +308,8 @@ void zeroInRecord(int width, int decimals, char* out) {
 void editIntegerWide(std::int32_t value, int width, char* out) {
   char digits[12];
   int count = 0;
-  std::uint32_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+  std::uint32_t magnitude =
+      value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
   do {
     digits[count++] = static_cast<char>('0' + magnitude % 10);
     magnitude /= 10;
@@ -413,7 +420,8 @@ template <int D>
   if (u > 0) {
     const double all = x * kPowerOfTen[u];
     const auto whole = static_cast<std::uint32_t>(all);
-    if (nearInteger(all - static_cast<double>(whole))) return editFixedWide(value, width, decimals, out);
+    if (nearInteger(all - static_cast<double>(whole)))
+      return editFixedWide(value, width, decimals, out);
     writeDecimal(whole, u, digits);
   }
 
@@ -454,7 +462,8 @@ template <int D>
 void editIntegerInRecord(std::int32_t value, int width, char* out) {
   if (static_cast<unsigned>(width) > kBlock) return editIntegerWide(value, width, out);
   const bool negative = value < 0;
-  std::uint32_t magnitude = negative ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+  std::uint32_t magnitude =
+      negative ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
   const int room = width - (negative ? 1 : 0);
   if (room <= 0 || (room < 10 && magnitude >= kIntegerLimit[room])) {
     std::memcpy(out, kStars, kBlock);
@@ -473,14 +482,29 @@ void editFixedInRecord(float value, int width, int decimals, char* out) {
   }
   if (width >= 9 && width >= decimals + 3 && width <= kBlockWidth) {
     switch (decimals) {
-      case 1: if (editUsualField<1>(value, width, out)) return; break;
-      case 2: if (editUsualField<2>(value, width, out)) return; break;
-      case 3: if (editUsualField<3>(value, width, out)) return; break;
-      case 4: if (editUsualField<4>(value, width, out)) return; break;
-      case 5: if (editUsualField<5>(value, width, out)) return; break;
-      case 6: if (editUsualField<6>(value, width, out)) return; break;
-      case 7: if (editUsualField<7>(value, width, out)) return; break;
-      default: break;
+      case 1:
+        if (editUsualField<1>(value, width, out)) return;
+        break;
+      case 2:
+        if (editUsualField<2>(value, width, out)) return;
+        break;
+      case 3:
+        if (editUsualField<3>(value, width, out)) return;
+        break;
+      case 4:
+        if (editUsualField<4>(value, width, out)) return;
+        break;
+      case 5:
+        if (editUsualField<5>(value, width, out)) return;
+        break;
+      case 6:
+        if (editUsualField<6>(value, width, out)) return;
+        break;
+      case 7:
+        if (editUsualField<7>(value, width, out)) return;
+        break;
+      default:
+        break;
     }
   }
   editFixedGeneral(value, width, decimals, out);

@@ -16,10 +16,13 @@ namespace {
 // record.
 class Record {
  public:
-  explicit Record(std::vector<char>& buffer) : buffer_(buffer), data_(buffer.data()), room_(roomIn(buffer)) {}
+  explicit Record(std::vector<char>& buffer)
+      : buffer_(buffer), data_(buffer.data()), room_(roomIn(buffer)) {}
 
   // A pending target is never left of the record's end; 0 is no target.
-  void skip(int columns) { target_ = std::max(target_, length_) + static_cast<std::size_t>(std::max(columns, 0)); }
+  void skip(int columns) {
+    target_ = std::max(target_, length_) + static_cast<std::size_t>(std::max(columns, 0));
+  }
 
   // Room for n characters at the current column, after any pending skip;
   // columns passed over that hold nothing yet become blanks.
@@ -42,7 +45,9 @@ class Record {
   }
 
  private:
-  static std::size_t roomIn(const std::vector<char>& buffer) { return buffer.size() - kFieldScratch; }
+  static std::size_t roomIn(const std::vector<char>& buffer) {
+    return buffer.size() - kFieldScratch;
+  }
 
   void grow(std::size_t needed) {
     buffer_.resize(std::max(2 * buffer_.size(), needed + kFieldScratch + 128));
@@ -61,11 +66,13 @@ class Record {
 void editFields(const LayoutItem& item, const Value* values, std::size_t count, char* out) {
   const int width = item.width;
   if (item.kind == LayoutItem::Kind::Integer) {
-    for (std::size_t k = 0; k < count; ++k, out += width) editIntegerInRecord(values[k].integer, width, out);
+    for (std::size_t k = 0; k < count; ++k, out += width)
+      editIntegerInRecord(values[k].integer, width, out);
     return;
   }
   const int decimals = item.decimals;
-  for (std::size_t k = 0; k < count; ++k, out += width) editFixedInRecord(values[k].real, width, decimals, out);
+  for (std::size_t k = 0; k < count; ++k, out += width)
+    editFixedInRecord(values[k].real, width, decimals, out);
 }
 
 }  // namespace
@@ -94,7 +101,8 @@ void writeRecords(Layout layout, std::span<const Value> values, RecordSink& sink
         const auto repetitions = static_cast<std::size_t>(std::max(repeatCount, 0));
         const std::size_t filled = std::min(repetitions, static_cast<std::size_t>(end - next));
         if (filled > 0) {
-          editFields(item, next, filled, record.place(filled * static_cast<std::size_t>(item.width)));
+          editFields(item, next, filled,
+                     record.place(filled * static_cast<std::size_t>(item.width)));
           next += filled;
         }
         if (filled < repetitions) return record.handTo(sink, true);

@@ -24,7 +24,9 @@ using Layout = std::span<const LayoutItem>;
 constexpr LayoutItem lit(std::string_view text) { return {LayoutItem::Kind::Literal, text}; }
 constexpr LayoutItem X(int columns) { return {LayoutItem::Kind::Skip, {}, 0, 0, columns}; }
 constexpr LayoutItem I(int width) { return {LayoutItem::Kind::Integer, {}, width}; }
-constexpr LayoutItem F(int width, int decimals) { return {LayoutItem::Kind::Fixed, {}, width, decimals}; }
+constexpr LayoutItem F(int width, int decimals) {
+  return {LayoutItem::Kind::Fixed, {}, width, decimals};
+}
 constexpr LayoutItem repeat(int count) { return {LayoutItem::Kind::Repeat, {}, 0, 0, count}; }
 constexpr LayoutItem slash(int count = 1) { return {LayoutItem::Kind::RecordEnd, {}, 0, 0, count}; }
 constexpr LayoutItem end() { return {LayoutItem::Kind::End}; }

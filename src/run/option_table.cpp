@@ -23,16 +23,14 @@ constexpr NumberRule countInt{1, largestInt, 10, true, false};
 constexpr NumberRule sizeRule{1, 2097151, 7, true, true};
 
 constexpr std::array bGroup = {
-    OptionEntry{'L', none}, OptionEntry{'c', none}, OptionEntry{'i', none},
-    OptionEntry{'l', none}, OptionEntry{'n', none}, OptionEntry{'o', none},
-    OptionEntry{'p', none}, OptionEntry{'s', none},
+    OptionEntry{'L', none}, OptionEntry{'c', none}, OptionEntry{'i', none}, OptionEntry{'l', none},
+    OptionEntry{'n', none}, OptionEntry{'o', none}, OptionEntry{'p', none}, OptionEntry{'s', none},
 };
 
 constexpr std::array lGroup = {
-    OptionEntry{'b', none}, OptionEntry{'f', none}, OptionEntry{'g', none},
-    OptionEntry{'i', none}, OptionEntry{'l', none}, OptionEntry{'n', none},
-    OptionEntry{'o', none}, OptionEntry{'q', none}, OptionEntry{'r', none},
-    OptionEntry{'s', none}, OptionEntry{'t', none}, OptionEntry{'u', none},
+    OptionEntry{'b', none}, OptionEntry{'f', none}, OptionEntry{'g', none}, OptionEntry{'i', none},
+    OptionEntry{'l', none}, OptionEntry{'n', none}, OptionEntry{'o', none}, OptionEntry{'q', none},
+    OptionEntry{'r', none}, OptionEntry{'s', none}, OptionEntry{'t', none}, OptionEntry{'u', none},
 };
 
 constexpr std::array oGroup = {
@@ -86,8 +84,9 @@ constexpr std::array topLevel = {
 };
 
 constexpr bool sortedByLetter(std::span<const OptionEntry> table) {
-  return std::is_sorted(table.begin(), table.end(),
-                        [](const OptionEntry& a, const OptionEntry& b) { return a.letter < b.letter; });
+  return std::is_sorted(table.begin(), table.end(), [](const OptionEntry& a, const OptionEntry& b) {
+    return a.letter < b.letter;
+  });
 }
 
 static_assert(sortedByLetter(bGroup) && sortedByLetter(lGroup) && sortedByLetter(oGroup) &&

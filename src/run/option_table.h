@@ -8,13 +8,13 @@
 namespace vexlo::run {
 
 enum class ValueForm : unsigned char {
-  none,          // the letter alone
-  number,        // decimal digits within the row's NumberRule
-  levelLetter,   // i, w, e or s
-  sevenOrNine,   // the digit 7 or 9
-  fOrS,          // the letter f or s
-  colonName,     // ':' followed by a file name
-  group,         // the next letter is looked up in the row's group table
+  none,         // the letter alone
+  number,       // decimal digits within the row's NumberRule
+  levelLetter,  // i, w, e or s
+  sevenOrNine,  // the digit 7 or 9
+  fOrS,         // the letter f or s
+  colonName,    // ':' followed by a file name
+  group,        // the next letter is looked up in the row's group table
 };
 
 // What a number may look like. Leading zeros are skipped and do not count

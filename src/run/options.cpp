@@ -37,7 +37,8 @@ OptionValue numberValue(long long number) { return {number, '\0', {}}; }
 OptionValue letterValue(char letter) { return {std::nullopt, letter, {}}; }
 OptionValue nameValue(std::string_view name) { return {std::nullopt, '\0', name}; }
 
-std::optional<ParsedValue> readNumber(std::string_view text, std::size_t at, const NumberRule& rule) {
+std::optional<ParsedValue> readNumber(std::string_view text, std::size_t at,
+                                      const NumberRule& rule) {
   std::size_t digitsBegin = at;
   if (!rule.zerosCount) {
     while (digitsBegin < text.size() && text[digitsBegin] == '0') ++digitsBegin;
@@ -57,7 +58,8 @@ std::optional<ParsedValue> readNumber(std::string_view text, std::size_t at, con
   return ParsedValue{end, numberValue(number)};
 }
 
-std::optional<ParsedValue> readLetter(std::string_view text, std::size_t at, std::string_view allowed) {
+std::optional<ParsedValue> readLetter(std::string_view text, std::size_t at,
+                                      std::string_view allowed) {
   if (at == text.size() || allowed.find(text[at]) == notFound) return std::nullopt;
   return ParsedValue{at + 1, letterValue(text[at])};
 }
@@ -72,39 +74,68 @@ std::optional<ParsedValue> readColonName(std::string_view text, std::size_t at) 
   return ParsedValue{end, nameValue(text.substr(nameBegin, end - nameBegin))};
 }
 
-std::optional<ParsedValue> readValue(std::string_view text, std::size_t at, const OptionEntry& entry) {
+std::optional<ParsedValue> readValue(std::string_view text, std::size_t at,
+                                     const OptionEntry& entry) {
   switch (entry.form) {
-    case ValueForm::none: return ParsedValue{at, {}};
-    case ValueForm::number: return readNumber(text, at, entry.number);
-    case ValueForm::levelLetter: return readLetter(text, at, "iwes");
-    case ValueForm::sevenOrNine: return readLetter(text, at, "79");
-    case ValueForm::fOrS: return readLetter(text, at, "fs");
-    case ValueForm::colonName: return readColonName(text, at);
-    case ValueForm::group: break;  // groups do not nest
+    case ValueForm::none:
+      return ParsedValue{at, {}};
+    case ValueForm::number:
+      return readNumber(text, at, entry.number);
+    case ValueForm::levelLetter:
+      return readLetter(text, at, "iwes");
+    case ValueForm::sevenOrNine:
+      return readLetter(text, at, "79");
+    case ValueForm::fOrS:
+      return readLetter(text, at, "fs");
+    case ValueForm::colonName:
+      return readColonName(text, at);
+    case ValueForm::group:
+      break;  // groups do not nest
   }
   return std::nullopt;
 }
 
 int severityOfLevel(char level) {
   switch (level) {
-    case 'i': return 0;
-    case 'w': return 4;
-    case 'e': return 8;
-    default: return 12;  // 's'
+    case 'i':
+      return 0;
+    case 'w':
+      return 4;
+    case 'e':
+      return 8;
+    default:
+      return 12;  // 's'
   }
 }
 
 void apply(RunOptions& options, Setting setting, const OptionValue& value) {
   switch (setting) {
-    case Setting::checkedOnly: break;
-    case Setting::echo: options.echo = true; break;
-    case Setting::minimumPrintSeverity: options.minimumPrintSeverity = severityOfLevel(value.letter); break;
-    case Setting::ignoreMode: options.ignoreMode = true; break;
-    case Setting::diagnosticUnit: options.diagnosticUnit = static_cast<int>(*value.number); break;
-    case Setting::copyFile: options.copyFile = std::string(value.name); break;
-    case Setting::fileNameSetting: options.fileNameSetting = true; break;
-    case Setting::faultHandlerOff: options.faultHandler = false; break;
-    case Setting::keepAwakeSuppressed: options.keepAwakeSuppressed = true; break;
+    case Setting::checkedOnly:
+      break;
+    case Setting::echo:
+      options.echo = true;
+      break;
+    case Setting::minimumPrintSeverity:
+      options.minimumPrintSeverity = severityOfLevel(value.letter);
+      break;
+    case Setting::ignoreMode:
+      options.ignoreMode = true;
+      break;
+    case Setting::diagnosticUnit:
+      options.diagnosticUnit = static_cast<int>(*value.number);
+      break;
+    case Setting::copyFile:
+      options.copyFile = std::string(value.name);
+      break;
+    case Setting::fileNameSetting:
+      options.fileNameSetting = true;
+      break;
+    case Setting::faultHandlerOff:
+      options.faultHandler = false;
+      break;
+    case Setting::keepAwakeSuppressed:
+      options.keepAwakeSuppressed = true;
+      break;
     case Setting::lineFeedOnly:
       if (value.number) {
         options.lineFeedOnlyUnits.insert(*value.number);
@@ -112,9 +143,15 @@ void apply(RunOptions& options, Setting setting, const OptionValue& value) {
         options.lineFeedOnlyAllUnits = true;
       }
       break;
-    case Setting::inputUnit: options.inputUnit = static_cast<int>(*value.number); break;
-    case Setting::outputUnit: options.outputUnit = static_cast<int>(*value.number); break;
-    case Setting::olderStyleReads: options.olderStyleReads = value.letter == '7'; break;
+    case Setting::inputUnit:
+      options.inputUnit = static_cast<int>(*value.number);
+      break;
+    case Setting::outputUnit:
+      options.outputUnit = static_cast<int>(*value.number);
+      break;
+    case Setting::olderStyleReads:
+      options.olderStyleReads = value.letter == '7';
+      break;
   }
 }
 

@@ -11,19 +11,19 @@
 namespace vexlo::run {
 
 struct RunOptions {
-  bool echo = false;                       // Op
-  int minimumPrintSeverity = 4;            // l with i, w, e, s: 0, 4, 8, 12
-  bool ignoreMode = false;                 // Re
-  int diagnosticUnit = 0;                  // m
-  std::optional<std::string> copyFile;     // Rm:name
-  bool fileNameSetting = false;            // E
-  bool faultHandler = true;                // i switches it off
-  bool keepAwakeSuppressed = false;        // Ra
-  bool lineFeedOnlyAllUnits = false;       // b alone
-  std::set<long long> lineFeedOnlyUnits;   // b with unit numbers, adding up
-  int inputUnit = 5;                       // r
-  int outputUnit = 6;                      // p
-  bool olderStyleReads = false;            // X7 on, X9 off
+  bool echo = false;                      // Op
+  int minimumPrintSeverity = 4;           // l with i, w, e, s: 0, 4, 8, 12
+  bool ignoreMode = false;                // Re
+  int diagnosticUnit = 0;                 // m
+  std::optional<std::string> copyFile;    // Rm:name
+  bool fileNameSetting = false;           // E
+  bool faultHandler = true;               // i switches it off
+  bool keepAwakeSuppressed = false;       // Ra
+  bool lineFeedOnlyAllUnits = false;      // b alone
+  std::set<long long> lineFeedOnlyUnits;  // b with unit numbers, adding up
+  int inputUnit = 5;                      // r
+  int outputUnit = 6;                     // p
+  bool olderStyleReads = false;           // X7 on, X9 off
 
   bool lineFeedOnlyFor(int unit) const {
     return lineFeedOnlyAllUnits || lineFeedOnlyUnits.count(unit) != 0;
@@ -34,8 +34,8 @@ struct RunOptions {
 
 struct OptionReading {
   RunOptions options;
-  bool valid = true;        // decided by the last option or list examined
-  std::string echoRecord;   // every accepted option's text, each followed by a tab
+  bool valid = true;       // decided by the last option or list examined
+  std::string echoRecord;  // every accepted option's text, each followed by a tab
   // Bytes set aside for the echo record: 1024 at first, one more step of
   // 1024 whenever the next entry would not fit.
   std::size_t echoCapacity = 0;

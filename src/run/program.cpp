@@ -35,11 +35,11 @@ class ReportRows final : public RowWriter {
   explicit ReportRows(report::ReportFile& file) : file_(file) {}
 
   void writeFirstTableRow(const FirstTableRow& r) override {
-    const report::Value values[] = {
-        report::integerValue(r.DOY), report::realValue(r.RA),    report::realValue(r.LATITUDE),
-        report::realValue(r.DR),     report::realValue(r.DELTA), report::realValue(r.A),
-        report::realValue(r.OMEGA),  report::realValue(r.H),     report::realValue(r.SUMH),
-        report::realValue(r.B)};
+    const report::Value values[] = {report::integerValue(r.DOY),   report::realValue(r.RA),
+                                    report::realValue(r.LATITUDE), report::realValue(r.DR),
+                                    report::realValue(r.DELTA),    report::realValue(r.A),
+                                    report::realValue(r.OMEGA),    report::realValue(r.H),
+                                    report::realValue(r.SUMH),     report::realValue(r.B)};
     report::writeRecords(report::layouts::kFirstTableRow, values, file_);
   }
 
@@ -77,8 +77,9 @@ void startUp(Run& run, int argc, const char* const* argv) {
   std::signal(SIGPIPE, SIG_IGN);
 
   const char* runopts = std::getenv("RUNOPTS");
-  OptionReading reading = readOptions(runopts ? std::optional<std::string_view>(runopts) : std::nullopt,
-                                      commandLineText(argc, argv));
+  OptionReading reading =
+      readOptions(runopts ? std::optional<std::string_view>(runopts) : std::nullopt,
+                  commandLineText(argc, argv));
   run.options = reading.options;
   applyOptions(run.options);
   if (std::string echo = echoText(reading); !echo.empty()) {
@@ -88,7 +89,8 @@ void startUp(Run& run, int argc, const char* const* argv) {
   // There is no keep-awake service to ask for on this platform (option Ra).
   if (!reading.valid) diagnostics::raiseStartupWarning(kInvalidOptionWarning);
   if (run.options.faultHandler)
-    diagnostics::installFaultGuard(diagnostics::diagnosticDescriptor(), diagnostics::copyFileDescriptor());
+    diagnostics::installFaultGuard(diagnostics::diagnosticDescriptor(),
+                                   diagnostics::copyFileDescriptor());
   // The floating-point environment is the default one: every exception
   // masked, round to nearest, double-precision SSE arithmetic.
 }
@@ -135,7 +137,8 @@ int endSequence(Run& run) {
   diagnostics::setNoticeInProgress(true);
   diagnostics::writeLine(kCompletionNotice, false);
   diagnostics::setNoticeInProgress(false);
-  if (platform::isConsole(diagnostics::diagnosticDescriptor()) && platform::isConsole(0)) waitForEnter();
+  if (platform::isConsole(diagnostics::diagnosticDescriptor()) && platform::isConsole(0))
+    waitForEnter();
   platform::standardOutput().flush();
   return diagnostics::exitStatus();
 }

@@ -18,8 +18,10 @@ constexpr int kDirectory = 72;
 std::string causeText(const platform::FileFailure& failure) {
   const std::string number = std::to_string(failure.error);
   const char* system = std::strerror(failure.error);
-  if (failure.lowLevel) return std::string(system) + " (" + failure.operation + ", ERRNO=" + number + ", ";
-  return std::string(system) + " (" + kProtect + failure.operation + kProtect + ", ERRNO=" + number + ", ";
+  if (failure.lowLevel)
+    return std::string(system) + " (" + failure.operation + ", ERRNO=" + number + ", ";
+  return std::string(system) + " (" + kProtect + failure.operation + kProtect +
+         ", ERRNO=" + number + ", ";
 }
 
 void raiseReportFailure(const report::ReportFailure& failure) {

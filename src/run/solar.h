@@ -25,7 +25,7 @@ struct SolarYear {
   std::int32_t N = kDaysInYear;
   float LATITUDE = 0.0f;
   float SUMH = 0.0f;
-  std::array<float, kDaysInYear + 1> H{};   // elements 1 to N
+  std::array<float, kDaysInYear + 1> H{};  // elements 1 to N
   std::array<float, kDaysInYear + 1> RA{};
   std::array<float, kDaysInYear + 1> P{};
 

@@ -66,9 +66,15 @@ std::string describe(const diag::Request& request) {
     const diag::Parameter& p = request.parameters[i];
     if (i > 0) text += ", ";
     switch (p.kind) {
-      case diag::Parameter::Kind::Unit: text += "unit " + std::to_string(p.unit); break;
-      case diag::Parameter::Kind::Text: text += visible(p.text); break;
-      case diag::Parameter::Kind::Real: text += "real"; break;
+      case diag::Parameter::Kind::Unit:
+        text += "unit " + std::to_string(p.unit);
+        break;
+      case diag::Parameter::Kind::Text:
+        text += visible(p.text);
+        break;
+      case diag::Parameter::Kind::Real:
+        text += "real";
+        break;
     }
   }
   text += ")";
@@ -158,22 +164,57 @@ struct ValueCase {
 
 TEST(LatitudeReader, ConvertsTheValue) {
   const std::vector<ValueCase> cases = {
-      {"45\n", kFortyFive}, {"45.\n", kFortyFive}, {"+45\n", kFortyFive}, {"4.5e1\n", kFortyFive},
-      {"4.5D+01\n", kFortyFive}, {"4.5q1\n", kFortyFive}, {"4.5+1\n", kFortyFive},
-      {"00045\n", kFortyFive}, {"  45  xyz\n", kFortyFive}, {".5\n", 0x3F000000},
-      {"-33.75\n", 0xC2070000}, {"--45\n", kMinusFortyFive}, {"-+45\n", kMinusFortyFive},
-      {"0-45\n", kMinusFortyFive}, {"-\n", 0}, {"+\n", 0}, {".\n", 0}, {"E5\n", 0}, {"-0\n", 0},
-      {"0e4000\n", 0}, {"\n45\n", kFortyFive}, {"45,46\n", kFortyFive}, {"45/\n", kFortyFive},
-      {"3*45\n", kFortyFive}, {"1.0000000597\n", 0x3F800000}, {"3.4028235E38\n", 0x7F7FFFFF},
-      {"1.5E-45\n", 0x00000001}, {"INF\n", 0x7F800000}, {"-inf\n", 0xFF800000},
-      {"NaN\n", 0x7FFFFFFF}, {"-nan\n", 0xFFFFFFFF},
+      {"45\n", kFortyFive},
+      {"45.\n", kFortyFive},
+      {"+45\n", kFortyFive},
+      {"4.5e1\n", kFortyFive},
+      {"4.5D+01\n", kFortyFive},
+      {"4.5q1\n", kFortyFive},
+      {"4.5+1\n", kFortyFive},
+      {"00045\n", kFortyFive},
+      {"  45  xyz\n", kFortyFive},
+      {".5\n", 0x3F000000},
+      {"-33.75\n", 0xC2070000},
+      {"--45\n", kMinusFortyFive},
+      {"-+45\n", kMinusFortyFive},
+      {"0-45\n", kMinusFortyFive},
+      {"-\n", 0},
+      {"+\n", 0},
+      {".\n", 0},
+      {"E5\n", 0},
+      {"-0\n", 0},
+      {"0e4000\n", 0},
+      {"\n45\n", kFortyFive},
+      {"45,46\n", kFortyFive},
+      {"45/\n", kFortyFive},
+      {"3*45\n", kFortyFive},
+      {"1.0000000597\n", 0x3F800000},
+      {"3.4028235E38\n", 0x7F7FFFFF},
+      {"1.5E-45\n", 0x00000001},
+      {"INF\n", 0x7F800000},
+      {"-inf\n", 0xFF800000},
+      {"NaN\n", 0x7FFFFFFF},
+      {"-nan\n", 0xFFFFFFFF},
       // Null values and the slash: nothing is stored.
-      {",\n", 0}, {" ,45\n", 0}, {"/\n", 0}, {"1*\n", 0}, {"2* 45\n", 0}, {"2*\t45\n", 0},
-      {"2*,45\n", 0}, {"2*/\n", 0}, {"\t/45\n", 0},
+      {",\n", 0},
+      {" ,45\n", 0},
+      {"/\n", 0},
+      {"1*\n", 0},
+      {"2* 45\n", 0},
+      {"2*\t45\n", 0},
+      {"2*,45\n", 0},
+      {"2*/\n", 0},
+      {"\t/45\n", 0},
       // Layout of the line.
-      {"45", kFortyFive}, {"\t45\t\n", kFortyFive}, {"\n  \n\t\n 45 46\n", kFortyFive},
-      {"45\r\n", kFortyFive}, {"\r\n45\r\n", kFortyFive}, {"2*3*45\n", kFortyFive},
-      {"+2*-45\n", kMinusFortyFive}, {"2147483647*45\n", kFortyFive}, {"0002*45\n", kFortyFive},
+      {"45", kFortyFive},
+      {"\t45\t\n", kFortyFive},
+      {"\n  \n\t\n 45 46\n", kFortyFive},
+      {"45\r\n", kFortyFive},
+      {"\r\n45\r\n", kFortyFive},
+      {"2*3*45\n", kFortyFive},
+      {"+2*-45\n", kMinusFortyFive},
+      {"2147483647*45\n", kFortyFive},
+      {"0002*45\n", kFortyFive},
       {std::string("45 \0x\n", 6), kFortyFive},
       {std::string(4093, ' ') + "12.5\n", 0x41480000},
       {std::string(4095, ' ') + "-33.75\n", 0xC2070000},
@@ -248,7 +289,8 @@ TEST(LatitudeReader, RaisesTheDiagnosticWithItsParameters) {
 }
 
 TEST(LatitudeReader, NamesTheUnitItIsGiven) {
-  EXPECT_EQ(describe(readFrom("45x\n", false, 7).requests.at(0)), "173 (~x~, unit 7) record \"45x\" at 2");
+  EXPECT_EQ(describe(readFrom("45x\n", false, 7).requests.at(0)),
+            "173 (~x~, unit 7) record \"45x\" at 2");
   EXPECT_EQ(describe(readFrom("", false, 11).requests.at(0)), "21 (unit 11)");
 }
 
@@ -298,9 +340,15 @@ struct FollowingCase {
 
 TEST(LatitudeReader, DiscardsTheRestOfTheLine) {
   const std::vector<FollowingCase> cases = {
-      {"45 xyz\nnext\n", "next"},     {"45\nnext\n", "next"},   {",46\nnext\n", "next"},
-      {"/ 46\nnext\n", "next"},       {"\n\n45\nnext\n", "next"}, {"2* 45\nnext\n", "next"},
-      {"1*\nnext\n", "next"},         {"45", kEnd},             {"45\n", kEnd},
+      {"45 xyz\nnext\n", "next"},
+      {"45\nnext\n", "next"},
+      {",46\nnext\n", "next"},
+      {"/ 46\nnext\n", "next"},
+      {"\n\n45\nnext\n", "next"},
+      {"2* 45\nnext\n", "next"},
+      {"1*\nnext\n", "next"},
+      {"45", kEnd},
+      {"45\n", kEnd},
       {std::string(5000, ' ') + "45 " + std::string(5000, 'z') + "\nnext\n", "next"},
   };
   for (const FollowingCase& c : cases) {
@@ -369,7 +417,8 @@ TEST(LatitudeReader, IgnoredInvalidCharactersAreShownAsReplaced) {
 }
 
 TEST(LatitudeReader, EndOfInputStopsTheRunEvenWhenIgnored) {
-  for (const std::string& input : {std::string(""), std::string("\n \n"), std::string("'ab\ncd\n")}) {
+  for (const std::string& input :
+       {std::string(""), std::string("\n \n"), std::string("'ab\ncd\n")}) {
     const ReadResult result = readFrom(input, true);
     EXPECT_TRUE(result.runEnded) << visible(input);
     EXPECT_EQ(result.requests.back().number, 21) << visible(input);

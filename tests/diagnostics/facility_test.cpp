@@ -74,7 +74,8 @@ Request requestFor(int number) {
     case 176:
       return {number, {Parameter::ofText("1E39"), Parameter::ofUnit(5)}, {}, 14};
     case 173:
-      return {173, {Parameter::ofText("\xFFx\xFF"), Parameter::ofUnit(5)}, InputRecord{"45x", 2}, 14};
+      return {
+          173, {Parameter::ofText("\xFFx\xFF"), Parameter::ofUnit(5)}, InputRecord{"45x", 2}, 14};
     case 19:
       return {19, {}, {}, 0};
     case 202:
@@ -126,11 +127,12 @@ TEST_P(ExitStatusWord, IsRaisedToTheSeverityButNeverLowered) {
 
 INSTANTIATE_TEST_SUITE_P(
     Severities, ExitStatusWord,
-    testing::Values(StatusCase{0, 173, 4}, StatusCase{0, 182, 4}, StatusCase{0, 226, 8}, StatusCase{0, 202, 8},
-                    StatusCase{0, 171, 8}, StatusCase{0, 176, 8}, StatusCase{0, 184, 8}, StatusCase{0, 185, 8},
-                    StatusCase{0, 72, 8}, StatusCase{0, 21, 12}, StatusCase{0, 22, 12}, StatusCase{0, 19, 16},
-                    StatusCase{3, 173, 4}, StatusCase{8, 173, 8}, StatusCase{12, 226, 12}, StatusCase{16, 21, 16},
-                    StatusCase{240, 226, 240}));
+    testing::Values(StatusCase{0, 173, 4}, StatusCase{0, 182, 4}, StatusCase{0, 226, 8},
+                    StatusCase{0, 202, 8}, StatusCase{0, 171, 8}, StatusCase{0, 176, 8},
+                    StatusCase{0, 184, 8}, StatusCase{0, 185, 8}, StatusCase{0, 72, 8},
+                    StatusCase{0, 21, 12}, StatusCase{0, 22, 12}, StatusCase{0, 19, 16},
+                    StatusCase{3, 173, 4}, StatusCase{8, 173, 8}, StatusCase{12, 226, 12},
+                    StatusCase{16, 21, 16}, StatusCase{240, 226, 240}));
 
 TEST_F(FacilityTest, StartupWarningRaisesTheStatusAndGoesOn) {
   Captured error(2);
@@ -157,7 +159,8 @@ std::ostream& operator<<(std::ostream& out, const PrintSeverityCase& c) {
   return out << c.number << " with minimum " << c.minimum;
 }
 
-class MinimumPrintSeverity : public FacilityTest, public testing::WithParamInterface<PrintSeverityCase> {};
+class MinimumPrintSeverity : public FacilityTest,
+                             public testing::WithParamInterface<PrintSeverityCase> {};
 
 // Not printing changes nothing else: the run still ends with the status.
 TEST_P(MinimumPrintSeverity, DecidesOnlyWhetherTheMessageIsPrinted) {
@@ -173,11 +176,12 @@ TEST_P(MinimumPrintSeverity, DecidesOnlyWhetherTheMessageIsPrinted) {
   EXPECT_EQ(exitStatus(), severity);
 }
 
-INSTANTIATE_TEST_SUITE_P(Severities, MinimumPrintSeverity,
-                         testing::Values(PrintSeverityCase{12, 226, false}, PrintSeverityCase{12, 21, true},
-                                         PrintSeverityCase{16, 21, false}, PrintSeverityCase{8, 226, true},
-                                         PrintSeverityCase{8, 173, false}, PrintSeverityCase{4, 173, true},
-                                         PrintSeverityCase{0, 173, true}, PrintSeverityCase{9, 226, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Severities, MinimumPrintSeverity,
+    testing::Values(PrintSeverityCase{12, 226, false}, PrintSeverityCase{12, 21, true},
+                    PrintSeverityCase{16, 21, false}, PrintSeverityCase{8, 226, true},
+                    PrintSeverityCase{8, 173, false}, PrintSeverityCase{4, 173, true},
+                    PrintSeverityCase{0, 173, true}, PrintSeverityCase{9, 226, false}));
 
 TEST_F(FacilityTest, MinimumPrintSeverityDoesNotApplyToTheStartupWarning) {
   Settings settings;
@@ -214,10 +218,12 @@ TEST_P(IgnoreMode, PrintsNothingAndEndsOnlyOnStopCountOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, IgnoreMode,
-                         testing::Values(IgnoreCase{21, true}, IgnoreCase{22, true}, IgnoreCase{72, false},
-                                         IgnoreCase{171, false}, IgnoreCase{173, false}, IgnoreCase{176, false},
-                                         IgnoreCase{182, false}, IgnoreCase{184, false}, IgnoreCase{185, false},
-                                         IgnoreCase{202, false}, IgnoreCase{226, false}));
+                         testing::Values(IgnoreCase{21, true}, IgnoreCase{22, true},
+                                         IgnoreCase{72, false}, IgnoreCase{171, false},
+                                         IgnoreCase{173, false}, IgnoreCase{176, false},
+                                         IgnoreCase{182, false}, IgnoreCase{184, false},
+                                         IgnoreCase{185, false}, IgnoreCase{202, false},
+                                         IgnoreCase{226, false}));
 
 // An ignored diagnostic leaves its occurrence count alone: a print limit of 1
 // still lets the first counted one print.
@@ -250,7 +256,8 @@ TEST_F(FacilityTest, PrintLimitOneAllowsOnlyTheFirstMessage) {
   EXPECT_TRUE(raiseAndCatch(requestFor(182)));
   const std::string first = error.text();
   EXPECT_EQ(first,
-            "A LIST-DIRECTED input data item for a non-character list item is a character constant (unit= 5).\r\n" +
+            "A LIST-DIRECTED input data item for a non-character list item is a character constant "
+            "(unit= 5).\r\n" +
                 std::string(kTracebackLine));
   EXPECT_TRUE(raiseAndCatch(requestFor(182)));
   EXPECT_EQ(error.text(), first);
@@ -376,7 +383,9 @@ std::string readFile(const std::string& path) {
   return content.str();
 }
 
-std::string tempPath(const char* stem) { return testing::TempDir() + stem + std::to_string(getpid()); }
+std::string tempPath(const char* stem) {
+  return testing::TempDir() + stem + std::to_string(getpid());
+}
 
 TEST_F(FacilityTest, CopyFileReceivesEveryLine) {
   const std::string path = tempPath("vexlo_copy_");
@@ -452,7 +461,8 @@ TEST_P(DiagnosticUnit, OutputUnitMeansStandardOutput) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Units, DiagnosticUnit,
-                         testing::Values(UnitCase{0, 6, false}, UnitCase{6, 6, true}, UnitCase{7, 7, true}));
+                         testing::Values(UnitCase{0, 6, false}, UnitCase{6, 6, true},
+                                         UnitCase{7, 7, true}));
 
 // A record held back on standard output (the prompt) is ended before the
 // message, which then stands on a line of its own.

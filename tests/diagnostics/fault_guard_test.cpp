@@ -26,11 +26,14 @@ namespace vexlo::diagnostics {
 namespace {
 
 constexpr std::string_view kAccessViolation =
-    "jwe0019i-u The program was terminated abnormally with Exception Code EXCEPTION_ACCESS_VIOLATION.";
+    "jwe0019i-u The program was terminated abnormally with Exception Code "
+    "EXCEPTION_ACCESS_VIOLATION.";
 constexpr std::string_view kStackOverflow =
-    "jwe0019i-u The program was terminated abnormally with Exception Code EXCEPTION_STACK_OVERFLOW.";
+    "jwe0019i-u The program was terminated abnormally with Exception Code "
+    "EXCEPTION_STACK_OVERFLOW.";
 constexpr std::string_view kIllegalInstruction =
-    "jwe0019i-u The program was terminated abnormally with Exception Code EXCEPTION_ILLIGAL_INSTRUCTION.";
+    "jwe0019i-u The program was terminated abnormally with Exception Code "
+    "EXCEPTION_ILLIGAL_INSTRUCTION.";
 
 // Everything the guard writes after the message line of the fault.
 std::string expectedReport(std::string_view messageLine) {
@@ -96,7 +99,9 @@ std::string readFile(const std::string& path) {
   return content.str();
 }
 
-int openFresh(const std::string& path) { return open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600); }
+int openFresh(const std::string& path) {
+  return open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+}
 
 class FaultGuardTest : public testing::Test {
  protected:
@@ -215,8 +220,10 @@ TEST_F(FaultGuardTest, ReportsAFaultInsideTheHandlerAsASecondFault) {
   // unblocked while it runs.
   const SecondFaultCase cases[] = {
       {"access violation, then another", writeToUnmappedPage, writeToUnmappedPage},
-      {"illegal instruction, then an access violation", executeIllegalInstruction, writeToUnmappedPage},
-      {"access violation, then an illegal instruction", writeToUnmappedPage, executeIllegalInstruction},
+      {"illegal instruction, then an access violation", executeIllegalInstruction,
+       writeToUnmappedPage},
+      {"access violation, then an illegal instruction", writeToUnmappedPage,
+       executeIllegalInstruction},
   };
   for (const SecondFaultCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -251,12 +258,13 @@ TEST_F(FaultGuardTest, FaultsAreNotCaughtWithoutTheGuard) {
   for (const UnguardedCase& c : cases) {
     SCOPED_TRACE(c.name);
 #ifdef VEXLO_ADDRESS_SANITIZER
-    EXPECT_EXIT(c.fault(),
-                [](int status) {
-                  return !WIFEXITED(status) ||
-                         (WEXITSTATUS(status) != 240 && WEXITSTATUS(status) != 16 && WEXITSTATUS(status) != 0);
-                },
-                "");
+    EXPECT_EXIT(
+        c.fault(),
+        [](int status) {
+          return !WIFEXITED(status) || (WEXITSTATUS(status) != 240 && WEXITSTATUS(status) != 16 &&
+                                        WEXITSTATUS(status) != 0);
+        },
+        "");
 #else
     EXPECT_EXIT(c.fault(), testing::KilledBySignal(c.signal), "");
 #endif

@@ -85,13 +85,16 @@ struct MessageCase {
 
 std::ostream& operator<<(std::ostream& out, const MessageCase& c) { return out << c.name; }
 
-Request request(int number, std::vector<Parameter> parameters) { return {number, std::move(parameters), {}, 0}; }
+Request request(int number, std::vector<Parameter> parameters) {
+  return {number, std::move(parameters), {}, 0};
+}
 
 Parameter unit(int number) { return Parameter::ofUnit(number); }
 Parameter text(std::string t) { return Parameter::ofText(std::move(t)); }
 Parameter real(float v) { return Parameter::ofReal(v); }
 
-const std::string kIoError = "AN " + protect("I/O") + " ERROR WAS DETECTED (" + protect("C") + " LIBRARY=FGETS, ";
+const std::string kIoError =
+    "AN " + protect("I/O") + " ERROR WAS DETECTED (" + protect("C") + " LIBRARY=FGETS, ";
 
 class CataloguedMessage : public MessageTest, public testing::WithParamInterface<MessageCase> {};
 
@@ -105,11 +108,14 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         MessageCase{"EndOfFile", request(21, {unit(5)}),
                     "An endfile record was detected in a READ statement (unit= 5)."},
-        MessageCase{"ReadOnly", request(22, {text("PERMISSION DENIED ("), unit(15)}), "Permission denied (unit=15)."},
-        MessageCase{"LowLevelCall", request(22, {text("Permission denied (open, ERRNO=13, "), unit(15)}),
+        MessageCase{"ReadOnly", request(22, {text("PERMISSION DENIED ("), unit(15)}),
+                    "Permission denied (unit=15)."},
+        MessageCase{"LowLevelCall",
+                    request(22, {text("Permission denied (open, ERRNO=13, "), unit(15)}),
                     "Permission denied (open, errno=13, unit=15)."},
         MessageCase{"SystemService",
-                    request(22, {text("The process cannot access the file (" + protect("CreateFile") + ", ERRNO=32, "),
+                    request(22, {text("The process cannot access the file (" +
+                                      protect("CreateFile") + ", ERRNO=32, "),
                                  unit(15)}),
                     "The process cannot access the file (CreateFile, errno=32, unit=15)."},
         MessageCase{"LibraryCall", request(22, {text(kIoError), unit(5)}),
@@ -117,7 +123,8 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"Directory", request(72, {unit(15)}),
                     "An I/O statement cannot be executed for a directory (unit=15)."},
         MessageCase{"RepeatCountTooLarge", request(171, {text("99999999999"), unit(5)}),
-                    "Integer(kind=1), integer(kind=2) or integer(kind=4) number (99999999999)is out of range "
+                    "Integer(kind=1), integer(kind=2) or integer(kind=4) number (99999999999)is "
+                    "out of range "
                     "(unit= 5)."},
         MessageCase{"InvalidCharacter", request(173, {text(protect("x")), unit(5)}),
                     "Invalid decimal character x was detected (unit= 5)."},
@@ -125,18 +132,22 @@ INSTANTIATE_TEST_SUITE_P(
                     "Invalid decimal character X was detected (unit= 5)."},
         MessageCase{"RealOutOfRange", request(176, {text("1E39"), unit(5)}),
                     "Real number (1e39)is out of range (unit= 5)."},
-        MessageCase{"CharacterConstant", request(182, {unit(5)}),
-                    "A LIST-DIRECTED input data item for a non-character list item is a character constant "
-                    "(unit= 5)."},
+        MessageCase{
+            "CharacterConstant", request(182, {unit(5)}),
+            "A LIST-DIRECTED input data item for a non-character list item is a character constant "
+            "(unit= 5)."},
         MessageCase{"ComplexConstant", request(184, {unit(5)}),
-                    "An invalid complex constant was detected in LIST-DIRECTED or NAMELIST input data (unit= 5)."},
+                    "An invalid complex constant was detected in LIST-DIRECTED or NAMELIST input "
+                    "data (unit= 5)."},
         MessageCase{"RepeatCount", request(185, {unit(5)}),
-                    "The invalid REPEAT count was detected in LIST-DIRECTED or NAMELIST input data (unit= 5)."},
+                    "The invalid REPEAT count was detected in LIST-DIRECTED or NAMELIST input data "
+                    "(unit= 5)."},
         MessageCase{"SineArgument", request(202, {real(1.0e6f)}),
                     "In SIN(x) or COS(x), ABS(x).ge.8.23e+05 (x= 0.100000000e+07)."},
         MessageCase{"SineInfinity", request(202, {real(std::numeric_limits<float>::infinity())}),
                     "In SIN(x) or COS(x), ABS(x).ge.8.23e+05 (x=inf             )."},
-        MessageCase{"SineMinusInfinity", request(202, {real(-std::numeric_limits<float>::infinity())}),
+        MessageCase{"SineMinusInfinity",
+                    request(202, {real(-std::numeric_limits<float>::infinity())}),
                     "In SIN(x) or COS(x), ABS(x).ge.8.23e+05 (x=-inf            )."},
         MessageCase{"SineNaN", request(202, {real(std::numeric_limits<float>::quiet_NaN())}),
                     "In SIN(x) or COS(x), ABS(x).ge.8.23e+05 (x=nan             )."},
@@ -173,10 +184,11 @@ TEST_P(FileNameSetting, NamesTheFileAfterTheUnit) {
   EXPECT_EQ(printedMessage(request(22, {text("PERMISSION DENIED ("), unit(c.unit)})), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Units, FileNameSetting,
-                         testing::Values(FileNameCase{true, 15, "Permission denied (unit=15,file=vexlo.out)."},
-                                         FileNameCase{false, 15, "Permission denied (unit=15)."},
-                                         FileNameCase{true, 5, "Permission denied (unit= 5)."}));
+INSTANTIATE_TEST_SUITE_P(
+    Units, FileNameSetting,
+    testing::Values(FileNameCase{true, 15, "Permission denied (unit=15,file=vexlo.out)."},
+                    FileNameCase{false, 15, "Permission denied (unit=15)."},
+                    FileNameCase{true, 5, "Permission denied (unit= 5)."}));
 
 // --- Folding and capitalising. ---
 
@@ -193,19 +205,21 @@ std::ostream& operator<<(std::ostream& out, const FoldCase& c) {
 
 class Folding : public testing::TestWithParam<FoldCase> {};
 
-TEST_P(Folding, LowersOutsideProtectedSpans) { EXPECT_EQ(foldCase(GetParam().text), GetParam().expected); }
+TEST_P(Folding, LowersOutsideProtectedSpans) {
+  EXPECT_EQ(foldCase(GetParam().text), GetParam().expected);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, Folding,
-    testing::Values(FoldCase{"", ""}, FoldCase{"ABCXYZ", "abcxyz"}, FoldCase{"already lower", "already lower"},
+    testing::Values(FoldCase{"", ""}, FoldCase{"ABCXYZ", "abcxyz"},
+                    FoldCase{"already lower", "already lower"},
                     // Only A to Z change: the neighbours of the range and other bytes stay.
                     FoldCase{"@[`{09.,=()", "@[`{09.,=()"}, FoldCase{"\xC9\xE9", "\xC9\xE9"},
                     FoldCase{"IN " + protect("SQRT") + "(X)", "in SQRT(x)"},
                     FoldCase{protect("AB") + "CD" + protect("EF") + "GH", "ABcdEFgh"},
                     FoldCase{protect("") + "AB", "ab"},
                     // A span left open runs to the end of the text.
-                    FoldCase{"AB" + kMark + "CD EF", "abCD EF"},
-                    FoldCase{kMark, ""}));
+                    FoldCase{"AB" + kMark + "CD EF", "abCD EF"}, FoldCase{kMark, ""}));
 
 TEST(Joining, ParametersBringTheirOwnSpans) {
   const std::string_view pieces[] = {"INVALID DECIMAL CHARACTER ", " WAS DETECTED (UNIT=", ")."};
@@ -230,7 +244,9 @@ struct CapitaliseCase {
   std::string expected;
 };
 
-std::ostream& operator<<(std::ostream& out, const CapitaliseCase& c) { return out << '"' << c.text << '"'; }
+std::ostream& operator<<(std::ostream& out, const CapitaliseCase& c) {
+  return out << '"' << c.text << '"';
+}
 
 class Capitalising : public testing::TestWithParam<CapitaliseCase> {};
 
@@ -240,12 +256,13 @@ TEST_P(Capitalising, RaisesTheFirstLetterOnly) {
   EXPECT_EQ(text, GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rules, Capitalising,
-                         testing::Values(CapitaliseCase{"in sqrt", 0, "In sqrt"}, CapitaliseCase{"In", 0, "In"},
-                                         CapitaliseCase{"", 0, ""}, CapitaliseCase{"(x)", 0, "(x)"},
-                                         CapitaliseCase{"jwe0909i-w an invalid", 11, "jwe0909i-w An invalid"},
-                                         CapitaliseCase{"jwe0909i-w   an", 11, "jwe0909i-w   An"},
-                                         CapitaliseCase{"jwe0909i-w ", 11, "jwe0909i-w "}));
+INSTANTIATE_TEST_SUITE_P(
+    Rules, Capitalising,
+    testing::Values(CapitaliseCase{"in sqrt", 0, "In sqrt"}, CapitaliseCase{"In", 0, "In"},
+                    CapitaliseCase{"", 0, ""}, CapitaliseCase{"(x)", 0, "(x)"},
+                    CapitaliseCase{"jwe0909i-w an invalid", 11, "jwe0909i-w An invalid"},
+                    CapitaliseCase{"jwe0909i-w   an", 11, "jwe0909i-w   An"},
+                    CapitaliseCase{"jwe0909i-w ", 11, "jwe0909i-w "}));
 
 TEST(Identifier, IsElevenCharactersWithTheSeverityLetter) {
   EXPECT_EQ(identifier(909, kWarning), "jwe0909i-w ");
@@ -259,7 +276,8 @@ TEST(Identifier, IsElevenCharactersWithTheSeverityLetter) {
 // --- Parameters. ---
 
 TEST(PrintedUnit, SingleDigitsGetALeadingBlank) {
-  for (int unit = 0; unit <= 9; ++unit) EXPECT_EQ(printedUnit(unit, std::nullopt), " " + std::to_string(unit));
+  for (int unit = 0; unit <= 9; ++unit)
+    EXPECT_EQ(printedUnit(unit, std::nullopt), " " + std::to_string(unit));
   EXPECT_EQ(printedUnit(10, std::nullopt), "10");
   EXPECT_EQ(printedUnit(15, std::nullopt), "15");
   EXPECT_EQ(printedUnit(2147483647, std::nullopt), "2147483647");
@@ -282,12 +300,13 @@ TEST_P(PrintedReal, IsTheSixteenCharacterExponentForm) {
   EXPECT_EQ(printed.size(), 16u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, PrintedReal,
-                         testing::Values(RealCase{1.0e6f, " 0.100000000E+07"}, RealCase{-0.25f, "-0.250000000E+00"},
-                                         RealCase{std::numeric_limits<float>::infinity(), "Inf             "},
-                                         RealCase{-std::numeric_limits<float>::infinity(), "-Inf            "},
-                                         RealCase{std::numeric_limits<float>::quiet_NaN(), "NaN             "},
-                                         RealCase{-std::numeric_limits<float>::quiet_NaN(), "-NaN            "}));
+INSTANTIATE_TEST_SUITE_P(
+    Values, PrintedReal,
+    testing::Values(RealCase{1.0e6f, " 0.100000000E+07"}, RealCase{-0.25f, "-0.250000000E+00"},
+                    RealCase{std::numeric_limits<float>::infinity(), "Inf             "},
+                    RealCase{-std::numeric_limits<float>::infinity(), "-Inf            "},
+                    RealCase{std::numeric_limits<float>::quiet_NaN(), "NaN             "},
+                    RealCase{-std::numeric_limits<float>::quiet_NaN(), "-NaN            "}));
 
 TEST(PrintedText, IsItsCharactersAsTheyStand) {
   EXPECT_EQ(printedParameter(Parameter::ofText("1E39"), std::nullopt), "1E39");
@@ -307,7 +326,9 @@ struct TracebackCase {
   std::size_t lineLength;
 };
 
-std::ostream& operator<<(std::ostream& out, const TracebackCase& c) { return out << "name of " << c.nameLength; }
+std::ostream& operator<<(std::ostream& out, const TracebackCase& c) {
+  return out << "name of " << c.nameLength;
+}
 
 class TracebackWidth : public testing::TestWithParam<TracebackCase> {};
 
@@ -322,8 +343,9 @@ TEST_P(TracebackWidth, PadsTheNameToItsField) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, TracebackWidth,
-                         testing::Values(TracebackCase{1, 27}, TracebackCase{7, 27}, TracebackCase{8, 27},
-                                         TracebackCase{9, 50}, TracebackCase{20, 50}, TracebackCase{31, 50},
+                         testing::Values(TracebackCase{1, 27}, TracebackCase{7, 27},
+                                         TracebackCase{8, 27}, TracebackCase{9, 50},
+                                         TracebackCase{20, 50}, TracebackCase{31, 50},
                                          TracebackCase{32, 51}, TracebackCase{40, 59}));
 
 TEST(RecordDisplay, PositionAndMarkerLines) {
@@ -351,7 +373,8 @@ TEST_F(MessageTest, ComplexConstantShowsTheRecordOnly) {
   CapturedError captured;
   EXPECT_THROW(raise({184, {unit(5)}, InputRecord{"(45,0) ABC", std::nullopt}, 14}), RunEnd);
   EXPECT_EQ(captured.text(),
-            "An invalid complex constant was detected in LIST-DIRECTED or NAMELIST input data (unit= 5).\r\n"
+            "An invalid complex constant was detected in LIST-DIRECTED or NAMELIST input data "
+            "(unit= 5).\r\n"
             "(45,0) ABC\r\n"
             " Error occurs at _MAIN__   \r\n");
 }

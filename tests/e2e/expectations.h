@@ -33,14 +33,14 @@ constexpr std::size_t kSecondTableRowLength = 38;
 
 // Standard error of a run ended by a diagnostic with a traceback line.
 inline std::string diagnosticThenNotice(const std::string& lines) {
-    return lines + kTraceback + kNotice;
+  return lines + kTraceback + kNotice;
 }
 
 // A latitude typed into a pipe, everything else as a user would leave it.
 inline Scenario pipedInput(std::string bytes) {
-    Scenario scenario;
-    scenario.inputBytes = std::move(bytes);
-    return scenario;
+  Scenario scenario;
+  scenario.inputBytes = std::move(bytes);
+  return scenario;
 }
 
 // The run with the given standard input bytes and nothing else special,
@@ -62,7 +62,8 @@ const Result& referenceRun(const std::string& inputBytes);
 // The report equals, byte for byte, the complete report of the
 // reference run for `referenceInput`; a failure names the first record
 // that differs.
-::testing::AssertionResult sameReportAs(const std::string& report, const std::string& referenceInput);
+::testing::AssertionResult sameReportAs(const std::string& report,
+                                        const std::string& referenceInput);
 
 // Record `index` (0 = the header) of a CR LF report, or "" when there is none.
 std::string recordAt(const std::string& report, std::size_t index);

@@ -13,37 +13,40 @@ namespace {
 // The fault is delivered while the program waits for the latitude, which
 // lies inside the run proper.
 Scenario faultAtThePrompt(std::vector<std::string> args) {
-    Scenario scenario;
-    scenario.input = Input::LivePipe;
-    scenario.args = std::move(args);
-    scenario.script = {expectRunning(200), sendSignal(SIGILL)};
-    scenario.timeout = std::chrono::seconds(10);
-    return scenario;
+  Scenario scenario;
+  scenario.input = Input::LivePipe;
+  scenario.args = std::move(args);
+  scenario.script = {expectRunning(200), sendSignal(SIGILL)};
+  scenario.timeout = std::chrono::seconds(10);
+  return scenario;
 }
 
 TEST(FaultGuard, IllegalInstructionIsReportedWithTheSummary) {
-    Result r = run(faultAtThePrompt({}));
-    ASSERT_FALSE(r.timedOut) << r.describe();
-    ASSERT_EQ(r.runningChecks, std::vector<bool>{true}) << "must be waiting at the prompt";
-    ASSERT_TRUE(r.exited) << r.describe();
-    EXPECT_EQ(r.exitCode, 240) << r.describe();
-    const std::string faultLine =
-        "jwe0019i-u The program was terminated abnormally with Exception Code EXCEPTION_ILLIGAL_INSTRUCTION.\r\n";
-    EXPECT_EQ(r.err.substr(0, faultLine.size()), faultLine) << r.describe();
-    const std::string total = "error count = 1\r\n";
-    ASSERT_GE(r.err.size(), total.size()) << r.describe();
-    EXPECT_EQ(r.err.substr(r.err.size() - total.size()), total) << r.describe();
-    EXPECT_NE(r.err.find("  jwe0019i         u           1      \r\n"), std::string::npos) << r.describe();
-    EXPECT_EQ(r.err.find("Program Completed"), std::string::npos) << "no completion notice after a fault";
+  Result r = run(faultAtThePrompt({}));
+  ASSERT_FALSE(r.timedOut) << r.describe();
+  ASSERT_EQ(r.runningChecks, std::vector<bool>{true}) << "must be waiting at the prompt";
+  ASSERT_TRUE(r.exited) << r.describe();
+  EXPECT_EQ(r.exitCode, 240) << r.describe();
+  const std::string faultLine =
+      "jwe0019i-u The program was terminated abnormally with Exception Code "
+      "EXCEPTION_ILLIGAL_INSTRUCTION.\r\n";
+  EXPECT_EQ(r.err.substr(0, faultLine.size()), faultLine) << r.describe();
+  const std::string total = "error count = 1\r\n";
+  ASSERT_GE(r.err.size(), total.size()) << r.describe();
+  EXPECT_EQ(r.err.substr(r.err.size() - total.size()), total) << r.describe();
+  EXPECT_NE(r.err.find("  jwe0019i         u           1      \r\n"), std::string::npos)
+      << r.describe();
+  EXPECT_EQ(r.err.find("Program Completed"), std::string::npos)
+      << "no completion notice after a fault";
 }
 
 TEST(FaultGuard, WithoutTheGuardTheSignalKillsTheProgram) {
-    Result r = run(faultAtThePrompt({"-Wl,i"}));
-    ASSERT_FALSE(r.timedOut) << r.describe();
-    ASSERT_EQ(r.runningChecks, std::vector<bool>{true}) << "must be waiting at the prompt";
-    EXPECT_FALSE(r.exited) << r.describe();
-    EXPECT_EQ(r.signal, SIGILL) << r.describe();
-    EXPECT_EQ(r.err, "");
+  Result r = run(faultAtThePrompt({"-Wl,i"}));
+  ASSERT_FALSE(r.timedOut) << r.describe();
+  ASSERT_EQ(r.runningChecks, std::vector<bool>{true}) << "must be waiting at the prompt";
+  EXPECT_FALSE(r.exited) << r.describe();
+  EXPECT_EQ(r.signal, SIGILL) << r.describe();
+  EXPECT_EQ(r.err, "");
 }
 
 }  // namespace

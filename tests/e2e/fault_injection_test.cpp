@@ -24,95 +24,97 @@ const std::string kSquareRootAt75 = "In SQRT(x), x.lt.0.0 (x=-0.151266277e+01).\
 const std::string kFileTooLarge = "File too large (WriteFile, errno=27, unit=15).\r\n";
 
 std::string oldReport(std::size_t size) {
-    std::string bytes;
-    while (bytes.size() < size) bytes += "an older report line\r\n";
-    bytes.resize(size);
-    return bytes;
+  std::string bytes;
+  while (bytes.size() < size) bytes += "an older report line\r\n";
+  bytes.resize(size);
+  return bytes;
 }
 
 const std::string& oldReport200000() {
-    static const std::string bytes = oldReport(200000);
-    return bytes;
+  static const std::string bytes = oldReport(200000);
+  return bytes;
 }
 
 const std::string& fullReport() {
-    const Result& reference = referenceRun("45\n");
-    EXPECT_EQ(reference.report.bytes.size(), kCompleteReportBytes) << reference.describe();
-    return reference.report.bytes;
+  const Result& reference = referenceRun("45\n");
+  EXPECT_EQ(reference.report.bytes.size(), kCompleteReportBytes) << reference.describe();
+  return reference.report.bytes;
 }
 
-::testing::AssertionResult holdsCompleteRecordsOnly(const ReportAfter& report, const std::string& oldContent) {
-    if (report.kind != ReportAfter::Kind::File)
-        return ::testing::AssertionFailure() << "VEXLO.OUT is not a regular file";
-    const std::string& bytes = report.bytes;
-    if (bytes == oldContent) return ::testing::AssertionSuccess();
-    const std::string& full = fullReport();
-    std::size_t same = 0;
-    while (same < bytes.size() && same < full.size() && bytes[same] == full[same]) ++same;
-    if (same < bytes.size())
-        return ::testing::AssertionFailure()
-               << "VEXLO.OUT (" << bytes.size() << " bytes) is neither its old content ("
-               << oldContent.size() << " bytes) nor a beginning of the complete report: byte " << same
-               << " differs, from there \"" << printable(bytes.substr(same, 120)) << "\"";
-    const bool endsWithRecord = bytes.empty() || (bytes.size() >= 2 && bytes.ends_with("\r\n"));
-    if (!endsWithRecord)
-        return ::testing::AssertionFailure()
-               << "VEXLO.OUT ends within a record after " << bytes.size() << " bytes: \"..."
-               << printable(bytes.substr(bytes.size() > 40 ? bytes.size() - 40 : 0)) << "\"";
-    return ::testing::AssertionSuccess();
+::testing::AssertionResult holdsCompleteRecordsOnly(const ReportAfter& report,
+                                                    const std::string& oldContent) {
+  if (report.kind != ReportAfter::Kind::File)
+    return ::testing::AssertionFailure() << "VEXLO.OUT is not a regular file";
+  const std::string& bytes = report.bytes;
+  if (bytes == oldContent) return ::testing::AssertionSuccess();
+  const std::string& full = fullReport();
+  std::size_t same = 0;
+  while (same < bytes.size() && same < full.size() && bytes[same] == full[same]) ++same;
+  if (same < bytes.size())
+    return ::testing::AssertionFailure()
+           << "VEXLO.OUT (" << bytes.size() << " bytes) is neither its old content ("
+           << oldContent.size() << " bytes) nor a beginning of the complete report: byte " << same
+           << " differs, from there \"" << printable(bytes.substr(same, 120)) << "\"";
+  const bool endsWithRecord = bytes.empty() || (bytes.size() >= 2 && bytes.ends_with("\r\n"));
+  if (!endsWithRecord)
+    return ::testing::AssertionFailure()
+           << "VEXLO.OUT ends within a record after " << bytes.size() << " bytes: \"..."
+           << printable(bytes.substr(bytes.size() > 40 ? bytes.size() - 40 : 0)) << "\"";
+  return ::testing::AssertionSuccess();
 }
 
 // VEXLO.OUT holds its old content untouched, or exactly the first records of
 // the complete report for latitude 45, each ended by CR LF, and nothing more.
 // (Header and empty record are the same at every latitude.)
 void expectCompleteRecordsOnly(const ReportAfter& report, const std::string& oldContent) {
-    EXPECT_TRUE(holdsCompleteRecordsOnly(report, oldContent));
+  EXPECT_TRUE(holdsCompleteRecordsOnly(report, oldContent));
 }
 
 // The length of the longest run of whole records of `report` within `limit` bytes.
 std::size_t wholeRecordsWithin(const std::string& report, std::size_t limit) {
-    std::size_t end = 0;
-    for (std::size_t next = report.find("\r\n"); next != std::string::npos && next + 2 <= limit;
-         next = report.find("\r\n", next + 2))
-        end = next + 2;
-    return end;
+  std::size_t end = 0;
+  for (std::size_t next = report.find("\r\n"); next != std::string::npos && next + 2 <= limit;
+       next = report.find("\r\n", next + 2))
+    end = next + 2;
+  return end;
 }
 
 // ---------------------------------------------------------------- full disk
 
 TEST(FaultInjection, FullDiskKeepsTheWholeRecordsThatReachedIt) {
-    // 50: inside the header; 19996: exactly after the 201st first-table row;
-    // 20000: within the 202nd; 40000: within the second table.
-    const std::size_t limits[] = {50, 19996, 20000, 40000};
-    // With a 64 KiB buffer nothing is written before the file is closed, so
-    // the failure belongs to the end of the run, which shows no traceback.
-    const struct {
-        const char* bufferSetting;  // fu15bf, or none
-        bool traceback;
-    } buffers[] = {{nullptr, true}, {"1", true}, {"64", false}};
-    for (std::size_t limit : limits) {
-        for (const auto& buffer : buffers) {
-            for (bool overOldFile : {false, true}) {
-                SCOPED_TRACE("file size limit " + std::to_string(limit) + ", fu15bf=" +
-                             (buffer.bufferSetting ? buffer.bufferSetting : "(unset)") +
-                             (overOldFile ? ", over a 200000-byte report" : ", new report"));
-                Scenario scenario = pipedInput("45\n");
-                scenario.fileSizeLimit = limit;
-                if (buffer.bufferSetting) scenario.env = {{"fu15bf", buffer.bufferSetting}};
-                if (overOldFile) scenario.existing = {ExistingReport::Kind::File, oldReport200000(), 0644, {}};
-                Result r = run(scenario);
-                ASSERT_TRUE(r.finishedCleanly()) << r.describe();
-                EXPECT_EQ(r.exitCode, 12) << r.describe();
-                EXPECT_EQ(r.out, kPromptRedirected);
-                EXPECT_EQ(r.err, kFileTooLarge + (buffer.traceback ? kTraceback : "") + kNotice);
-                // Not the old content: this run's records were written over it.
-                expectCompleteRecordsOnly(r.report, "");
-                const std::size_t expected = wholeRecordsWithin(fullReport(), limit);
-                EXPECT_EQ(r.report.bytes.size(), expected)
-                    << "the report is cut back to the last whole record on the disk";
-            }
-        }
+  // 50: inside the header; 19996: exactly after the 201st first-table row;
+  // 20000: within the 202nd; 40000: within the second table.
+  const std::size_t limits[] = {50, 19996, 20000, 40000};
+  // With a 64 KiB buffer nothing is written before the file is closed, so
+  // the failure belongs to the end of the run, which shows no traceback.
+  const struct {
+    const char* bufferSetting;  // fu15bf, or none
+    bool traceback;
+  } buffers[] = {{nullptr, true}, {"1", true}, {"64", false}};
+  for (std::size_t limit : limits) {
+    for (const auto& buffer : buffers) {
+      for (bool overOldFile : {false, true}) {
+        SCOPED_TRACE("file size limit " + std::to_string(limit) +
+                     ", fu15bf=" + (buffer.bufferSetting ? buffer.bufferSetting : "(unset)") +
+                     (overOldFile ? ", over a 200000-byte report" : ", new report"));
+        Scenario scenario = pipedInput("45\n");
+        scenario.fileSizeLimit = limit;
+        if (buffer.bufferSetting) scenario.env = {{"fu15bf", buffer.bufferSetting}};
+        if (overOldFile)
+          scenario.existing = {ExistingReport::Kind::File, oldReport200000(), 0644, {}};
+        Result r = run(scenario);
+        ASSERT_TRUE(r.finishedCleanly()) << r.describe();
+        EXPECT_EQ(r.exitCode, 12) << r.describe();
+        EXPECT_EQ(r.out, kPromptRedirected);
+        EXPECT_EQ(r.err, kFileTooLarge + (buffer.traceback ? kTraceback : "") + kNotice);
+        // Not the old content: this run's records were written over it.
+        expectCompleteRecordsOnly(r.report, "");
+        const std::size_t expected = wholeRecordsWithin(fullReport(), limit);
+        EXPECT_EQ(r.report.bytes.size(), expected)
+            << "the report is cut back to the last whole record on the disk";
+      }
     }
+  }
 }
 
 // ---------------------------------------------------------- missing streams
@@ -120,62 +122,73 @@ TEST(FaultInjection, FullDiskKeepsTheWholeRecordsThatReachedIt) {
 enum class Reached { Prompt, Header, End };
 
 TEST(FaultInjection, StandardStreamsNotOpen) {
-    const struct {
-        Input in;
-        Output out;
-        Output err;
-        const char* latitude;
-        int exitCode;
-        std::string errText;  // when standard error is open
-        Reached reached;
-    } cases[] = {
-        {Input::Closed, Output::Pipe, Output::Pipe, "", 12, diagnosticThenNotice(kEndOfInput), Reached::Prompt},
-        {Input::Closed, Output::Closed, Output::Pipe, "", 12, diagnosticThenNotice(kEndOfInput), Reached::Prompt},
-        {Input::Closed, Output::Pipe, Output::Closed, "", 12, "", Reached::Prompt},
-        {Input::Pipe, Output::Closed, Output::Pipe, "75\n", 8, diagnosticThenNotice(kSquareRootAt75),
-         Reached::Header},
-        {Input::Pipe, Output::Pipe, Output::Closed, "45\n", 3, "", Reached::End},
-        {Input::Pipe, Output::Closed, Output::Pipe, "45x\n",  4,
-         diagnosticThenNotice("Invalid decimal character x was detected (unit= 5).\r\n"
-                              "(the relative position causing an error in a record = 2 )\r\n45x\r\n  ?\r\n"),
-         Reached::Prompt},
-    };
-    auto name = [](Output o) { return o == Output::Closed ? "closed" : "a pipe"; };
-    for (const auto& c : cases) {
-        for (bool overOldFile : {false, true}) {
-            SCOPED_TRACE(std::string("stdin ") + (c.in == Input::Closed ? "closed" : "a pipe") + ", stdout " +
-                         name(c.out) + ", stderr " + name(c.err) + ", input \"" + printable(c.latitude) +
-                         "\"" + (overOldFile ? ", over a 200000-byte report" : ", new report"));
-            Scenario scenario = pipedInput(c.latitude);
-            scenario.input = c.in;
-            scenario.out = c.out;
-            scenario.err = c.err;
-            if (overOldFile) scenario.existing = {ExistingReport::Kind::File, oldReport200000(), 0644, {}};
-            Result r = run(scenario);
-            ASSERT_TRUE(r.finishedCleanly()) << r.describe();
-            EXPECT_EQ(r.exitCode, c.exitCode) << r.describe();
-            EXPECT_EQ(r.out, c.out == Output::Closed ? "" : kPromptRedirected);
-            EXPECT_EQ(r.err, c.errText);
-            const std::string old = overOldFile ? oldReport200000() : "";
-            expectCompleteRecordsOnly(r.report, old);
-            switch (c.reached) {
-            case Reached::Prompt: EXPECT_TRUE(r.report.bytes == old) << "VEXLO.OUT changed"; break;
-            case Reached::Header: EXPECT_EQ(r.report.bytes, kHeaderOnly); break;
-            case Reached::End: EXPECT_TRUE(sameReportAs(r.report.bytes, "45\n")); break;
-            }
-        }
+  const struct {
+    Input in;
+    Output out;
+    Output err;
+    const char* latitude;
+    int exitCode;
+    std::string errText;  // when standard error is open
+    Reached reached;
+  } cases[] = {
+      {Input::Closed, Output::Pipe, Output::Pipe, "", 12, diagnosticThenNotice(kEndOfInput),
+       Reached::Prompt},
+      {Input::Closed, Output::Closed, Output::Pipe, "", 12, diagnosticThenNotice(kEndOfInput),
+       Reached::Prompt},
+      {Input::Closed, Output::Pipe, Output::Closed, "", 12, "", Reached::Prompt},
+      {Input::Pipe, Output::Closed, Output::Pipe, "75\n", 8, diagnosticThenNotice(kSquareRootAt75),
+       Reached::Header},
+      {Input::Pipe, Output::Pipe, Output::Closed, "45\n", 3, "", Reached::End},
+      {Input::Pipe, Output::Closed, Output::Pipe, "45x\n", 4,
+       diagnosticThenNotice(
+           "Invalid decimal character x was detected (unit= 5).\r\n"
+           "(the relative position causing an error in a record = 2 )\r\n45x\r\n  ?\r\n"),
+       Reached::Prompt},
+  };
+  auto name = [](Output o) { return o == Output::Closed ? "closed" : "a pipe"; };
+  for (const auto& c : cases) {
+    for (bool overOldFile : {false, true}) {
+      SCOPED_TRACE(std::string("stdin ") + (c.in == Input::Closed ? "closed" : "a pipe") +
+                   ", stdout " + name(c.out) + ", stderr " + name(c.err) + ", input \"" +
+                   printable(c.latitude) + "\"" +
+                   (overOldFile ? ", over a 200000-byte report" : ", new report"));
+      Scenario scenario = pipedInput(c.latitude);
+      scenario.input = c.in;
+      scenario.out = c.out;
+      scenario.err = c.err;
+      if (overOldFile)
+        scenario.existing = {ExistingReport::Kind::File, oldReport200000(), 0644, {}};
+      Result r = run(scenario);
+      ASSERT_TRUE(r.finishedCleanly()) << r.describe();
+      EXPECT_EQ(r.exitCode, c.exitCode) << r.describe();
+      EXPECT_EQ(r.out, c.out == Output::Closed ? "" : kPromptRedirected);
+      EXPECT_EQ(r.err, c.errText);
+      const std::string old = overOldFile ? oldReport200000() : "";
+      expectCompleteRecordsOnly(r.report, old);
+      switch (c.reached) {
+        case Reached::Prompt:
+          EXPECT_TRUE(r.report.bytes == old) << "VEXLO.OUT changed";
+          break;
+        case Reached::Header:
+          EXPECT_EQ(r.report.bytes, kHeaderOnly);
+          break;
+        case Reached::End:
+          EXPECT_TRUE(sameReportAs(r.report.bytes, "45\n"));
+          break;
+      }
     }
+  }
 }
 
 TEST(FaultInjection, ClosedStandardOutputDropsTheOptionEcho) {
-    Scenario scenario = pipedInput("45\n");
-    scenario.out = Output::Closed;
-    scenario.args = {"-Wl,Op"};
-    Result r = run(scenario);
-    ASSERT_TRUE(r.finishedCleanly()) << r.describe();
-    EXPECT_EQ(r.exitCode, 3) << r.describe();
-    EXPECT_EQ(r.err, kNotice);
-    EXPECT_TRUE(sameReportAs(r.report.bytes, "45\n"));
+  Scenario scenario = pipedInput("45\n");
+  scenario.out = Output::Closed;
+  scenario.args = {"-Wl,Op"};
+  Result r = run(scenario);
+  ASSERT_TRUE(r.finishedCleanly()) << r.describe();
+  EXPECT_EQ(r.exitCode, 3) << r.describe();
+  EXPECT_EQ(r.err, kNotice);
+  EXPECT_TRUE(sameReportAs(r.report.bytes, "45\n"));
 }
 
 // ------------------------------------------------------ signals at the prompt
@@ -187,67 +200,70 @@ const std::string kFaultSummary = kTraceback +
                                   "total error count = 1\r\n";
 
 std::string faultLine(const std::string& exceptionCode) {
-    return "jwe0019i-u The program was terminated abnormally with Exception Code " + exceptionCode + ".\r\n";
+  return "jwe0019i-u The program was terminated abnormally with Exception Code " + exceptionCode +
+         ".\r\n";
 }
 
 // Standard input and output on the terminal, so that the line end written
 // just before the read tells that the program now waits; standard error is
 // captured on its own.
 Result signalAtThePrompt(int signalNumber, std::vector<std::string> args, bool overOldFile) {
-    Scenario scenario;
-    scenario.input = Input::Terminal;
-    scenario.out = Output::Terminal;
-    scenario.err = Output::Pipe;
-    scenario.args = std::move(args);
-    scenario.noCoreDump = true;
-    scenario.script = {waitFor(kPromptOnTerminal), expectRunning(100), sendSignal(signalNumber)};
-    scenario.timeout = std::chrono::seconds(10);
-    if (overOldFile) scenario.existing = {ExistingReport::Kind::File, oldReport200000(), 0644, {}};
-    return run(scenario);
+  Scenario scenario;
+  scenario.input = Input::Terminal;
+  scenario.out = Output::Terminal;
+  scenario.err = Output::Pipe;
+  scenario.args = std::move(args);
+  scenario.noCoreDump = true;
+  scenario.script = {waitFor(kPromptOnTerminal), expectRunning(100), sendSignal(signalNumber)};
+  scenario.timeout = std::chrono::seconds(10);
+  if (overOldFile) scenario.existing = {ExistingReport::Kind::File, oldReport200000(), 0644, {}};
+  return run(scenario);
 }
 
 TEST(FaultInjection, SignalAtThePrompt) {
-    const struct {
-        int signalNumber;
-        std::vector<std::string> args;
-        std::optional<std::string> exceptionCode;  // none: the signal's default action
-    } cases[] = {
-        {SIGSEGV, {}, "EXCEPTION_ACCESS_VIOLATION"},
-        {SIGBUS, {}, "EXCEPTION_ACCESS_VIOLATION"},
-        {SIGILL, {}, "EXCEPTION_ILLIGAL_INSTRUCTION"},
-        // Without the fault guard the kernel's default action applies.
-        {SIGSEGV, {"-Wl,i"}, std::nullopt},
-        {SIGBUS, {"-Wl,i"}, std::nullopt},
-        // Not processor faults: the guard leaves them alone.
-        {SIGTERM, {}, std::nullopt},
-        {SIGINT, {}, std::nullopt},
-    };
-    for (const auto& c : cases) {
-        for (bool overOldFile : {false, true}) {
-            SCOPED_TRACE(std::string(strsignal(c.signalNumber)) + (c.args.empty() ? "" : " with " + c.args[0]) +
-                         (overOldFile ? ", over a 200000-byte report" : ", new report"));
-            Result r = signalAtThePrompt(c.signalNumber, c.args, overOldFile);
-            ASSERT_FALSE(r.timedOut) << r.describe();
-            ASSERT_TRUE(r.scriptFailures.empty()) << r.describe();
-            ASSERT_EQ(r.runningChecks, std::vector<bool>{true}) << "must be waiting at the prompt";
-            if (c.exceptionCode) {
-                ASSERT_TRUE(r.exited) << r.describe();
-                EXPECT_EQ(r.exitCode, 240) << r.describe();
-                EXPECT_EQ(r.err, faultLine(*c.exceptionCode) + kFaultSummary) << "no completion notice";
-            } else if (kProgramIsSanitized && c.signalNumber != SIGTERM && c.signalNumber != SIGINT) {
-                EXPECT_FALSE(r.exited && r.exitCode == 240) << r.describe();
-            } else {
-                EXPECT_FALSE(r.exited) << r.describe();
-                EXPECT_EQ(r.signal, c.signalNumber) << r.describe();
-                EXPECT_EQ(r.err, "");
-            }
-            // The end sequence never ran: the pending line end stays unwritten.
-            EXPECT_EQ(r.terminal, kPromptOnTerminal);
-            const std::string old = overOldFile ? oldReport200000() : "";
-            expectCompleteRecordsOnly(r.report, old);
-            EXPECT_TRUE(r.report.bytes == old) << "VEXLO.OUT is " << r.report.bytes.size() << " bytes now";
-        }
+  const struct {
+    int signalNumber;
+    std::vector<std::string> args;
+    std::optional<std::string> exceptionCode;  // none: the signal's default action
+  } cases[] = {
+      {SIGSEGV, {}, "EXCEPTION_ACCESS_VIOLATION"},
+      {SIGBUS, {}, "EXCEPTION_ACCESS_VIOLATION"},
+      {SIGILL, {}, "EXCEPTION_ILLIGAL_INSTRUCTION"},
+      // Without the fault guard the kernel's default action applies.
+      {SIGSEGV, {"-Wl,i"}, std::nullopt},
+      {SIGBUS, {"-Wl,i"}, std::nullopt},
+      // Not processor faults: the guard leaves them alone.
+      {SIGTERM, {}, std::nullopt},
+      {SIGINT, {}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    for (bool overOldFile : {false, true}) {
+      SCOPED_TRACE(std::string(strsignal(c.signalNumber)) +
+                   (c.args.empty() ? "" : " with " + c.args[0]) +
+                   (overOldFile ? ", over a 200000-byte report" : ", new report"));
+      Result r = signalAtThePrompt(c.signalNumber, c.args, overOldFile);
+      ASSERT_FALSE(r.timedOut) << r.describe();
+      ASSERT_TRUE(r.scriptFailures.empty()) << r.describe();
+      ASSERT_EQ(r.runningChecks, std::vector<bool>{true}) << "must be waiting at the prompt";
+      if (c.exceptionCode) {
+        ASSERT_TRUE(r.exited) << r.describe();
+        EXPECT_EQ(r.exitCode, 240) << r.describe();
+        EXPECT_EQ(r.err, faultLine(*c.exceptionCode) + kFaultSummary) << "no completion notice";
+      } else if (kProgramIsSanitized && c.signalNumber != SIGTERM && c.signalNumber != SIGINT) {
+        EXPECT_FALSE(r.exited && r.exitCode == 240) << r.describe();
+      } else {
+        EXPECT_FALSE(r.exited) << r.describe();
+        EXPECT_EQ(r.signal, c.signalNumber) << r.describe();
+        EXPECT_EQ(r.err, "");
+      }
+      // The end sequence never ran: the pending line end stays unwritten.
+      EXPECT_EQ(r.terminal, kPromptOnTerminal);
+      const std::string old = overOldFile ? oldReport200000() : "";
+      expectCompleteRecordsOnly(r.report, old);
+      EXPECT_TRUE(r.report.bytes == old)
+          << "VEXLO.OUT is " << r.report.bytes.size() << " bytes now";
     }
+  }
 }
 
 }  // namespace

@@ -24,9 +24,8 @@
 
 namespace e2e {
 
-
 Step waitFor(std::string bytes, Step::Stream stream) {
-    return {Step::Kind::WaitFor, std::move(bytes), 0, stream};
+  return {Step::Kind::WaitFor, std::move(bytes), 0, stream};
 }
 Step type(std::string bytes) { return {Step::Kind::Type, std::move(bytes)}; }
 Step closeInput() { return {Step::Kind::CloseInput, {}}; }
@@ -43,82 +42,81 @@ constexpr int kExecFailed = 127;
 constexpr int kSetupFailed = 126;
 
 [[noreturn]] void fail(const std::string& what) {
-    throw std::runtime_error(what + ": " + std::strerror(errno));
+  throw std::runtime_error(what + ": " + std::strerror(errno));
 }
 
 std::string makeTempDir() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/vexlo-e2e-XXXXXX";
-    if (!mkdtemp(pattern.data())) fail("mkdtemp");
-    return pattern;
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base && *base ? base : "/tmp") + "/vexlo-e2e-XXXXXX";
+  if (!mkdtemp(pattern.data())) fail("mkdtemp");
+  return pattern;
 }
 
 void writeFile(const std::string& path, const std::string& bytes, mode_t mode) {
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) fail("create " + path);
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) fail("write " + path);
-        done += static_cast<size_t>(n);
-    }
-    if (fchmod(fd, mode) != 0) fail("chmod " + path);
-    close(fd);
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) fail("create " + path);
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) fail("write " + path);
+    done += static_cast<size_t>(n);
+  }
+  if (fchmod(fd, mode) != 0) fail("chmod " + path);
+  close(fd);
 }
 
 std::string readWholeFile(const std::string& path) {
-    std::string bytes;
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return bytes;
-    char buffer[65536];
-    ssize_t n;
-    while ((n = read(fd, buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<size_t>(n));
-    close(fd);
-    return bytes;
+  std::string bytes;
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return bytes;
+  char buffer[65536];
+  ssize_t n;
+  while ((n = read(fd, buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<size_t>(n));
+  close(fd);
+  return bytes;
 }
 
 void removeTree(const std::string& root) {
-    std::error_code ignored;
-    // A directory without write permission must be made writable again
-    // before its entries can go when the tests do not run as root.
-    for (auto it = std::filesystem::recursive_directory_iterator(root, ignored);
-         it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
-        if (it->is_directory(ignored) && !it->is_symlink(ignored))
-            chmod(it->path().c_str(), 0755);
-    }
-    std::filesystem::remove_all(root, ignored);
+  std::error_code ignored;
+  // A directory without write permission must be made writable again
+  // before its entries can go when the tests do not run as root.
+  for (auto it = std::filesystem::recursive_directory_iterator(root, ignored);
+       it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+    if (it->is_directory(ignored) && !it->is_symlink(ignored)) chmod(it->path().c_str(), 0755);
+  }
+  std::filesystem::remove_all(root, ignored);
 }
 
 void prepareExisting(const std::string& path, const ExistingReport& existing) {
-    switch (existing.kind) {
+  switch (existing.kind) {
     case ExistingReport::Kind::None:
-        break;
+      break;
     case ExistingReport::Kind::File:
-        writeFile(path, existing.bytes, existing.mode);
-        break;
+      writeFile(path, existing.bytes, existing.mode);
+      break;
     case ExistingReport::Kind::Directory:
-        if (mkdir(path.c_str(), 0755) != 0) fail("mkdir " + path);
-        break;
+      if (mkdir(path.c_str(), 0755) != 0) fail("mkdir " + path);
+      break;
     case ExistingReport::Kind::Symlink:
-        if (symlink(existing.target.c_str(), path.c_str()) != 0) fail("symlink " + path);
-        break;
-    }
+      if (symlink(existing.target.c_str(), path.c_str()) != 0) fail("symlink " + path);
+      break;
+  }
 }
 
 ReportAfter inspectFile(const std::string& path) {
-    ReportAfter report;
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0) return report;
-    report.mode = st.st_mode & 07777;
-    if (S_ISDIR(st.st_mode)) {
-        report.kind = ReportAfter::Kind::Directory;
-    } else if (S_ISREG(st.st_mode)) {
-        report.kind = ReportAfter::Kind::File;
-        report.bytes = readWholeFile(path);
-    } else {
-        report.kind = ReportAfter::Kind::Other;
-    }
-    return report;
+  ReportAfter report;
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return report;
+  report.mode = st.st_mode & 07777;
+  if (S_ISDIR(st.st_mode)) {
+    report.kind = ReportAfter::Kind::Directory;
+  } else if (S_ISREG(st.st_mode)) {
+    report.kind = ReportAfter::Kind::File;
+    report.bytes = readWholeFile(path);
+  } else {
+    report.kind = ReportAfter::Kind::Other;
+  }
+  return report;
 }
 
 void setCloseOnExec(int fd) { fcntl(fd, F_SETFD, fcntl(fd, F_GETFD) | FD_CLOEXEC); }
@@ -126,535 +124,577 @@ void setNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK
 
 void closeDescriptorsFrom(int first) {
 #ifdef SYS_close_range
-    if (syscall(SYS_close_range, first, ~0U, 0) == 0) return;
+  if (syscall(SYS_close_range, first, ~0U, 0) == 0) return;
 #endif
-    long last = sysconf(_SC_OPEN_MAX);
-    if (last < 0 || last > 65536) last = 65536;
-    for (int fd = first; fd < last; ++fd) close(fd);
+  long last = sysconf(_SC_OPEN_MAX);
+  if (last < 0 || last > 65536) last = 65536;
+  for (int fd = first; fd < last; ++fd) close(fd);
 }
 
 // Root is exempt from permission bits through CAP_DAC_OVERRIDE and
 // CAP_DAC_READ_SEARCH. Dropping them from the bounding set keeps them out of
 // the program after exec; clearing them here covers the rest of this child.
 bool dropOverrideCapabilities() {
-    if (geteuid() != 0) return true;
-    for (int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
-        if (prctl(PR_CAPBSET_DROP, capability, 0, 0, 0) != 0) return false;
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[2]{};
-    if (syscall(SYS_capget, &header, data) != 0) return false;
-    const unsigned mask = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
-    data[0].effective &= ~mask;
-    data[0].permitted &= ~mask;
-    data[0].inheritable &= ~mask;
-    if (syscall(SYS_capset, &header, data) != 0) return false;
-    prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0);
-    return true;
+  if (geteuid() != 0) return true;
+  for (int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+    if (prctl(PR_CAPBSET_DROP, capability, 0, 0, 0) != 0) return false;
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[2]{};
+  if (syscall(SYS_capget, &header, data) != 0) return false;
+  const unsigned mask = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+  data[0].effective &= ~mask;
+  data[0].permitted &= ~mask;
+  data[0].inheritable &= ~mask;
+  if (syscall(SYS_capset, &header, data) != 0) return false;
+  prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0);
+  return true;
 }
 
 // The terminal keeps line editing (the program reads whole lines) but
 // neither echoes what is typed nor rewrites output, so the captured bytes
 // are exactly those the program wrote.
 void configureTerminal(int slave) {
-    termios settings{};
-    if (tcgetattr(slave, &settings) != 0) fail("tcgetattr");
-    settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-    settings.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ECHOE | ECHOK);
-    settings.c_lflag |= ICANON;
-    if (tcsetattr(slave, TCSANOW, &settings) != 0) fail("tcsetattr");
+  termios settings{};
+  if (tcgetattr(slave, &settings) != 0) fail("tcgetattr");
+  settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  settings.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ECHOE | ECHOK);
+  settings.c_lflag |= ICANON;
+  if (tcsetattr(slave, TCSANOW, &settings) != 0) fail("tcsetattr");
 }
 
 // Descriptors of one run: what the child gets as 0, 1, 2, and the parent's ends.
 struct Plumbing {
-    int childSide[3] = {-1, -1, -1};
-    int inputWriter = -1;  // Pipe and LivePipe
-    int outReader = -1;
-    int errReader = -1;
-    int master = -1;
-    int slave = -1;
-    std::vector<int> childOnly;  // closed in the parent after fork
+  int childSide[3] = {-1, -1, -1};
+  int inputWriter = -1;  // Pipe and LivePipe
+  int outReader = -1;
+  int errReader = -1;
+  int master = -1;
+  int slave = -1;
+  std::vector<int> childOnly;  // closed in the parent after fork
 };
 
 bool usesTerminal(const Scenario& scenario) {
-    return scenario.input == Input::Terminal || scenario.out == Output::Terminal ||
-           scenario.err == Output::Terminal;
+  return scenario.input == Input::Terminal || scenario.out == Output::Terminal ||
+         scenario.err == Output::Terminal;
 }
 
 int openChecked(const std::string& path, int flags) {
-    int fd = open(path.c_str(), flags | O_CLOEXEC);
-    if (fd < 0) fail("open " + path);
-    return fd;
+  int fd = open(path.c_str(), flags | O_CLOEXEC);
+  if (fd < 0) fail("open " + path);
+  return fd;
 }
 
 void makePipe(int& reader, int& writer) {
-    int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0) fail("pipe");
-    reader = ends[0];
-    writer = ends[1];
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) fail("pipe");
+  reader = ends[0];
+  writer = ends[1];
 }
 
 void plumbInput(const Scenario& scenario, const std::string& root, Plumbing& p) {
-    int& child = p.childSide[0];
-    switch (scenario.input) {
+  int& child = p.childSide[0];
+  switch (scenario.input) {
     case Input::Pipe:
     case Input::LivePipe:
-        makePipe(child, p.inputWriter);
-        p.childOnly.push_back(child);
-        break;
+      makePipe(child, p.inputWriter);
+      p.childOnly.push_back(child);
+      break;
     case Input::File:
-        writeFile(root + "/stdin.txt", scenario.inputBytes, 0644);
-        child = openChecked(root + "/stdin.txt", O_RDONLY);
-        p.childOnly.push_back(child);
-        break;
+      writeFile(root + "/stdin.txt", scenario.inputBytes, 0644);
+      child = openChecked(root + "/stdin.txt", O_RDONLY);
+      p.childOnly.push_back(child);
+      break;
     case Input::DevNull:
-        child = openChecked("/dev/null", O_RDONLY);
-        p.childOnly.push_back(child);
-        break;
+      child = openChecked("/dev/null", O_RDONLY);
+      p.childOnly.push_back(child);
+      break;
     case Input::Directory:
-        child = openChecked(root, O_RDONLY | O_DIRECTORY);
-        p.childOnly.push_back(child);
-        break;
+      child = openChecked(root, O_RDONLY | O_DIRECTORY);
+      p.childOnly.push_back(child);
+      break;
     case Input::Terminal:
-        child = p.slave;
-        break;
+      child = p.slave;
+      break;
     case Input::Closed:
-        break;
-    }
+      break;
+  }
 }
 
 void plumbOutput(Output kind, int& child, int& reader, Plumbing& p) {
-    switch (kind) {
+  switch (kind) {
     case Output::Pipe:
-        makePipe(reader, child);
-        p.childOnly.push_back(child);
-        break;
+      makePipe(reader, child);
+      p.childOnly.push_back(child);
+      break;
     case Output::Terminal:
-        child = p.slave;
-        break;
+      child = p.slave;
+      break;
     case Output::Closed:
-        break;
-    }
+      break;
+  }
 }
 
 Plumbing plumb(const Scenario& scenario, const std::string& root) {
-    Plumbing p;
-    if (usesTerminal(scenario)) {
-        winsize size{24, 80, 0, 0};
-        if (openpty(&p.master, &p.slave, nullptr, nullptr, &size) != 0) fail("openpty");
-        setCloseOnExec(p.master);
-        setCloseOnExec(p.slave);
-        configureTerminal(p.slave);
-        p.childOnly.push_back(p.slave);
-    }
-    plumbInput(scenario, root, p);
-    plumbOutput(scenario.out, p.childSide[1], p.outReader, p);
-    plumbOutput(scenario.err, p.childSide[2], p.errReader, p);
-    return p;
+  Plumbing p;
+  if (usesTerminal(scenario)) {
+    winsize size{24, 80, 0, 0};
+    if (openpty(&p.master, &p.slave, nullptr, nullptr, &size) != 0) fail("openpty");
+    setCloseOnExec(p.master);
+    setCloseOnExec(p.slave);
+    configureTerminal(p.slave);
+    p.childOnly.push_back(p.slave);
+  }
+  plumbInput(scenario, root, p);
+  plumbOutput(scenario.out, p.childSide[1], p.outReader, p);
+  plumbOutput(scenario.err, p.childSide[2], p.errReader, p);
+  return p;
 }
 
 // Everything the child needs, built before fork so that the child only
 // makes system calls.
 struct ChildLaunch {
-    std::string program;
-    std::vector<std::string> argStrings;
-    std::vector<std::string> envStrings;
-    std::vector<char*> argv;
-    std::vector<char*> envp;
-    std::string workDir;
+  std::string program;
+  std::vector<std::string> argStrings;
+  std::vector<std::string> envStrings;
+  std::vector<char*> argv;
+  std::vector<char*> envp;
+  std::string workDir;
 };
 
 ChildLaunch prepareLaunch(const Scenario& scenario, const std::string& workDir) {
-    ChildLaunch launch;
-    launch.program = programPath();
-    launch.workDir = workDir;
-    launch.argStrings.push_back(launch.program);
-    for (const auto& arg : scenario.args) launch.argStrings.push_back(arg);
-    launch.envStrings.push_back("PATH=/usr/bin:/bin");
-    for (const auto& [name, value] : scenario.env) launch.envStrings.push_back(name + "=" + value);
-    for (auto& s : launch.argStrings) launch.argv.push_back(s.data());
-    launch.argv.push_back(nullptr);
-    for (auto& s : launch.envStrings) launch.envp.push_back(s.data());
-    launch.envp.push_back(nullptr);
-    return launch;
+  ChildLaunch launch;
+  launch.program = programPath();
+  launch.workDir = workDir;
+  launch.argStrings.push_back(launch.program);
+  for (const auto& arg : scenario.args) launch.argStrings.push_back(arg);
+  launch.envStrings.push_back("PATH=/usr/bin:/bin");
+  for (const auto& [name, value] : scenario.env) launch.envStrings.push_back(name + "=" + value);
+  for (auto& s : launch.argStrings) launch.argv.push_back(s.data());
+  launch.argv.push_back(nullptr);
+  for (auto& s : launch.envStrings) launch.envp.push_back(s.data());
+  launch.envp.push_back(nullptr);
+  return launch;
 }
 
-[[noreturn]] void childMain(const Scenario& scenario, const Plumbing& p, const ChildLaunch& launch) {
-    // A session (or at least a process group) of its own, so that a hung run
-    // can be killed together with anything it started.
-    if (usesTerminal(scenario)) {
-        setsid();
-        ioctl(p.slave, TIOCSCTTY, 0);
-    } else {
-        setpgid(0, 0);
-    }
-    for (int target = 0; target < 3; ++target) {
-        if (p.childSide[target] >= 0)
-            dup2(p.childSide[target], target);
-        else
-            close(target);
-    }
-    closeDescriptorsFrom(3);
-    signal(SIGPIPE, SIG_DFL);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    umask(scenario.umask);
-    // AddressSanitizer reserves terabytes of shadow memory at start-up, so a
-    // sanitized program cannot run under an address-space limit.
-    if (scenario.addressSpaceLimit != 0 && !kProgramIsSanitized) {
-        rlimit limit{scenario.addressSpaceLimit, scenario.addressSpaceLimit};
-        if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(kSetupFailed);
-    }
-    if (scenario.fileSizeLimit != 0) {
-        // An ignored signal stays ignored across exec: the write that would
-        // pass the limit returns EFBIG instead of killing the program.
-        signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{scenario.fileSizeLimit, scenario.fileSizeLimit};
-        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(kSetupFailed);
-    }
-    if (scenario.noCoreDump) {
-        rlimit none{0, 0};
-        if (setrlimit(RLIMIT_CORE, &none) != 0) _exit(kSetupFailed);
-    }
-    if (scenario.unwritableDirectory && !dropOverrideCapabilities()) _exit(kSetupFailed);
-    if (chdir(launch.workDir.c_str()) != 0) _exit(kSetupFailed);
-    if (scenario.removeWorkingDirectory && rmdir(launch.workDir.c_str()) != 0) _exit(kSetupFailed);
-    execve(launch.program.c_str(), launch.argv.data(), launch.envp.data());
-    _exit(kExecFailed);
+[[noreturn]] void childMain(const Scenario& scenario, const Plumbing& p,
+                            const ChildLaunch& launch) {
+  // A session (or at least a process group) of its own, so that a hung run
+  // can be killed together with anything it started.
+  if (usesTerminal(scenario)) {
+    setsid();
+    ioctl(p.slave, TIOCSCTTY, 0);
+  } else {
+    setpgid(0, 0);
+  }
+  for (int target = 0; target < 3; ++target) {
+    if (p.childSide[target] >= 0)
+      dup2(p.childSide[target], target);
+    else
+      close(target);
+  }
+  closeDescriptorsFrom(3);
+  signal(SIGPIPE, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  umask(scenario.umask);
+  // AddressSanitizer reserves terabytes of shadow memory at start-up, so a
+  // sanitized program cannot run under an address-space limit.
+  if (scenario.addressSpaceLimit != 0 && !kProgramIsSanitized) {
+    rlimit limit{scenario.addressSpaceLimit, scenario.addressSpaceLimit};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(kSetupFailed);
+  }
+  if (scenario.fileSizeLimit != 0) {
+    // An ignored signal stays ignored across exec: the write that would
+    // pass the limit returns EFBIG instead of killing the program.
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{scenario.fileSizeLimit, scenario.fileSizeLimit};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(kSetupFailed);
+  }
+  if (scenario.noCoreDump) {
+    rlimit none{0, 0};
+    if (setrlimit(RLIMIT_CORE, &none) != 0) _exit(kSetupFailed);
+  }
+  if (scenario.unwritableDirectory && !dropOverrideCapabilities()) _exit(kSetupFailed);
+  if (chdir(launch.workDir.c_str()) != 0) _exit(kSetupFailed);
+  if (scenario.removeWorkingDirectory && rmdir(launch.workDir.c_str()) != 0) _exit(kSetupFailed);
+  execve(launch.program.c_str(), launch.argv.data(), launch.envp.data());
+  _exit(kExecFailed);
 }
 
 // The parent's side of a run: feeds input, follows the script, collects output.
 class Session {
-public:
-    Session(const Scenario& scenario, Plumbing& p, pid_t pid, std::string reportPath, Result& result)
-        : scenario_(scenario), p_(p), pid_(pid), reportPath_(std::move(reportPath)), result_(result),
-          deadline_(Clock::now() + scenario.timeout) {
-        if (scenario.input == Input::Pipe) {
-            pendingInput_ = scenario.inputBytes;
-            closeInputWhenDrained_ = true;
-        }
-        for (int fd : {p_.inputWriter, p_.outReader, p_.errReader, p_.master})
-            if (fd >= 0) setNonBlocking(fd);
+ public:
+  Session(const Scenario& scenario, Plumbing& p, pid_t pid, std::string reportPath, Result& result)
+      : scenario_(scenario),
+        p_(p),
+        pid_(pid),
+        reportPath_(std::move(reportPath)),
+        result_(result),
+        deadline_(Clock::now() + scenario.timeout) {
+    if (scenario.input == Input::Pipe) {
+      pendingInput_ = scenario.inputBytes;
+      closeInputWhenDrained_ = true;
     }
+    for (int fd : {p_.inputWriter, p_.outReader, p_.errReader, p_.master})
+      if (fd >= 0) setNonBlocking(fd);
+  }
 
-    void runToEnd() {
-        while (true) {
-            advanceScript();
-            reapIfExited();
-            if (Clock::now() >= deadline_ && !killed_) {
-                killGroup();
-                result_.timedOut = true;
-            }
-            if (reaped_ && streamsClosed()) break;
-            pump(10);
-        }
-        for (size_t i = step_; i < scenario_.script.size(); ++i)
-            result_.scriptFailures.push_back(describeStep(i) + ": not reached before the program ended");
-        closeIfOpen(p_.inputWriter);
+  void runToEnd() {
+    while (true) {
+      advanceScript();
+      reapIfExited();
+      if (Clock::now() >= deadline_ && !killed_) {
+        killGroup();
+        result_.timedOut = true;
+      }
+      if (reaped_ && streamsClosed()) break;
+      pump(10);
     }
+    for (size_t i = step_; i < scenario_.script.size(); ++i)
+      result_.scriptFailures.push_back(describeStep(i) + ": not reached before the program ended");
+    closeIfOpen(p_.inputWriter);
+  }
 
-private:
-    int inputFd() const { return scenario_.input == Input::Terminal ? p_.master : p_.inputWriter; }
+ private:
+  int inputFd() const { return scenario_.input == Input::Terminal ? p_.master : p_.inputWriter; }
 
-    std::string& streamText(Step::Stream stream) {
-        switch (stream) {
-        case Step::Stream::Stdout: return result_.out;
-        case Step::Stream::Stderr: return result_.err;
-        case Step::Stream::Terminal: break;
-        }
-        return result_.terminal;
+  std::string& streamText(Step::Stream stream) {
+    switch (stream) {
+      case Step::Stream::Stdout:
+        return result_.out;
+      case Step::Stream::Stderr:
+        return result_.err;
+      case Step::Stream::Terminal:
+        break;
     }
+    return result_.terminal;
+  }
 
-    std::string describeStep(size_t index) const {
-        const Step& s = scenario_.script[index];
-        std::ostringstream text;
-        text << "step " << index + 1 << " (";
-        switch (s.kind) {
-        case Step::Kind::WaitFor: text << "wait for \"" << printable(s.bytes) << "\""; break;
-        case Step::Kind::Type: text << "type \"" << printable(s.bytes) << "\""; break;
-        case Step::Kind::CloseInput: text << "close input"; break;
-        case Step::Kind::ExpectRunning: text << "still running after " << s.number << " ms"; break;
-        case Step::Kind::Snapshot: text << "snapshot"; break;
-        case Step::Kind::Signal: text << "send signal " << s.number; break;
-        }
-        text << ")";
-        return text.str();
+  std::string describeStep(size_t index) const {
+    const Step& s = scenario_.script[index];
+    std::ostringstream text;
+    text << "step " << index + 1 << " (";
+    switch (s.kind) {
+      case Step::Kind::WaitFor:
+        text << "wait for \"" << printable(s.bytes) << "\"";
+        break;
+      case Step::Kind::Type:
+        text << "type \"" << printable(s.bytes) << "\"";
+        break;
+      case Step::Kind::CloseInput:
+        text << "close input";
+        break;
+      case Step::Kind::ExpectRunning:
+        text << "still running after " << s.number << " ms";
+        break;
+      case Step::Kind::Snapshot:
+        text << "snapshot";
+        break;
+      case Step::Kind::Signal:
+        text << "send signal " << s.number;
+        break;
     }
+    text << ")";
+    return text.str();
+  }
 
-    void advanceScript() {
-        while (step_ < scenario_.script.size()) {
-            const Step& s = scenario_.script[step_];
-            switch (s.kind) {
-            case Step::Kind::WaitFor: {
-                const std::string& text = streamText(s.stream);
-                size_t& from = searchFrom_[static_cast<int>(s.stream)];
-                size_t at = text.find(s.bytes, from);
-                if (at == std::string::npos) return;  // runToEnd reports it if it never comes
-                from = at + s.bytes.size();
-                break;
-            }
-            case Step::Kind::Type:
-                // Typing after the program has gone is lost, as on a real terminal.
-                if (scenario_.input != Input::Terminal && scenario_.input != Input::LivePipe)
-                    result_.scriptFailures.push_back(describeStep(step_) + ": no input to type into");
-                pendingInput_ += s.bytes;
-                break;
-            case Step::Kind::CloseInput:
-                closeInputWhenDrained_ = true;
-                break;
-            case Step::Kind::ExpectRunning:
-                if (!stepDue_) {
-                    stepDue_ = Clock::now() + std::chrono::milliseconds(s.number);
-                    return;
-                }
-                if (Clock::now() < *stepDue_) return;
-                stepDue_.reset();
-                reapIfExited();
-                result_.runningChecks.push_back(!reaped_);
-                break;
-            case Step::Kind::Snapshot:
-                result_.terminalSnapshots.push_back(result_.terminal);
-                result_.stdoutSnapshots.push_back(result_.out);
-                result_.reportSnapshots.push_back(inspectFile(reportPath_));
-                break;
-            case Step::Kind::Signal:
-                if (!reaped_) kill(pid_, s.number);
-                break;
-            }
-            ++step_;
+  void advanceScript() {
+    while (step_ < scenario_.script.size()) {
+      const Step& s = scenario_.script[step_];
+      switch (s.kind) {
+        case Step::Kind::WaitFor: {
+          const std::string& text = streamText(s.stream);
+          size_t& from = searchFrom_[static_cast<int>(s.stream)];
+          size_t at = text.find(s.bytes, from);
+          if (at == std::string::npos) return;  // runToEnd reports it if it never comes
+          from = at + s.bytes.size();
+          break;
         }
+        case Step::Kind::Type:
+          // Typing after the program has gone is lost, as on a real terminal.
+          if (scenario_.input != Input::Terminal && scenario_.input != Input::LivePipe)
+            result_.scriptFailures.push_back(describeStep(step_) + ": no input to type into");
+          pendingInput_ += s.bytes;
+          break;
+        case Step::Kind::CloseInput:
+          closeInputWhenDrained_ = true;
+          break;
+        case Step::Kind::ExpectRunning:
+          if (!stepDue_) {
+            stepDue_ = Clock::now() + std::chrono::milliseconds(s.number);
+            return;
+          }
+          if (Clock::now() < *stepDue_) return;
+          stepDue_.reset();
+          reapIfExited();
+          result_.runningChecks.push_back(!reaped_);
+          break;
+        case Step::Kind::Snapshot:
+          result_.terminalSnapshots.push_back(result_.terminal);
+          result_.stdoutSnapshots.push_back(result_.out);
+          result_.reportSnapshots.push_back(inspectFile(reportPath_));
+          break;
+        case Step::Kind::Signal:
+          if (!reaped_) kill(pid_, s.number);
+          break;
+      }
+      ++step_;
     }
+  }
 
-    // The group outlives the program only while one of its members is
-    // alive, so its number cannot have been reused here.
-    void killGroup() {
-        kill(-pid_, SIGKILL);
-        if (!reaped_) kill(pid_, SIGKILL);
-        killed_ = true;
-        giveUpAt_ = Clock::now() + std::chrono::seconds(2);
+  // The group outlives the program only while one of its members is
+  // alive, so its number cannot have been reused here.
+  void killGroup() {
+    kill(-pid_, SIGKILL);
+    if (!reaped_) kill(pid_, SIGKILL);
+    killed_ = true;
+    giveUpAt_ = Clock::now() + std::chrono::seconds(2);
+  }
+
+  void reapIfExited() {
+    if (reaped_) return;
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) != pid_) return;
+    reaped_ = true;
+    if (WIFEXITED(status)) {
+      result_.exited = true;
+      result_.exitCode = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+      result_.signal = WTERMSIG(status);
     }
+  }
 
-    void reapIfExited() {
-        if (reaped_) return;
-        int status = 0;
-        if (waitpid(pid_, &status, WNOHANG) != pid_) return;
-        reaped_ = true;
-        if (WIFEXITED(status)) {
-            result_.exited = true;
-            result_.exitCode = WEXITSTATUS(status);
-        } else if (WIFSIGNALED(status)) {
-            result_.signal = WTERMSIG(status);
-        }
+  bool streamsClosed() const { return p_.outReader < 0 && p_.errReader < 0 && p_.master < 0; }
+
+  static void closeIfOpen(int& fd) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+  }
+
+  // Reads what is there; after the program has ended a stream that stays
+  // quiet is given up, so a descriptor leaked to some other process cannot
+  // hold the run open.
+  void drain(int& fd, std::string& into) {
+    char buffer[4096];
+    while (fd >= 0) {
+      ssize_t n = read(fd, buffer, sizeof buffer);
+      if (n > 0) {
+        into.append(buffer, static_cast<size_t>(n));
+        continue;
+      }
+      if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
+      closeIfOpen(fd);  // end of file, or EIO once the terminal's last user is gone
     }
+  }
 
-    bool streamsClosed() const { return p_.outReader < 0 && p_.errReader < 0 && p_.master < 0; }
-
-    static void closeIfOpen(int& fd) {
-        if (fd >= 0) close(fd);
-        fd = -1;
+  void feedInput() {
+    int fd = inputFd();
+    if (fd < 0) return;
+    while (!pendingInput_.empty()) {
+      ssize_t n = write(fd, pendingInput_.data(), pendingInput_.size());
+      if (n < 0) {
+        if (errno == EAGAIN || errno == EINTR) return;
+        pendingInput_.clear();  // the program has gone: nothing more to say
+        break;
+      }
+      pendingInput_.erase(0, static_cast<size_t>(n));
     }
+    if (closeInputWhenDrained_ && scenario_.input != Input::Terminal) closeIfOpen(p_.inputWriter);
+  }
 
-    // Reads what is there; after the program has ended a stream that stays
-    // quiet is given up, so a descriptor leaked to some other process cannot
-    // hold the run open.
-    void drain(int& fd, std::string& into) {
-        char buffer[4096];
-        while (fd >= 0) {
-            ssize_t n = read(fd, buffer, sizeof buffer);
-            if (n > 0) {
-                into.append(buffer, static_cast<size_t>(n));
-                continue;
-            }
-            if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
-            closeIfOpen(fd);  // end of file, or EIO once the terminal's last user is gone
-        }
+  void pump(int milliseconds) {
+    feedInput();
+    std::vector<pollfd> fds;
+    for (int fd : {p_.outReader, p_.errReader, p_.master})
+      if (fd >= 0) fds.push_back({fd, POLLIN, 0});
+    if (poll(fds.data(), fds.size(), milliseconds) < 0 && errno != EINTR) fail("poll");
+    for (const pollfd& entry : fds) {
+      if (entry.revents == 0) continue;
+      if (entry.fd == p_.outReader)
+        drain(p_.outReader, result_.out);
+      else if (entry.fd == p_.errReader)
+        drain(p_.errReader, result_.err);
+      else
+        drain(p_.master, result_.terminal);
     }
-
-    void feedInput() {
-        int fd = inputFd();
-        if (fd < 0) return;
-        while (!pendingInput_.empty()) {
-            ssize_t n = write(fd, pendingInput_.data(), pendingInput_.size());
-            if (n < 0) {
-                if (errno == EAGAIN || errno == EINTR) return;
-                pendingInput_.clear();  // the program has gone: nothing more to say
-                break;
-            }
-            pendingInput_.erase(0, static_cast<size_t>(n));
-        }
-        if (closeInputWhenDrained_ && scenario_.input != Input::Terminal) closeIfOpen(p_.inputWriter);
+    // Something the program started still holds a stream open.
+    if (reaped_ && !killed_ && !streamsClosed()) {
+      if (!reapedAt_) reapedAt_ = Clock::now();
+      if (Clock::now() >= *reapedAt_ + std::chrono::seconds(1)) killGroup();
     }
-
-    void pump(int milliseconds) {
-        feedInput();
-        std::vector<pollfd> fds;
-        for (int fd : {p_.outReader, p_.errReader, p_.master})
-            if (fd >= 0) fds.push_back({fd, POLLIN, 0});
-        if (poll(fds.data(), fds.size(), milliseconds) < 0 && errno != EINTR) fail("poll");
-        for (const pollfd& entry : fds) {
-            if (entry.revents == 0) continue;
-            if (entry.fd == p_.outReader) drain(p_.outReader, result_.out);
-            else if (entry.fd == p_.errReader) drain(p_.errReader, result_.err);
-            else drain(p_.master, result_.terminal);
-        }
-        // Something the program started still holds a stream open.
-        if (reaped_ && !killed_ && !streamsClosed()) {
-            if (!reapedAt_) reapedAt_ = Clock::now();
-            if (Clock::now() >= *reapedAt_ + std::chrono::seconds(1)) killGroup();
-        }
-        if (killed_ && Clock::now() >= giveUpAt_) {
-            closeIfOpen(p_.outReader);
-            closeIfOpen(p_.errReader);
-            closeIfOpen(p_.master);
-        }
+    if (killed_ && Clock::now() >= giveUpAt_) {
+      closeIfOpen(p_.outReader);
+      closeIfOpen(p_.errReader);
+      closeIfOpen(p_.master);
     }
+  }
 
-    const Scenario& scenario_;
-    Plumbing& p_;
-    pid_t pid_;
-    std::string reportPath_;
-    Result& result_;
-    Clock::time_point deadline_;
-    std::string pendingInput_;
-    bool closeInputWhenDrained_ = false;
-    size_t step_ = 0;
-    size_t searchFrom_[3] = {0, 0, 0};
-    std::optional<Clock::time_point> stepDue_;
-    bool reaped_ = false;
-    bool killed_ = false;
-    std::optional<Clock::time_point> reapedAt_;
-    Clock::time_point giveUpAt_;
+  const Scenario& scenario_;
+  Plumbing& p_;
+  pid_t pid_;
+  std::string reportPath_;
+  Result& result_;
+  Clock::time_point deadline_;
+  std::string pendingInput_;
+  bool closeInputWhenDrained_ = false;
+  size_t step_ = 0;
+  size_t searchFrom_[3] = {0, 0, 0};
+  std::optional<Clock::time_point> stepDue_;
+  bool reaped_ = false;
+  bool killed_ = false;
+  std::optional<Clock::time_point> reapedAt_;
+  Clock::time_point giveUpAt_;
 };
 
 std::string statusText(const Result& r) {
-    std::ostringstream text;
-    if (r.timedOut) text << "killed after the time limit";
-    else if (r.exited && r.exitCode == kExecFailed) text << "exit 127 (could not start the program?)";
-    else if (r.exited && r.exitCode == kSetupFailed) text << "exit 126 (child scenario failed?)";
-    else if (r.exited) text << "exit " << r.exitCode;
-    else text << "signal " << r.signal << " (" << strsignal(r.signal) << ")";
-    return text.str();
+  std::ostringstream text;
+  if (r.timedOut)
+    text << "killed after the time limit";
+  else if (r.exited && r.exitCode == kExecFailed)
+    text << "exit 127 (could not start the program?)";
+  else if (r.exited && r.exitCode == kSetupFailed)
+    text << "exit 126 (child scenario failed?)";
+  else if (r.exited)
+    text << "exit " << r.exitCode;
+  else
+    text << "signal " << r.signal << " (" << strsignal(r.signal) << ")";
+  return text.str();
 }
 
 std::string reportText(const ReportAfter& report) {
-    switch (report.kind) {
-    case ReportAfter::Kind::Absent: return "absent";
-    case ReportAfter::Kind::Directory: return "a directory";
-    case ReportAfter::Kind::Other: return "not a regular file";
-    case ReportAfter::Kind::File: break;
-    }
-    return std::to_string(report.bytes.size()) + " bytes";
+  switch (report.kind) {
+    case ReportAfter::Kind::Absent:
+      return "absent";
+    case ReportAfter::Kind::Directory:
+      return "a directory";
+    case ReportAfter::Kind::Other:
+      return "not a regular file";
+    case ReportAfter::Kind::File:
+      break;
+  }
+  return std::to_string(report.bytes.size()) + " bytes";
 }
 
 }  // namespace
 
 std::string programPath() {
-    if (const char* path = std::getenv("VEXLO_BINARY"); path && *path) return path;
-    std::error_code error;
-    auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-    return (self.parent_path().parent_path() / "src" / "vexlo").string();
+  if (const char* path = std::getenv("VEXLO_BINARY"); path && *path) return path;
+  std::error_code error;
+  auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+  return (self.parent_path().parent_path() / "src" / "vexlo").string();
 }
 
 Result run(const Scenario& scenario) {
-    signal(SIGPIPE, SIG_IGN);
-    const std::string root = makeTempDir();
-    const std::string work = root + "/work";
-    Result result;
-    try {
-        if (mkdir(work.c_str(), 0755) != 0) fail("mkdir " + work);
-        prepareExisting(work + "/VEXLO.OUT", scenario.existing);
-        if (scenario.unwritableDirectory && chmod(work.c_str(), 0555) != 0) fail("chmod " + work);
-        Plumbing p = plumb(scenario, root);
-        ChildLaunch launch = prepareLaunch(scenario, work);
-        pid_t pid = fork();
-        if (pid < 0) fail("fork");
-        if (pid == 0) childMain(scenario, p, launch);
-        for (int fd : p.childOnly) close(fd);
-        Session(scenario, p, pid, work + "/VEXLO.OUT", result).runToEnd();
-        result.report = inspectFile(work + "/VEXLO.OUT");
-        for (const auto& name : scenario.collect) {
-            ReportAfter file = inspectFile(work + "/" + name);
-            if (file.kind == ReportAfter::Kind::File) result.files[name] = file.bytes;
-        }
-    } catch (...) {
-        removeTree(root);
-        throw;
+  signal(SIGPIPE, SIG_IGN);
+  const std::string root = makeTempDir();
+  const std::string work = root + "/work";
+  Result result;
+  try {
+    if (mkdir(work.c_str(), 0755) != 0) fail("mkdir " + work);
+    prepareExisting(work + "/VEXLO.OUT", scenario.existing);
+    if (scenario.unwritableDirectory && chmod(work.c_str(), 0555) != 0) fail("chmod " + work);
+    Plumbing p = plumb(scenario, root);
+    ChildLaunch launch = prepareLaunch(scenario, work);
+    pid_t pid = fork();
+    if (pid < 0) fail("fork");
+    if (pid == 0) childMain(scenario, p, launch);
+    for (int fd : p.childOnly) close(fd);
+    Session(scenario, p, pid, work + "/VEXLO.OUT", result).runToEnd();
+    result.report = inspectFile(work + "/VEXLO.OUT");
+    for (const auto& name : scenario.collect) {
+      ReportAfter file = inspectFile(work + "/" + name);
+      if (file.kind == ReportAfter::Kind::File) result.files[name] = file.bytes;
     }
+  } catch (...) {
     removeTree(root);
-    return result;
+    throw;
+  }
+  removeTree(root);
+  return result;
 }
 
 bool canDenyDirectoryWrites() {
-    const std::string root = makeTempDir();
-    const std::string locked = root + "/locked";
-    bool denied = false;
-    if (mkdir(locked.c_str(), 0555) == 0) {
-        pid_t pid = fork();
-        if (pid == 0) {
-            if (!dropOverrideCapabilities()) _exit(2);
-            int fd = open((locked + "/probe").c_str(), O_WRONLY | O_CREAT, 0644);
-            _exit(fd < 0 && errno == EACCES ? 0 : 1);
-        }
-        int status = 0;
-        denied = pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
-                 WEXITSTATUS(status) == 0;
+  const std::string root = makeTempDir();
+  const std::string locked = root + "/locked";
+  bool denied = false;
+  if (mkdir(locked.c_str(), 0555) == 0) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      if (!dropOverrideCapabilities()) _exit(2);
+      int fd = open((locked + "/probe").c_str(), O_WRONLY | O_CREAT, 0644);
+      _exit(fd < 0 && errno == EACCES ? 0 : 1);
     }
-    removeTree(root);
-    return denied;
+    int status = 0;
+    denied =
+        pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+  removeTree(root);
+  return denied;
 }
 
 bool Result::finishedCleanly() const { return exited && !timedOut && scriptFailures.empty(); }
 
 std::string Result::describe() const {
-    std::ostringstream text;
-    text << "program " << programPath() << ": " << statusText(*this) << "\n"
-         << "stdout: \"" << printable(out) << "\"\n"
-         << "stderr: \"" << printable(err) << "\"\n";
-    if (!terminal.empty()) text << "terminal: \"" << printable(terminal) << "\"\n";
-    text << "VEXLO.OUT: " << reportText(report) << "\n";
-    for (const auto& failure : scriptFailures) text << failure << "\n";
-    return text.str();
+  std::ostringstream text;
+  text << "program " << programPath() << ": " << statusText(*this) << "\n"
+       << "stdout: \"" << printable(out) << "\"\n"
+       << "stderr: \"" << printable(err) << "\"\n";
+  if (!terminal.empty()) text << "terminal: \"" << printable(terminal) << "\"\n";
+  text << "VEXLO.OUT: " << reportText(report) << "\n";
+  for (const auto& failure : scriptFailures) text << failure << "\n";
+  return text.str();
 }
 
 Records splitRecords(const std::string& bytes, const std::string& terminator) {
-    Records records;
-    size_t start = 0;
-    while (start < bytes.size()) {
-        size_t end = bytes.find(terminator, start);
-        if (end == std::string::npos) {
-            records.lines.push_back(bytes.substr(start));
-            records.complete = false;
-            break;
-        }
-        records.lines.push_back(bytes.substr(start, end - start));
-        start = end + terminator.size();
+  Records records;
+  size_t start = 0;
+  while (start < bytes.size()) {
+    size_t end = bytes.find(terminator, start);
+    if (end == std::string::npos) {
+      records.lines.push_back(bytes.substr(start));
+      records.complete = false;
+      break;
     }
-    return records;
+    records.lines.push_back(bytes.substr(start, end - start));
+    start = end + terminator.size();
+  }
+  return records;
 }
 
 std::string printable(const std::string& bytes) {
-    constexpr size_t kShown = 3000;
-    std::string text;
-    for (size_t i = 0; i < bytes.size() && i < kShown; ++i) {
-        unsigned char c = static_cast<unsigned char>(bytes[i]);
-        switch (c) {
-        case '\r': text += "\\r"; break;
-        case '\n': text += "\\n"; break;
-        case '\t': text += "\\t"; break;
-        case '"': text += "\\\""; break;
-        case '\\': text += "\\\\"; break;
-        default:
-            if (c < 0x20 || c >= 0x7f) {
-                char escape[8];
-                std::snprintf(escape, sizeof escape, "\\x%02x", c);
-                text += escape;
-            } else {
-                text += static_cast<char>(c);
-            }
+  constexpr size_t kShown = 3000;
+  std::string text;
+  for (size_t i = 0; i < bytes.size() && i < kShown; ++i) {
+    unsigned char c = static_cast<unsigned char>(bytes[i]);
+    switch (c) {
+      case '\r':
+        text += "\\r";
+        break;
+      case '\n':
+        text += "\\n";
+        break;
+      case '\t':
+        text += "\\t";
+        break;
+      case '"':
+        text += "\\\"";
+        break;
+      case '\\':
+        text += "\\\\";
+        break;
+      default:
+        if (c < 0x20 || c >= 0x7f) {
+          char escape[8];
+          std::snprintf(escape, sizeof escape, "\\x%02x", c);
+          text += escape;
+        } else {
+          text += static_cast<char>(c);
         }
     }
-    if (bytes.size() > kShown) text += "... (" + std::to_string(bytes.size()) + " bytes)";
-    return text;
+  }
+  if (bytes.size() > kShown) text += "... (" + std::to_string(bytes.size()) + " bytes)";
+  return text;
 }
 
 }  // namespace e2e

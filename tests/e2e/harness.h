@@ -23,49 +23,48 @@ inline constexpr bool kProgramIsSanitized = true;
 inline constexpr bool kProgramIsSanitized = false;
 #endif
 
-
 // Where standard input comes from.
 enum class Input {
-    Pipe,       // the given bytes, then end of file
-    File,       // a regular file holding the given bytes
-    DevNull,    // /dev/null
-    Closed,     // descriptor 0 not open at all
-    Directory,  // a directory opened for reading: every read fails
-    Terminal,   // the pseudo-terminal; the script types into it
-    LivePipe,   // a pipe kept open; the script writes and closes it
+  Pipe,       // the given bytes, then end of file
+  File,       // a regular file holding the given bytes
+  DevNull,    // /dev/null
+  Closed,     // descriptor 0 not open at all
+  Directory,  // a directory opened for reading: every read fails
+  Terminal,   // the pseudo-terminal; the script types into it
+  LivePipe,   // a pipe kept open; the script writes and closes it
 };
 
 // Where standard output or standard error goes.
 enum class Output {
-    Pipe,      // captured separately
-    Terminal,  // the pseudo-terminal, captured as terminal output
-    Closed,    // descriptor not open at all
+  Pipe,      // captured separately
+  Terminal,  // the pseudo-terminal, captured as terminal output
+  Closed,    // descriptor not open at all
 };
 
 // What stands in the working directory under the name VEXLO.OUT before the run.
 struct ExistingReport {
-    enum class Kind { None, File, Directory, Symlink };
-    Kind kind = Kind::None;
-    std::string bytes;       // content of a File
-    mode_t mode = 0644;      // permission bits of a File
-    std::string target;      // target of a Symlink
+  enum class Kind { None, File, Directory, Symlink };
+  Kind kind = Kind::None;
+  std::string bytes;   // content of a File
+  mode_t mode = 0644;  // permission bits of a File
+  std::string target;  // target of a Symlink
 };
 
 // One step of an interactive session, carried out in order.
 struct Step {
-    enum class Kind {
-        WaitFor,        // wait until `bytes` has appeared on `stream`
-        Type,           // write `bytes` to standard input
-        CloseInput,     // close a LivePipe (end of input)
-        ExpectRunning,  // after `number` milliseconds, note whether the program still runs
-        Snapshot,       // note the terminal output, stdout and VEXLO.OUT as they are now
-        Signal,         // send signal `number` to the program
-    };
-    enum class Stream { Terminal, Stdout, Stderr };
-    Kind kind;
-    std::string bytes;
-    int number = 0;  // milliseconds of ExpectRunning, signal of Signal
-    Stream stream = Stream::Terminal;
+  enum class Kind {
+    WaitFor,        // wait until `bytes` has appeared on `stream`
+    Type,           // write `bytes` to standard input
+    CloseInput,     // close a LivePipe (end of input)
+    ExpectRunning,  // after `number` milliseconds, note whether the program still runs
+    Snapshot,       // note the terminal output, stdout and VEXLO.OUT as they are now
+    Signal,         // send signal `number` to the program
+  };
+  enum class Stream { Terminal, Stdout, Stderr };
+  Kind kind;
+  std::string bytes;
+  int number = 0;  // milliseconds of ExpectRunning, signal of Signal
+  Stream stream = Stream::Terminal;
 };
 
 Step waitFor(std::string bytes, Step::Stream stream = Step::Stream::Terminal);
@@ -76,54 +75,54 @@ Step snapshot();
 Step sendSignal(int signalNumber);
 
 struct Scenario {
-    Input input = Input::Pipe;
-    std::string inputBytes;
-    Output out = Output::Pipe;
-    Output err = Output::Pipe;
-    std::vector<std::string> args;
-    std::vector<std::pair<std::string, std::string>> env;  // added to a clean environment
-    ExistingReport existing;
-    std::vector<Step> script;
-    bool removeWorkingDirectory = false;  // the working directory no longer exists
-    bool unwritableDirectory = false;     // mode 0555, override capabilities dropped
-    rlim_t addressSpaceLimit = 0;         // RLIMIT_AS of the child; 0 leaves it alone
-    // RLIMIT_FSIZE of the child in bytes, with SIGXFSZ ignored, so that a
-    // write beyond it fails with EFBIG as on a full disk; 0 leaves it alone.
-    rlim_t fileSizeLimit = 0;
-    bool noCoreDump = false;  // RLIMIT_CORE 0, for runs that a signal is meant to kill
-    mode_t umask = 022;
-    std::chrono::milliseconds timeout{20000};
-    std::vector<std::string> collect;  // other files of the working directory to read back
+  Input input = Input::Pipe;
+  std::string inputBytes;
+  Output out = Output::Pipe;
+  Output err = Output::Pipe;
+  std::vector<std::string> args;
+  std::vector<std::pair<std::string, std::string>> env;  // added to a clean environment
+  ExistingReport existing;
+  std::vector<Step> script;
+  bool removeWorkingDirectory = false;  // the working directory no longer exists
+  bool unwritableDirectory = false;     // mode 0555, override capabilities dropped
+  rlim_t addressSpaceLimit = 0;         // RLIMIT_AS of the child; 0 leaves it alone
+  // RLIMIT_FSIZE of the child in bytes, with SIGXFSZ ignored, so that a
+  // write beyond it fails with EFBIG as on a full disk; 0 leaves it alone.
+  rlim_t fileSizeLimit = 0;
+  bool noCoreDump = false;  // RLIMIT_CORE 0, for runs that a signal is meant to kill
+  mode_t umask = 022;
+  std::chrono::milliseconds timeout{20000};
+  std::vector<std::string> collect;  // other files of the working directory to read back
 };
 
 struct ReportAfter {
-    enum class Kind { Absent, File, Directory, Other };
-    Kind kind = Kind::Absent;
-    std::string bytes;
-    mode_t mode = 0;
+  enum class Kind { Absent, File, Directory, Other };
+  Kind kind = Kind::Absent;
+  std::string bytes;
+  mode_t mode = 0;
 };
 
 struct Result {
-    std::string out;
-    std::string err;
-    std::string terminal;
-    bool exited = false;
-    int exitCode = -1;
-    int signal = 0;
-    bool timedOut = false;
-    ReportAfter report;
-    std::vector<std::string> scriptFailures;
-    std::vector<bool> runningChecks;  // one per ExpectRunning step reached
-    std::vector<std::string> terminalSnapshots;
-    std::vector<std::string> stdoutSnapshots;
-    std::vector<ReportAfter> reportSnapshots;
-    std::map<std::string, std::string> files;  // the collected files that exist
+  std::string out;
+  std::string err;
+  std::string terminal;
+  bool exited = false;
+  int exitCode = -1;
+  int signal = 0;
+  bool timedOut = false;
+  ReportAfter report;
+  std::vector<std::string> scriptFailures;
+  std::vector<bool> runningChecks;  // one per ExpectRunning step reached
+  std::vector<std::string> terminalSnapshots;
+  std::vector<std::string> stdoutSnapshots;
+  std::vector<ReportAfter> reportSnapshots;
+  std::map<std::string, std::string> files;  // the collected files that exist
 
-    // True when the program ran to its own exit within the time limit and
-    // every script step could be carried out.
-    bool finishedCleanly() const;
-    // A readable account of the run for failure messages.
-    std::string describe() const;
+  // True when the program ran to its own exit within the time limit and
+  // every script step could be carried out.
+  bool finishedCleanly() const;
+  // A readable account of the run for failure messages.
+  std::string describe() const;
 };
 
 // Path of the program under test: $VEXLO_BINARY, else next to the test binary.
@@ -138,8 +137,8 @@ bool canDenyDirectoryWrites();
 // Splits report bytes into records at `terminator`; `complete` tells whether
 // the bytes end with a terminator (or are empty).
 struct Records {
-    std::vector<std::string> lines;
-    bool complete = true;
+  std::vector<std::string> lines;
+  bool complete = true;
 };
 Records splitRecords(const std::string& bytes, const std::string& terminator = "\r\n");
 

@@ -9,67 +9,68 @@ namespace e2e {
 namespace {
 
 Scenario withStreams(std::string input, Output out, Output err) {
-    Scenario scenario = pipedInput(std::move(input));
-    scenario.out = out;
-    scenario.err = err;
-    return scenario;
+  Scenario scenario = pipedInput(std::move(input));
+  scenario.out = out;
+  scenario.err = err;
+  return scenario;
 }
 
 TEST(MissingStreams, ClosedStandardOutputStillGivesTheReport) {
-    Result r = run(withStreams("45\n", Output::Closed, Output::Pipe));
-    ASSERT_TRUE(r.finishedCleanly()) << r.describe();
-    EXPECT_EQ(r.exitCode, 3) << r.describe();
-    EXPECT_EQ(r.err, kNotice);
-    EXPECT_TRUE(sameReportAs(r.report.bytes, "45\n"));
+  Result r = run(withStreams("45\n", Output::Closed, Output::Pipe));
+  ASSERT_TRUE(r.finishedCleanly()) << r.describe();
+  EXPECT_EQ(r.exitCode, 3) << r.describe();
+  EXPECT_EQ(r.err, kNotice);
+  EXPECT_TRUE(sameReportAs(r.report.bytes, "45\n"));
 }
 
 TEST(MissingStreams, ClosedStandardErrorKeepsTheDiagnosticsExitStatus) {
-    Result r = run(withStreams("75\n", Output::Pipe, Output::Closed));
-    ASSERT_TRUE(r.finishedCleanly()) << r.describe();
-    EXPECT_EQ(r.exitCode, 8) << r.describe();
-    EXPECT_EQ(r.out, kPromptRedirected);
-    EXPECT_EQ(r.report.bytes, kHeaderOnly);
+  Result r = run(withStreams("75\n", Output::Pipe, Output::Closed));
+  ASSERT_TRUE(r.finishedCleanly()) << r.describe();
+  EXPECT_EQ(r.exitCode, 8) << r.describe();
+  EXPECT_EQ(r.out, kPromptRedirected);
+  EXPECT_EQ(r.report.bytes, kHeaderOnly);
 }
 
 TEST(MissingStreams, ExitStatusWithoutAnyOutputStream) {
-    const struct {
-        const char* input;
-        int exitCode;
-        std::size_t reportBytes;
-    } cases[] = {
-        {"45\n", 3, kCompleteReportBytes},
-        {"75\n", 8, kHeaderOnly.size()},
-        {"45x\n", 4, 0},
-        {"", 12, 0},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE("input \"" + printable(c.input) + "\"");
-        Result r = run(withStreams(c.input, Output::Closed, Output::Closed));
-        ASSERT_TRUE(r.finishedCleanly()) << r.describe();
-        EXPECT_EQ(r.exitCode, c.exitCode) << r.describe();
-        EXPECT_EQ(r.report.bytes.size(), c.reportBytes);
-        EXPECT_EQ(r.report.bytes.find("ENTER"), std::string::npos) << "the prompt went into the report";
-        EXPECT_EQ(r.report.bytes.find("Program"), std::string::npos) << "the notice went into the report";
-    }
+  const struct {
+    const char* input;
+    int exitCode;
+    std::size_t reportBytes;
+  } cases[] = {
+      {"45\n", 3, kCompleteReportBytes},
+      {"75\n", 8, kHeaderOnly.size()},
+      {"45x\n", 4, 0},
+      {"", 12, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("input \"" + printable(c.input) + "\"");
+    Result r = run(withStreams(c.input, Output::Closed, Output::Closed));
+    ASSERT_TRUE(r.finishedCleanly()) << r.describe();
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.describe();
+    EXPECT_EQ(r.report.bytes.size(), c.reportBytes);
+    EXPECT_EQ(r.report.bytes.find("ENTER"), std::string::npos) << "the prompt went into the report";
+    EXPECT_EQ(r.report.bytes.find("Program"), std::string::npos)
+        << "the notice went into the report";
+  }
 }
 
 TEST(MissingStreams, NothingIsClosedStandardInputIsEndOfInput) {
-    Scenario scenario = withStreams("", Output::Closed, Output::Closed);
-    scenario.input = Input::Closed;
-    Result r = run(scenario);
-    ASSERT_TRUE(r.finishedCleanly()) << r.describe();
-    EXPECT_EQ(r.exitCode, 12) << r.describe();
-    ASSERT_EQ(r.report.kind, ReportAfter::Kind::File);
-    EXPECT_EQ(r.report.bytes, "");
+  Scenario scenario = withStreams("", Output::Closed, Output::Closed);
+  scenario.input = Input::Closed;
+  Result r = run(scenario);
+  ASSERT_TRUE(r.finishedCleanly()) << r.describe();
+  EXPECT_EQ(r.exitCode, 12) << r.describe();
+  ASSERT_EQ(r.report.kind, ReportAfter::Kind::File);
+  EXPECT_EQ(r.report.bytes, "");
 }
 
 TEST(MissingStreams, ReportFailureWithClosedStandardError) {
-    Scenario scenario = withStreams("45\n", Output::Pipe, Output::Closed);
-    scenario.existing.kind = ExistingReport::Kind::Directory;
-    Result r = run(scenario);
-    ASSERT_TRUE(r.finishedCleanly()) << r.describe();
-    EXPECT_EQ(r.exitCode, 8) << r.describe();
-    EXPECT_EQ(r.report.kind, ReportAfter::Kind::Directory);
+  Scenario scenario = withStreams("45\n", Output::Pipe, Output::Closed);
+  scenario.existing.kind = ExistingReport::Kind::Directory;
+  Result r = run(scenario);
+  ASSERT_TRUE(r.finishedCleanly()) << r.describe();
+  EXPECT_EQ(r.exitCode, 8) << r.describe();
+  EXPECT_EQ(r.report.kind, ReportAfter::Kind::Directory);
 }
 
 }  // namespace

@@ -10,106 +10,103 @@ namespace e2e {
 namespace {
 
 std::string squareRootRejected(const std::string& argument) {
-    return diagnosticThenNotice("In SQRT(x), x.lt.0.0 (x=" + argument + ").\r\n");
+  return diagnosticThenNotice("In SQRT(x), x.lt.0.0 (x=" + argument + ").\r\n");
 }
 
 std::string sineRejected(const std::string& argument) {
-    return diagnosticThenNotice("In SIN(x) or COS(x), ABS(x).ge.8.23e+05 (x=" + argument + ").\r\n");
+  return diagnosticThenNotice("In SIN(x) or COS(x), ABS(x).ge.8.23e+05 (x=" + argument + ").\r\n");
 }
 
 TEST(RejectedArgument, PolarLatitudeEndsTheRunOnItsFirstPolarDay) {
-    const struct {
-        const char* latitude;
-        int rowsWritten;
-        const char* latitudeField;
-        const char* argument;  // 1 - A*A on the day that ends the run
-    } cases[] = {
-        {"75", 0, "    75.000", "-0.151266277e+01"},
-        {"66.55", 171, "    66.550", "-0.853556703e-04"},
-        {"66.6", 168, "    66.600", "-0.138044276e-02"},
-        {"-66.6", 168, "   -66.600", "-0.138044276e-02"},
-        {"67.0", 0, "    67.000", "-0.123705948e-02"},
-        {"90", 0, "    90.000", "-0.112275448e+12"},
-        {"-90", 0, "   -90.000", "-0.112275448e+12"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string("latitude ") + c.latitude);
-        Result r = run(pipedInput(std::string(c.latitude) + "\n"));
-        ASSERT_TRUE(r.finishedCleanly()) << r.describe();
-        EXPECT_EQ(r.exitCode, 8) << r.describe();
-        EXPECT_EQ(r.out, kPromptRedirected);
-        EXPECT_EQ(r.err, squareRootRejected(c.argument));
-        ASSERT_EQ(r.report.kind, ReportAfter::Kind::File) << r.describe();
-        EXPECT_EQ(r.report.bytes.size(),
-                  kHeaderOnly.size() + static_cast<std::size_t>(c.rowsWritten) * (kFirstTableRowLength + 2));
-        EXPECT_TRUE(hasFirstTableRows(r.report.bytes, c.rowsWritten, c.latitudeField));
-    }
+  const struct {
+    const char* latitude;
+    int rowsWritten;
+    const char* latitudeField;
+    const char* argument;  // 1 - A*A on the day that ends the run
+  } cases[] = {
+      {"75", 0, "    75.000", "-0.151266277e+01"},
+      {"66.55", 171, "    66.550", "-0.853556703e-04"},
+      {"66.6", 168, "    66.600", "-0.138044276e-02"},
+      {"-66.6", 168, "   -66.600", "-0.138044276e-02"},
+      {"67.0", 0, "    67.000", "-0.123705948e-02"},
+      {"90", 0, "    90.000", "-0.112275448e+12"},
+      {"-90", 0, "   -90.000", "-0.112275448e+12"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("latitude ") + c.latitude);
+    Result r = run(pipedInput(std::string(c.latitude) + "\n"));
+    ASSERT_TRUE(r.finishedCleanly()) << r.describe();
+    EXPECT_EQ(r.exitCode, 8) << r.describe();
+    EXPECT_EQ(r.out, kPromptRedirected);
+    EXPECT_EQ(r.err, squareRootRejected(c.argument));
+    ASSERT_EQ(r.report.kind, ReportAfter::Kind::File) << r.describe();
+    EXPECT_EQ(r.report.bytes.size(), kHeaderOnly.size() + static_cast<std::size_t>(c.rowsWritten) *
+                                                              (kFirstTableRowLength + 2));
+    EXPECT_TRUE(hasFirstTableRows(r.report.bytes, c.rowsWritten, c.latitudeField));
+  }
 }
 
 TEST(RejectedArgument, Latitude75LeavesTheHeaderOnly) {
-    Result r = run(pipedInput("75\n"));
-    ASSERT_TRUE(r.finishedCleanly()) << r.describe();
-    EXPECT_EQ(r.exitCode, 8);
-    EXPECT_EQ(r.report.bytes, kHeaderOnly);
-    EXPECT_EQ(r.report.bytes.size(), 97u);
+  Result r = run(pipedInput("75\n"));
+  ASSERT_TRUE(r.finishedCleanly()) << r.describe();
+  EXPECT_EQ(r.exitCode, 8);
+  EXPECT_EQ(r.report.bytes, kHeaderOnly);
+  EXPECT_EQ(r.report.bytes.size(), 97u);
 }
 
 TEST(RejectedArgument, PolarCircleItselfCompletes) {
-    const Result& r = referenceRun("66.5\n");
-    ASSERT_TRUE(r.finishedCleanly()) << r.describe();
-    EXPECT_EQ(r.exitCode, 3);
-    EXPECT_EQ(r.err, kNotice);
-    EXPECT_EQ(r.report.bytes.size(), kCompleteReportBytes);
+  const Result& r = referenceRun("66.5\n");
+  ASSERT_TRUE(r.finishedCleanly()) << r.describe();
+  EXPECT_EQ(r.exitCode, 3);
+  EXPECT_EQ(r.err, kNotice);
+  EXPECT_EQ(r.report.bytes.size(), kCompleteReportBytes);
 }
 
 TEST(RejectedArgument, EarlierOlderReportIsCutBackToTheRowsWritten) {
-    Scenario scenario = pipedInput("66.6\n");
-    scenario.existing = {ExistingReport::Kind::File, std::string(200000, 'x'), 0644, {}};
-    Result r = run(scenario);
-    ASSERT_TRUE(r.finishedCleanly()) << r.describe();
-    EXPECT_EQ(r.exitCode, 8);
-    EXPECT_TRUE(hasFirstTableRows(r.report.bytes, 168, "    66.600"));
-    EXPECT_EQ(r.report.bytes.find('x'), std::string::npos) << "old content left behind";
+  Scenario scenario = pipedInput("66.6\n");
+  scenario.existing = {ExistingReport::Kind::File, std::string(200000, 'x'), 0644, {}};
+  Result r = run(scenario);
+  ASSERT_TRUE(r.finishedCleanly()) << r.describe();
+  EXPECT_EQ(r.exitCode, 8);
+  EXPECT_TRUE(hasFirstTableRows(r.report.bytes, 168, "    66.600"));
+  EXPECT_EQ(r.report.bytes.find('x'), std::string::npos) << "old content left behind";
 }
 
 TEST(RejectedArgument, HugeOrInfiniteLatitudeFailsTheSineOnDayOne) {
-    const struct {
-        const char* latitude;
-        const char* argument;  // the latitude in radians
-    } cases[] = {
-        {"1.0E8", " 0.174532788e+07"},
-        {"-1.0E8", "-0.174532788e+07"},
-        {"3.4028235E38", " 0.593904257e+37"},
-        {"inf", "inf             "},
-        {"INF", "inf             "},
-        {"-inf", "-inf            "},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string("latitude ") + c.latitude);
-        Result r = run(pipedInput(std::string(c.latitude) + "\n"));
-        ASSERT_TRUE(r.finishedCleanly()) << r.describe();
-        EXPECT_EQ(r.exitCode, 8) << r.describe();
-        EXPECT_EQ(r.out, kPromptRedirected);
-        EXPECT_EQ(r.err, sineRejected(c.argument));
-        EXPECT_EQ(r.report.bytes, kHeaderOnly);
-    }
+  const struct {
+    const char* latitude;
+    const char* argument;  // the latitude in radians
+  } cases[] = {
+      {"1.0E8", " 0.174532788e+07"},        {"-1.0E8", "-0.174532788e+07"},
+      {"3.4028235E38", " 0.593904257e+37"}, {"inf", "inf             "},
+      {"INF", "inf             "},          {"-inf", "-inf            "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("latitude ") + c.latitude);
+    Result r = run(pipedInput(std::string(c.latitude) + "\n"));
+    ASSERT_TRUE(r.finishedCleanly()) << r.describe();
+    EXPECT_EQ(r.exitCode, 8) << r.describe();
+    EXPECT_EQ(r.out, kPromptRedirected);
+    EXPECT_EQ(r.err, sineRejected(c.argument));
+    EXPECT_EQ(r.report.bytes, kHeaderOnly);
+  }
 }
 
 TEST(RejectedArgument, NotANumberLatitudeFailsTheSineOnDayOne) {
-    // The sign a NaN keeps through the arithmetic is the processor's, so only
-    // the frame of the message is fixed here.
-    for (const char* latitude : {"NaN", "-nan"}) {
-        SCOPED_TRACE(latitude);
-        Result r = run(pipedInput(std::string(latitude) + "\n"));
-        ASSERT_TRUE(r.finishedCleanly()) << r.describe();
-        EXPECT_EQ(r.exitCode, 8) << r.describe();
-        const std::string prefix = "In SIN(x) or COS(x), ABS(x).ge.8.23e+05 (x=";
-        ASSERT_EQ(r.err.substr(0, prefix.size()), prefix) << r.describe();
-        const std::string argument = r.err.substr(prefix.size(), 16);
-        EXPECT_TRUE(argument == "nan             " || argument == "-nan            ") << argument;
-        EXPECT_EQ(r.err.substr(prefix.size() + 16), ").\r\n" + kTraceback + kNotice);
-        EXPECT_EQ(r.report.bytes, kHeaderOnly);
-    }
+  // The sign a NaN keeps through the arithmetic is the processor's, so only
+  // the frame of the message is fixed here.
+  for (const char* latitude : {"NaN", "-nan"}) {
+    SCOPED_TRACE(latitude);
+    Result r = run(pipedInput(std::string(latitude) + "\n"));
+    ASSERT_TRUE(r.finishedCleanly()) << r.describe();
+    EXPECT_EQ(r.exitCode, 8) << r.describe();
+    const std::string prefix = "In SIN(x) or COS(x), ABS(x).ge.8.23e+05 (x=";
+    ASSERT_EQ(r.err.substr(0, prefix.size()), prefix) << r.describe();
+    const std::string argument = r.err.substr(prefix.size(), 16);
+    EXPECT_TRUE(argument == "nan             " || argument == "-nan            ") << argument;
+    EXPECT_EQ(r.err.substr(prefix.size() + 16), ").\r\n" + kTraceback + kNotice);
+    EXPECT_EQ(r.report.bytes, kHeaderOnly);
+  }
 }
 
 }  // namespace

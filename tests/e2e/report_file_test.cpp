@@ -10,150 +10,155 @@ namespace e2e {
 namespace {
 
 std::string oldReport(std::size_t size) {
-    std::string bytes;
-    while (bytes.size() < size) bytes += "an older report line\r\n";
-    bytes.resize(size);
-    return bytes;
+  std::string bytes;
+  while (bytes.size() < size) bytes += "an older report line\r\n";
+  bytes.resize(size);
+  return bytes;
 }
 
 Scenario withExistingFile(std::string input, std::string bytes, mode_t mode = 0644) {
-    Scenario scenario = pipedInput(std::move(input));
-    scenario.existing = {ExistingReport::Kind::File, std::move(bytes), mode, {}};
-    return scenario;
+  Scenario scenario = pipedInput(std::move(input));
+  scenario.existing = {ExistingReport::Kind::File, std::move(bytes), mode, {}};
+  return scenario;
 }
 
 TEST(ReportFile, OlderReportIsOverwrittenAndCutToThisRun) {
-    for (std::size_t oldSize : {std::size_t{200000}, std::size_t{50833}, std::size_t{10}, std::size_t{0}}) {
-        SCOPED_TRACE("existing file of " + std::to_string(oldSize) + " bytes");
-        Result r = run(withExistingFile("45\n", oldReport(oldSize)));
-        ASSERT_TRUE(r.finishedCleanly()) << r.describe();
-        EXPECT_EQ(r.exitCode, 3);
-        EXPECT_EQ(r.err, kNotice);
-        EXPECT_EQ(r.report.bytes.size(), kCompleteReportBytes);
-        EXPECT_TRUE(sameReportAs(r.report.bytes, "45\n"));
-    }
+  for (std::size_t oldSize :
+       {std::size_t{200000}, std::size_t{50833}, std::size_t{10}, std::size_t{0}}) {
+    SCOPED_TRACE("existing file of " + std::to_string(oldSize) + " bytes");
+    Result r = run(withExistingFile("45\n", oldReport(oldSize)));
+    ASSERT_TRUE(r.finishedCleanly()) << r.describe();
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_EQ(r.err, kNotice);
+    EXPECT_EQ(r.report.bytes.size(), kCompleteReportBytes);
+    EXPECT_TRUE(sameReportAs(r.report.bytes, "45\n"));
+  }
 }
 
 TEST(ReportFile, RunEndedAtThePromptLeavesAnExistingFileUntouched) {
-    const std::string old = oldReport(200000);
-    Result r = run(withExistingFile("", old));
-    ASSERT_TRUE(r.finishedCleanly()) << r.describe();
-    EXPECT_EQ(r.exitCode, 12);
-    EXPECT_EQ(r.out, kPromptRedirected);
-    EXPECT_EQ(r.err,
-              "An endfile record was detected in a READ statement (unit= 5).\r\n"
-              " Error occurs at _MAIN__   \r\n"
-              "Program Completed\r\nPress Enter to Continue.\r\n");
-    EXPECT_TRUE(r.report.bytes == old) << "the old report changed; now " << r.report.bytes.size() << " bytes";
+  const std::string old = oldReport(200000);
+  Result r = run(withExistingFile("", old));
+  ASSERT_TRUE(r.finishedCleanly()) << r.describe();
+  EXPECT_EQ(r.exitCode, 12);
+  EXPECT_EQ(r.out, kPromptRedirected);
+  EXPECT_EQ(r.err,
+            "An endfile record was detected in a READ statement (unit= 5).\r\n"
+            " Error occurs at _MAIN__   \r\n"
+            "Program Completed\r\nPress Enter to Continue.\r\n");
+  EXPECT_TRUE(r.report.bytes == old)
+      << "the old report changed; now " << r.report.bytes.size() << " bytes";
 }
 
 TEST(ReportFile, RunEndedAtThePromptLeavesANewFileEmpty) {
-    Result r = run(pipedInput(""));
-    ASSERT_TRUE(r.finishedCleanly()) << r.describe();
-    EXPECT_EQ(r.exitCode, 12);
-    ASSERT_EQ(r.report.kind, ReportAfter::Kind::File) << r.describe();
-    EXPECT_EQ(r.report.bytes, "");
+  Result r = run(pipedInput(""));
+  ASSERT_TRUE(r.finishedCleanly()) << r.describe();
+  EXPECT_EQ(r.exitCode, 12);
+  ASSERT_EQ(r.report.kind, ReportAfter::Kind::File) << r.describe();
+  EXPECT_EQ(r.report.bytes, "");
 }
 
 TEST(ReportFile, ReadOnlyReportIsRefusedAfterTheLatitude) {
-    // The owner's write bit decides, also for root, who could write anyway.
-    for (mode_t mode : {mode_t{0444}, mode_t{0466}, mode_t{0400}}) {
-        SCOPED_TRACE("mode " + std::to_string(mode));
-        const std::string old = oldReport(1000);
-        Result r = run(withExistingFile("45\n", old, mode));
-        ASSERT_TRUE(r.finishedCleanly()) << r.describe();
-        EXPECT_EQ(r.exitCode, 12) << r.describe();
-        EXPECT_EQ(r.out, kPromptRedirected);
-        EXPECT_EQ(r.err, diagnosticThenNotice("Permission denied (unit=15).\r\n"));
-        EXPECT_EQ(r.report.bytes, old);
-        EXPECT_EQ(r.report.mode, mode);
-    }
+  // The owner's write bit decides, also for root, who could write anyway.
+  for (mode_t mode : {mode_t{0444}, mode_t{0466}, mode_t{0400}}) {
+    SCOPED_TRACE("mode " + std::to_string(mode));
+    const std::string old = oldReport(1000);
+    Result r = run(withExistingFile("45\n", old, mode));
+    ASSERT_TRUE(r.finishedCleanly()) << r.describe();
+    EXPECT_EQ(r.exitCode, 12) << r.describe();
+    EXPECT_EQ(r.out, kPromptRedirected);
+    EXPECT_EQ(r.err, diagnosticThenNotice("Permission denied (unit=15).\r\n"));
+    EXPECT_EQ(r.report.bytes, old);
+    EXPECT_EQ(r.report.mode, mode);
+  }
 }
 
 TEST(ReportFile, ReadOnlyReportIsNotTouchedWhenTheRunEndsAtThePrompt) {
-    const std::string old = oldReport(1000);
-    Result r = run(withExistingFile("", old, 0444));
-    ASSERT_TRUE(r.finishedCleanly()) << r.describe();
-    EXPECT_EQ(r.exitCode, 12);
-    EXPECT_EQ(r.err, diagnosticThenNotice(kEndOfInput));
-    EXPECT_EQ(r.report.bytes, old);
+  const std::string old = oldReport(1000);
+  Result r = run(withExistingFile("", old, 0444));
+  ASSERT_TRUE(r.finishedCleanly()) << r.describe();
+  EXPECT_EQ(r.exitCode, 12);
+  EXPECT_EQ(r.err, diagnosticThenNotice(kEndOfInput));
+  EXPECT_EQ(r.report.bytes, old);
 }
 
 TEST(ReportFile, DirectoryOfThatNameIsRefusedAfterTheLatitude) {
-    Scenario scenario = pipedInput("45\n");
-    scenario.existing.kind = ExistingReport::Kind::Directory;
-    Result r = run(scenario);
-    ASSERT_TRUE(r.finishedCleanly()) << r.describe();
-    EXPECT_EQ(r.exitCode, 8) << r.describe();
-    EXPECT_EQ(r.out, kPromptRedirected);
-    EXPECT_EQ(r.err, diagnosticThenNotice("An I/O statement cannot be executed for a directory (unit=15).\r\n"));
-    EXPECT_EQ(r.report.kind, ReportAfter::Kind::Directory);
+  Scenario scenario = pipedInput("45\n");
+  scenario.existing.kind = ExistingReport::Kind::Directory;
+  Result r = run(scenario);
+  ASSERT_TRUE(r.finishedCleanly()) << r.describe();
+  EXPECT_EQ(r.exitCode, 8) << r.describe();
+  EXPECT_EQ(r.out, kPromptRedirected);
+  EXPECT_EQ(r.err, diagnosticThenNotice(
+                       "An I/O statement cannot be executed for a directory (unit=15).\r\n"));
+  EXPECT_EQ(r.report.kind, ReportAfter::Kind::Directory);
 }
 
 TEST(ReportFile, FullDeviceFailsTheWrite) {
-    Scenario scenario = pipedInput("45\n");
-    scenario.existing = {ExistingReport::Kind::Symlink, {}, 0, "/dev/full"};
-    Result r = run(scenario);
-    ASSERT_TRUE(r.finishedCleanly()) << r.describe();
-    EXPECT_EQ(r.exitCode, 12) << r.describe();
-    EXPECT_EQ(r.out, kPromptRedirected);
-    EXPECT_EQ(r.err, diagnosticThenNotice("No space left on device (WriteFile, errno=28, unit=15).\r\n"));
+  Scenario scenario = pipedInput("45\n");
+  scenario.existing = {ExistingReport::Kind::Symlink, {}, 0, "/dev/full"};
+  Result r = run(scenario);
+  ASSERT_TRUE(r.finishedCleanly()) << r.describe();
+  EXPECT_EQ(r.exitCode, 12) << r.describe();
+  EXPECT_EQ(r.out, kPromptRedirected);
+  EXPECT_EQ(r.err,
+            diagnosticThenNotice("No space left on device (WriteFile, errno=28, unit=15).\r\n"));
 }
 
 TEST(ReportFile, FullDeviceFailsAlsoWithTheSmallestBuffer) {
-    Scenario scenario = pipedInput("45\n");
-    scenario.existing = {ExistingReport::Kind::Symlink, {}, 0, "/dev/full"};
-    scenario.env = {{"fu15bf", "1"}};
-    Result r = run(scenario);
-    ASSERT_TRUE(r.finishedCleanly()) << r.describe();
-    EXPECT_EQ(r.exitCode, 12) << r.describe();
-    EXPECT_EQ(r.err, diagnosticThenNotice("No space left on device (WriteFile, errno=28, unit=15).\r\n"));
+  Scenario scenario = pipedInput("45\n");
+  scenario.existing = {ExistingReport::Kind::Symlink, {}, 0, "/dev/full"};
+  scenario.env = {{"fu15bf", "1"}};
+  Result r = run(scenario);
+  ASSERT_TRUE(r.finishedCleanly()) << r.describe();
+  EXPECT_EQ(r.exitCode, 12) << r.describe();
+  EXPECT_EQ(r.err,
+            diagnosticThenNotice("No space left on device (WriteFile, errno=28, unit=15).\r\n"));
 }
 
 TEST(ReportFile, RemovedWorkingDirectoryFailsBeforeThePrompt) {
-    Scenario scenario = pipedInput("45\n");
-    scenario.removeWorkingDirectory = true;
-    Result r = run(scenario);
-    ASSERT_TRUE(r.finishedCleanly()) << r.describe();
-    EXPECT_EQ(r.exitCode, 12) << r.describe();
-    EXPECT_EQ(r.out, "") << "the prompt must not be written";
-    EXPECT_EQ(r.err, diagnosticThenNotice("No such file or directory (open, errno=2, unit=15).\r\n"));
+  Scenario scenario = pipedInput("45\n");
+  scenario.removeWorkingDirectory = true;
+  Result r = run(scenario);
+  ASSERT_TRUE(r.finishedCleanly()) << r.describe();
+  EXPECT_EQ(r.exitCode, 12) << r.describe();
+  EXPECT_EQ(r.out, "") << "the prompt must not be written";
+  EXPECT_EQ(r.err, diagnosticThenNotice("No such file or directory (open, errno=2, unit=15).\r\n"));
 }
 
 TEST(ReportFile, RefusedCreationFailsBeforeThePrompt) {
-    if (!canDenyDirectoryWrites()) GTEST_SKIP() << "cannot drop the override capabilities here";
-    Scenario scenario = pipedInput("45\n");
-    scenario.unwritableDirectory = true;
-    Result r = run(scenario);
-    ASSERT_TRUE(r.finishedCleanly()) << r.describe();
-    EXPECT_EQ(r.exitCode, 12) << r.describe();
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, diagnosticThenNotice("Permission denied (open, errno=13, unit=15).\r\n"));
-    EXPECT_EQ(r.report.kind, ReportAfter::Kind::Absent);
+  if (!canDenyDirectoryWrites()) GTEST_SKIP() << "cannot drop the override capabilities here";
+  Scenario scenario = pipedInput("45\n");
+  scenario.unwritableDirectory = true;
+  Result r = run(scenario);
+  ASSERT_TRUE(r.finishedCleanly()) << r.describe();
+  EXPECT_EQ(r.exitCode, 12) << r.describe();
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, diagnosticThenNotice("Permission denied (open, errno=13, unit=15).\r\n"));
+  EXPECT_EQ(r.report.kind, ReportAfter::Kind::Absent);
 }
 
 TEST(ReportFile, ExistingFileInAnUnwritableDirectoryIsStillWritten) {
-    // Nothing but the file itself is written: no temporary file beside it.
-    if (!canDenyDirectoryWrites()) GTEST_SKIP() << "cannot drop the override capabilities here";
-    Scenario scenario = withExistingFile("45\n", oldReport(200000), 0644);
-    scenario.unwritableDirectory = true;
-    Result r = run(scenario);
-    ASSERT_TRUE(r.finishedCleanly()) << r.describe();
-    EXPECT_EQ(r.exitCode, 3) << r.describe();
-    EXPECT_EQ(r.err, kNotice);
-    EXPECT_TRUE(sameReportAs(r.report.bytes, "45\n"));
+  // Nothing but the file itself is written: no temporary file beside it.
+  if (!canDenyDirectoryWrites()) GTEST_SKIP() << "cannot drop the override capabilities here";
+  Scenario scenario = withExistingFile("45\n", oldReport(200000), 0644);
+  scenario.unwritableDirectory = true;
+  Result r = run(scenario);
+  ASSERT_TRUE(r.finishedCleanly()) << r.describe();
+  EXPECT_EQ(r.exitCode, 3) << r.describe();
+  EXPECT_EQ(r.err, kNotice);
+  EXPECT_TRUE(sameReportAs(r.report.bytes, "45\n"));
 }
 
 TEST(ReportFile, SymlinkToAFileIsFollowed) {
-    // A symlink whose target does not exist yet: the connection creates it.
-    Scenario scenario = pipedInput("45\n");
-    scenario.existing = {ExistingReport::Kind::Symlink, {}, 0, "target.out"};
-    scenario.collect = {"target.out"};
-    Result r = run(scenario);
-    ASSERT_TRUE(r.finishedCleanly()) << r.describe();
-    EXPECT_EQ(r.exitCode, 3) << r.describe();
-    ASSERT_EQ(r.files.count("target.out"), 1u);
-    EXPECT_TRUE(sameReportAs(r.files["target.out"], "45\n"));
+  // A symlink whose target does not exist yet: the connection creates it.
+  Scenario scenario = pipedInput("45\n");
+  scenario.existing = {ExistingReport::Kind::Symlink, {}, 0, "target.out"};
+  scenario.collect = {"target.out"};
+  Result r = run(scenario);
+  ASSERT_TRUE(r.finishedCleanly()) << r.describe();
+  EXPECT_EQ(r.exitCode, 3) << r.describe();
+  ASSERT_EQ(r.files.count("target.out"), 1u);
+  EXPECT_TRUE(sameReportAs(r.files["target.out"], "45\n"));
 }
 
 }  // namespace

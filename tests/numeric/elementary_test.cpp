@@ -38,7 +38,8 @@ struct Call {
 };
 
 std::ostream& operator<<(std::ostream& out, const Call& c) {
-  return out << c.name << "(" << c.argument << " = 0x" << std::hex << bits(c.argument) << std::dec << ")";
+  return out << c.name << "(" << c.argument << " = 0x" << std::hex << bits(c.argument) << std::dec
+             << ")";
 }
 
 // --- Accepted arguments: exact results, no diagnostic. ---
@@ -70,8 +71,10 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptedCase{{"squareRoot", squareRoot, 0.25f}, bits(0.5f)},
         // The largest accepted magnitude, either sign.
         AcceptedCase{{"sine", sine, 822999.9375f}, bits(static_cast<float>(std::sin(822999.9375)))},
-        AcceptedCase{{"sine", sine, -822999.9375f}, bits(static_cast<float>(std::sin(-822999.9375)))},
-        AcceptedCase{{"cosine", cosine, -822999.9375f}, bits(static_cast<float>(std::cos(822999.9375)))},
+        AcceptedCase{{"sine", sine, -822999.9375f},
+                     bits(static_cast<float>(std::sin(-822999.9375)))},
+        AcceptedCase{{"cosine", cosine, -822999.9375f},
+                     bits(static_cast<float>(std::cos(822999.9375)))},
         AcceptedCase{{"sine", sine, 0.0f}, bits(0.0f)},
         AcceptedCase{{"sine", sine, -0.0f}, bits(-0.0f)},
         AcceptedCase{{"cosine", cosine, -0.0f}, bits(1.0f)},
@@ -226,7 +229,8 @@ TEST_P(CorrectRounding, MatchesTheNearestSingleToTheExtendedResult) {
     const float got = c.function(x);
     if (bits(got) == bits(expected) || tie) continue;
     if (++mismatches <= 10)
-      ADD_FAILURE() << c.name << "(" << std::hexfloat << x << ") = " << got << ", nearest single " << expected;
+      ADD_FAILURE() << c.name << "(" << std::hexfloat << x << ") = " << got << ", nearest single "
+                    << expected;
   }
   EXPECT_EQ(mismatches, 0);
   EXPECT_TRUE(observed().empty());
@@ -236,11 +240,11 @@ long double sinReference(long double x) { return sinl(x); }
 long double cosReference(long double x) { return cosl(x); }
 long double atanReference(long double x) { return atanl(x); }
 
-INSTANTIATE_TEST_SUITE_P(
-    SampledArguments, CorrectRounding,
-    testing::Values(ReferenceCase{"sine", sine, sinReference, 823000.0f},
-                    ReferenceCase{"cosine", cosine, cosReference, 823000.0f},
-                    ReferenceCase{"arctangent", arctangent, atanReference, 3.0e38f}));
+INSTANTIATE_TEST_SUITE_P(SampledArguments, CorrectRounding,
+                         testing::Values(ReferenceCase{"sine", sine, sinReference, 823000.0f},
+                                         ReferenceCase{"cosine", cosine, cosReference, 823000.0f},
+                                         ReferenceCase{"arctangent", arctangent, atanReference,
+                                                       3.0e38f}));
 
 // Every argument near the daily computation's use: the angles of a year and
 // of any latitude, sampled densely.
@@ -252,7 +256,8 @@ TEST_F(ElementaryTest, SineAndCosineAreCorrectlyRoundedOverTheCircle) {
       bool tie = false;
       const float expected = nearestSingle(c.reference(static_cast<long double>(x)), tie);
       if (bits(c.function(x)) != bits(expected) && !tie && ++mismatches <= 10)
-        ADD_FAILURE() << c.name << std::hexfloat << "(" << x << ") = " << c.function(x) << ", nearest " << expected;
+        ADD_FAILURE() << c.name << std::hexfloat << "(" << x << ") = " << c.function(x)
+                      << ", nearest " << expected;
     }
   }
   EXPECT_EQ(mismatches, 0);

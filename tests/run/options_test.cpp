@@ -14,9 +14,11 @@ void PrintTo(const RunOptions& o, std::ostream* out) {
   *out << "{echo=" << o.echo << " level=" << o.minimumPrintSeverity << " ignore=" << o.ignoreMode
        << " diagUnit=" << o.diagnosticUnit << " copy=" << (o.copyFile ? *o.copyFile : "<none>")
        << " fileName=" << o.fileNameSetting << " faultHandler=" << o.faultHandler
-       << " keepAwakeOff=" << o.keepAwakeSuppressed << " lfAll=" << o.lineFeedOnlyAllUnits << " lfUnits=[";
+       << " keepAwakeOff=" << o.keepAwakeSuppressed << " lfAll=" << o.lineFeedOnlyAllUnits
+       << " lfUnits=[";
   for (long long unit : o.lineFeedOnlyUnits) *out << unit << ' ';
-  *out << "] in=" << o.inputUnit << " out=" << o.outputUnit << " older=" << o.olderStyleReads << '}';
+  *out << "] in=" << o.inputUnit << " out=" << o.outputUnit << " older=" << o.olderStyleReads
+       << '}';
 }
 
 namespace {
@@ -34,8 +36,8 @@ struct OptionCase {
 void noChange(RunOptions&) {}
 
 std::ostream& operator<<(std::ostream& out, const OptionCase& c) {
-  return out << "RUNOPTS=" << (c.runopts ? "\"" + *c.runopts + "\"" : "<unset>") << " command line=\""
-             << c.commandLine << "\"";
+  return out << "RUNOPTS=" << (c.runopts ? "\"" + *c.runopts + "\"" : "<unset>")
+             << " command line=\"" << c.commandLine << "\"";
 }
 
 const std::vector<OptionCase> optionCases = {
@@ -286,7 +288,8 @@ TEST(CommandLineText, SkipsTheProgramNameAndPutsABlankBeforeEachArgument) {
 
 TEST(EchoText, ShowsTheRecordWithoutItsLastTabWhenEchoIsOn) {
   EXPECT_EQ(echoText(readOptions(std::nullopt, " -Wl,Op")), "specified run-time options\n,Op\n");
-  EXPECT_EQ(echoText(readOptions(std::nullopt, " -Wl,Op,ls")), "specified run-time options\n,Op\t,ls\n");
+  EXPECT_EQ(echoText(readOptions(std::nullopt, " -Wl,Op,ls")),
+            "specified run-time options\n,Op\t,ls\n");
   EXPECT_EQ(echoText(readOptions("-Wl,-ls", " -Wl,Op")), "specified run-time options\n-ls\t,Op\n");
   EXPECT_EQ(echoText(readOptions(std::nullopt, " -Wl,ls")), "");
   EXPECT_EQ(echoText(readOptions(std::nullopt, "")), "");
@@ -307,11 +310,11 @@ TEST(EchoRecord, GrowsInStepsOf1024Bytes) {
   const std::string longName(3100, 'n');
   const std::vector<Growth> growths = {
       {"", 0, 1024},
-      {" -Wl" + repeated(",Op", 256), 1024, 1024},   // 256 entries of four bytes fill it exactly
+      {" -Wl" + repeated(",Op", 256), 1024, 1024},  // 256 entries of four bytes fill it exactly
       {" -Wl" + repeated(",Op", 257), 1028, 2048},
       {" -Wl" + repeated(",Op", 400), 1600, 2048},
       {" -Wl" + repeated(",Op", 513), 2052, 3072},
-      {" -Wl,Rm:" + longName, 3105, 4096},            // one entry may need several steps
+      {" -Wl,Rm:" + longName, 3105, 4096},  // one entry may need several steps
   };
   for (const Growth& g : growths) {
     SCOPED_TRACE(g.commandLine.substr(0, 40));
@@ -339,7 +342,8 @@ TEST(EchoRecord, KeepsEveryEntryInOrderPastTheFirstStep) {
 
   OptionReading echoed = readOptions(std::nullopt, commandLine + ",Op");
   expected += ",Op\t";
-  EXPECT_EQ(echoText(echoed), "specified run-time options\n" + expected.substr(0, expected.size() - 1) + "\n");
+  EXPECT_EQ(echoText(echoed),
+            "specified run-time options\n" + expected.substr(0, expected.size() - 1) + "\n");
 }
 
 }  // namespace

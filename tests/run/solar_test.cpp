@@ -37,8 +37,12 @@ struct Year {
   RecordingWriter rows;
   bool ended = false;  // a diagnostic ended the run
 
-  const FirstTableRow& day(int DOY) const { return rows.first.at(static_cast<std::size_t>(DOY - 1)); }
-  const SecondTableRow& share(int DOY) const { return rows.second.at(static_cast<std::size_t>(DOY - 1)); }
+  const FirstTableRow& day(int DOY) const {
+    return rows.first.at(static_cast<std::size_t>(DOY - 1));
+  }
+  const SecondTableRow& share(int DOY) const {
+    return rows.second.at(static_cast<std::size_t>(DOY - 1));
+  }
 };
 
 Year runYear(float latitude) {
@@ -99,7 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
         DayValues{45.0f, 365, 10.676, 1.0330, -0.4029, 0.4263, 1.1304, 8.6359, 4379.9995, 0.2750},
         DayValues{-30.0f, 1, 43.805, 1.0330, -0.4016, -0.2452, 1.8185, 13.8927, 13.8927, 1.1282},
         DayValues{-30.0f, 172, 18.437, 0.9675, 0.4093, 0.2505, 1.3176, 10.0661, 2042.8629, 0.5070},
-        DayValues{-30.0f, 365, 43.831, 1.0330, -0.4029, -0.2461, 1.8195, 13.8996, 4379.9990, 1.1289},
+        DayValues{-30.0f, 365, 43.831, 1.0330, -0.4029, -0.2461, 1.8195, 13.8996, 4379.9990,
+                  1.1289},
         DayValues{0.0f, 1, 35.736, 1.0330, -0.4016, 0.0, 1.570795, 12.0, 12.0, 0.9204},
         DayValues{0.0f, 172, 33.362, 0.9675, 0.4093, 0.0, 1.570795, 12.0, 2064.0, 0.9174},
         DayValues{0.0f, 365, 35.717, 1.0330, -0.4029, 0.0, 1.570795, 12.0, 4380.0, 0.9199}));
@@ -112,7 +117,9 @@ struct YearTotal {
   double P1, P172, P365;
 };
 
-std::ostream& operator<<(std::ostream& out, const YearTotal& t) { return out << "latitude " << t.latitude; }
+std::ostream& operator<<(std::ostream& out, const YearTotal& t) {
+  return out << "latitude " << t.latitude;
+}
 
 class TotalOfTheYear : public SolarTest, public testing::WithParamInterface<YearTotal> {};
 
@@ -139,10 +146,11 @@ TEST_P(TotalOfTheYear, EndsOnTheExactTotalAndShares) {
   EXPECT_TRUE(observed().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Latitudes, TotalOfTheYear,
-                         testing::Values(YearTotal{45.0f, 4379.99951171875f, 0.1975, 0.3522, 0.1972},
-                                         YearTotal{-30.0f, 4379.9990234375f, 0.3172, 0.2298, 0.3173},
-                                         YearTotal{0.0f, 4380.0f, 0.2740, 0.2740, 0.2740}));
+INSTANTIATE_TEST_SUITE_P(
+    Latitudes, TotalOfTheYear,
+    testing::Values(YearTotal{45.0f, 4379.99951171875f, 0.1975, 0.3522, 0.1972},
+                    YearTotal{-30.0f, 4379.9990234375f, 0.3172, 0.2298, 0.3173},
+                    YearTotal{0.0f, 4380.0f, 0.2740, 0.2740, 0.2740}));
 
 TEST_F(SolarTest, SumOfDaylightIsRoundedToASingleEveryDay) {
   const Year run = runYear(45.0f);
@@ -167,7 +175,8 @@ struct ReferenceDay {
 
 ReferenceDay referenceDay(float latitude, int DOY, float& SUMH) {
   ReferenceDay d{};
-  const float PHI = static_cast<float>((static_cast<double>(3.14159f) * latitude) / static_cast<double>(180.0f));
+  const float PHI =
+      static_cast<float>((static_cast<double>(3.14159f) * latitude) / static_cast<double>(180.0f));
   const float x = static_cast<float>((DOY * static_cast<double>(6.283185f)) / 365);
   d.DR = static_cast<float>(static_cast<double>(0.033f) * cosSingle(x) + 1.0);
   const float y = static_cast<float>(((DOY + 284) * static_cast<double>(6.28318f)) / 365);
@@ -182,7 +191,8 @@ ReferenceDay referenceDay(float latitude, int DOY, float& SUMH) {
   SUMH = static_cast<float>(static_cast<double>(d.H) + SUMH);
   d.SUMH = SUMH;
   d.B = static_cast<float>((static_cast<double>(sinSingle(PHI)) * d.OMEGA) * sinSingle(d.DELTA) +
-                           (static_cast<double>(cosSingle(PHI)) * cosSingle(d.DELTA)) * sinSingle(d.OMEGA));
+                           (static_cast<double>(cosSingle(PHI)) * cosSingle(d.DELTA)) *
+                               sinSingle(d.OMEGA));
   d.RA = static_cast<float>((static_cast<double>(37.586f) * d.DR) * d.B);
   return d;
 }
@@ -211,8 +221,8 @@ TEST_P(EveryDay, MatchesTheReferenceBitForBit) {
 // -45.0 has a day (49) whose RA changes in a printed digit when the sine or
 // cosine is not correctly rounded.
 INSTANTIATE_TEST_SUITE_P(Latitudes, EveryDay,
-                         testing::Values(45.0f, -45.0f, -30.0f, 0.0f, -0.0f, 10.5f, 23.44f, 51.5f, 60.0f, -60.0f,
-                                         66.5f, -66.5f, 1.0e-30f));
+                         testing::Values(45.0f, -45.0f, -30.0f, 0.0f, -0.0f, 10.5f, 23.44f, 51.5f,
+                                         60.0f, -60.0f, 66.5f, -66.5f, 1.0e-30f));
 
 // --- Quantities that do not depend on the latitude. ---
 
@@ -225,7 +235,8 @@ TEST_F(SolarTest, DistanceAndDeclinationAreTheSameAtEveryLatitude) {
     const Year run = runYear(latitude);
     for (int DOY = 1; DOY <= 365; ++DOY) {
       ASSERT_EQ(bits(run.day(DOY).DR), bits(reference.day(DOY).DR)) << latitude << " day " << DOY;
-      ASSERT_EQ(bits(run.day(DOY).DELTA), bits(reference.day(DOY).DELTA)) << latitude << " day " << DOY;
+      ASSERT_EQ(bits(run.day(DOY).DELTA), bits(reference.day(DOY).DELTA))
+          << latitude << " day " << DOY;
     }
   }
 }
@@ -268,7 +279,9 @@ struct PolarCase {
   double tolerance;
 };
 
-std::ostream& operator<<(std::ostream& out, const PolarCase& c) { return out << "latitude " << c.latitude; }
+std::ostream& operator<<(std::ostream& out, const PolarCase& c) {
+  return out << "latitude " << c.latitude;
+}
 
 class PolarLimit : public SolarTest, public testing::WithParamInterface<PolarCase> {};
 
@@ -282,7 +295,8 @@ TEST_P(PolarLimit, EndsOnTheFirstPolarDay) {
     EXPECT_EQ(run.rows.first.size(), 365u);
     EXPECT_EQ(run.rows.second.size(), 365u);
     EXPECT_TRUE(observed().empty());
-    for (const FirstTableRow& row : run.rows.first) EXPECT_LE(std::fabs(row.A), 0.99766f) << "day " << row.DOY;
+    for (const FirstTableRow& row : run.rows.first)
+      EXPECT_LE(std::fabs(row.A), 0.99766f) << "day " << row.DOY;
     return;
   }
   EXPECT_TRUE(run.ended);
@@ -292,7 +306,8 @@ TEST_P(PolarLimit, EndsOnTheFirstPolarDay) {
   EXPECT_EQ(observed().front().number, 226);
   EXPECT_LT(observed().front().parameters.at(0).real, 0.0f);
   EXPECT_EQ(diagnostics::exitStatus(), 8);
-  for (const FirstTableRow& row : run.rows.first) EXPECT_LE(std::fabs(row.A), 1.0f) << "day " << row.DOY;
+  for (const FirstTableRow& row : run.rows.first)
+    EXPECT_LE(std::fabs(row.A), 1.0f) << "day " << row.DOY;
 }
 
 // In the ignore mode the year goes on, so A of the end day can be seen; the
@@ -313,7 +328,8 @@ TEST_P(PolarLimit, IgnoreModeShowsTheCosineOfSunsetOnTheEndDay) {
   const float q = static_cast<float>(1.0 - static_cast<double>(row.A) * row.A);
   EXPECT_EQ(observed().front().number, 226);
   EXPECT_EQ(bits(observed().front().parameters.at(0).real), bits(q));
-  for (int DOY = 1; DOY < *c.endDay; ++DOY) EXPECT_FALSE(std::isnan(run.day(DOY).H)) << "day " << DOY;
+  for (int DOY = 1; DOY < *c.endDay; ++DOY)
+    EXPECT_FALSE(std::isnan(run.day(DOY).H)) << "day " << DOY;
   EXPECT_TRUE(std::isnan(row.H));
 }
 
@@ -349,7 +365,8 @@ TEST_P(UnitCosine, GivesTheSunsetAngleOfTheInfiniteQuotient) {
   year.LATITUDE = c.latitude;
   const FirstTableRow row = computeDay(year, c.DOY);
   EXPECT_EQ(bits(row.A), bits(c.A));
-  const double arctangent = std::copysign(static_cast<double>(std::bit_cast<float>(0x3FC90FDBu)), c.A);
+  const double arctangent =
+      std::copysign(static_cast<double>(std::bit_cast<float>(0x3FC90FDBu)), c.A);
   EXPECT_EQ(bits(row.OMEGA), bits(static_cast<float>(static_cast<double>(1.570795f) - arctangent)));
   EXPECT_NEAR(row.OMEGA, c.OMEGA, 5e-8);
   EXPECT_NEAR(row.H, c.H, 5e-8);
@@ -357,11 +374,12 @@ TEST_P(UnitCosine, GivesTheSunsetAngleOfTheInfiniteQuotient) {
 }
 
 // Latitudes found by search on which the stored A of one day is exactly 1 or -1.
-INSTANTIATE_TEST_SUITE_P(Latitudes, UnitCosine,
-                         testing::Values(UnitCosineCase{66.55953979492188f, 353, 1.0f, -0.0000013, -0.0000100},
-                                         UnitCosineCase{-66.55953979492188f, 353, -1.0f, 3.1415915, 24.0000114},
-                                         UnitCosineCase{66.66366577148438f, 178, -1.0f, 3.1415915, 24.0000114},
-                                         UnitCosineCase{-66.66366577148438f, 178, 1.0f, -0.0000013, -0.0000100}));
+INSTANTIATE_TEST_SUITE_P(
+    Latitudes, UnitCosine,
+    testing::Values(UnitCosineCase{66.55953979492188f, 353, 1.0f, -0.0000013, -0.0000100},
+                    UnitCosineCase{-66.55953979492188f, 353, -1.0f, 3.1415915, 24.0000114},
+                    UnitCosineCase{66.66366577148438f, 178, -1.0f, 3.1415915, 24.0000114},
+                    UnitCosineCase{-66.66366577148438f, 178, 1.0f, -0.0000013, -0.0000100}));
 
 // --- The ignore mode carries the NaNs on. ---
 
@@ -408,9 +426,13 @@ struct HugeLatitude {
   float latitude;
 };
 
-std::ostream& operator<<(std::ostream& out, const HugeLatitude& h) { return out << "latitude " << h.latitude; }
+std::ostream& operator<<(std::ostream& out, const HugeLatitude& h) {
+  return out << "latitude " << h.latitude;
+}
 
-float radians(float latitude) { return static_cast<float>((3.14159f * static_cast<double>(latitude)) / 180.0f); }
+float radians(float latitude) {
+  return static_cast<float>((3.14159f * static_cast<double>(latitude)) / 180.0f);
+}
 
 class HugeLatitudeTest : public SolarTest, public testing::WithParamInterface<HugeLatitude> {};
 
@@ -436,8 +458,8 @@ TEST_P(HugeLatitudeTest, IgnoreModeMakesEveryDayNaN) {
   ASSERT_FALSE(run.ended);
   ASSERT_EQ(run.rows.first.size(), 365u);
   for (const FirstTableRow& row : run.rows.first) {
-    EXPECT_TRUE(std::isnan(row.A) && std::isnan(row.OMEGA) && std::isnan(row.H) && std::isnan(row.B) &&
-                std::isnan(row.RA) && std::isnan(row.SUMH))
+    EXPECT_TRUE(std::isnan(row.A) && std::isnan(row.OMEGA) && std::isnan(row.H) &&
+                std::isnan(row.B) && std::isnan(row.RA) && std::isnan(row.SUMH))
         << "day " << row.DOY;
     EXPECT_FALSE(std::isnan(row.DR) || std::isnan(row.DELTA)) << "day " << row.DOY;
   }
@@ -446,7 +468,9 @@ TEST_P(HugeLatitudeTest, IgnoreModeMakesEveryDayNaN) {
 // Notes how many requests had been made when each row was written.
 class CountingWriter final : public RowWriter {
  public:
-  void writeFirstTableRow(const FirstTableRow&) override { requestsBefore.push_back(observed().size()); }
+  void writeFirstTableRow(const FirstTableRow&) override {
+    requestsBefore.push_back(observed().size());
+  }
   void writeSecondTableRow(const SecondTableRow&) override {}
   std::vector<std::size_t> requestsBefore;
 };
@@ -487,7 +511,8 @@ INSTANTIATE_TEST_SUITE_P(Latitudes, HugeLatitudeTest,
 TEST_F(SolarTest, SineLimitOnTheLatitudeInRadians) {
   float latitude = 4.7e7f;
   while (bits(radians(latitude)) >= 0x4948ED80u) latitude = std::nextafter(latitude, 0.0f);
-  while (bits(radians(std::nextafter(latitude, 1.0e9f))) < 0x4948ED80u) latitude = std::nextafter(latitude, 1.0e9f);
+  while (bits(radians(std::nextafter(latitude, 1.0e9f))) < 0x4948ED80u)
+    latitude = std::nextafter(latitude, 1.0e9f);
   SolarYear accepted;
   accepted.LATITUDE = latitude;
   EXPECT_NO_THROW(computeDay(accepted, 1));

@@ -27,7 +27,8 @@ class RecordedDiagnostics : public ::testing::Test {
     settings.ignoreMode = ignoreMode;
     diagnostics::configure(settings);
     observed().clear();
-    diagnostics::setRequestObserverForTesting([](const diagnostics::Request& r) { observed().push_back(r); });
+    diagnostics::setRequestObserverForTesting(
+        [](const diagnostics::Request& r) { observed().push_back(r); });
   }
 };
 
