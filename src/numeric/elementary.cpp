@@ -11,8 +11,14 @@ namespace {
 
 float correctiveResult() { return std::bit_cast<float>(0x7FC00000u); }
 
-float rejected(int number, float argument) {
-  diagnostics::raise({number, {diagnostics::Parameter::ofReal(argument)}, std::nullopt, 0});
+using diagnostics::Diagnostic;
+
+// The run ends here unless the ignore mode lets it go on with the NaN.
+float endRunOnArgument(Diagnostic number, float argument) {
+  diagnostics::endRunOn({number,
+                         {diagnostics::Parameter::ofReal(argument)},
+                         std::nullopt,
+                         diagnostics::Statement::kNone});
   return correctiveResult();
 }
 
@@ -24,12 +30,12 @@ bool withinSineCosineDomain(float x) {
 }  // namespace
 
 float sine(float x) {
-  if (!withinSineCosineDomain(x)) return rejected(kSineCosineDiagnostic, x);
+  if (!withinSineCosineDomain(x)) return endRunOnArgument(Diagnostic::kSineCosineArgument, x);
   return static_cast<float>(std::sin(static_cast<double>(x)));
 }
 
 float cosine(float x) {
-  if (!withinSineCosineDomain(x)) return rejected(kSineCosineDiagnostic, x);
+  if (!withinSineCosineDomain(x)) return endRunOnArgument(Diagnostic::kSineCosineArgument, x);
   return static_cast<float>(std::cos(static_cast<double>(x)));
 }
 
@@ -52,7 +58,7 @@ float arctangent(float x) { return static_cast<float>(std::atan(static_cast<doub
 
 float squareRoot(float x) {
   if (x > 0.0f) return static_cast<float>(std::sqrt(static_cast<double>(x)));
-  if (x < 0.0f) return rejected(kSquareRootDiagnostic, x);
+  if (x < 0.0f) return endRunOnArgument(Diagnostic::kSquareRootArgument, x);
   return 0.0f;  // either zero, or a NaN
 }
 

@@ -19,7 +19,5 @@ struct SineCosine {
 SineCosine sineAndCosine(float x);
 
 inline constexpr unsigned kSineCosineLimitBits = 0x4948ED80u;  // 823000.0
-inline constexpr int kSineCosineDiagnostic = 202;
-inline constexpr int kSquareRootDiagnostic = 226;
 
 }  // namespace vexlo::numeric

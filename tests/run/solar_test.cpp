@@ -303,7 +303,7 @@ TEST_P(PolarLimit, EndsOnTheFirstPolarDay) {
   EXPECT_EQ(run.rows.first.size(), static_cast<std::size_t>(*c.endDay - 1));
   EXPECT_TRUE(run.rows.second.empty());
   ASSERT_EQ(observed().size(), 1u);
-  EXPECT_EQ(observed().front().number, 226);
+  EXPECT_EQ(numberOf(observed().front().number), 226);
   EXPECT_LT(observed().front().parameters.at(0).real, 0.0f);
   EXPECT_EQ(diagnostics::exitStatus(), 8);
   for (const FirstTableRow& row : run.rows.first)
@@ -326,7 +326,7 @@ TEST_P(PolarLimit, IgnoreModeShowsTheCosineOfSunsetOnTheEndDay) {
   EXPECT_NEAR(row.A, c.A, c.tolerance);
   ASSERT_FALSE(observed().empty());
   const float q = static_cast<float>(1.0 - static_cast<double>(row.A) * row.A);
-  EXPECT_EQ(observed().front().number, 226);
+  EXPECT_EQ(numberOf(observed().front().number), 226);
   EXPECT_EQ(bits(observed().front().parameters.at(0).real), bits(q));
   for (int DOY = 1; DOY < *c.endDay; ++DOY)
     EXPECT_FALSE(std::isnan(run.day(DOY).H)) << "day " << DOY;
@@ -415,8 +415,8 @@ TEST_F(SolarTest, IgnoreModeReportsTheSquareRootBeforeTheSineOfOmega) {
   EXPECT_EQ(bits(run.day(1).H) & 0x7FC00000u, 0x7FC00000u);
   // The sine of the NaN OMEGA is one more rejected call: 226 first, then 202.
   ASSERT_GE(observed().size(), 2u);
-  EXPECT_EQ(observed()[0].number, 226);
-  EXPECT_EQ(observed()[1].number, 202);
+  EXPECT_EQ(numberOf(observed()[0].number), 226);
+  EXPECT_EQ(numberOf(observed()[1].number), 202);
   EXPECT_TRUE(std::isnan(observed()[1].parameters.at(0).real));
 }
 
@@ -444,7 +444,7 @@ TEST_P(HugeLatitudeTest, SineOfTheLatitudeEndsTheRunOnDayOne) {
   EXPECT_TRUE(run.ended);
   EXPECT_TRUE(run.rows.first.empty());
   ASSERT_EQ(observed().size(), 1u);
-  EXPECT_EQ(observed().front().number, 202);
+  EXPECT_EQ(numberOf(observed().front().number), 202);
   EXPECT_EQ(bits(observed().front().parameters.at(0).real), bits(radians(latitude)));
   EXPECT_EQ(diagnostics::exitStatus(), 8);
 }
@@ -490,7 +490,7 @@ TEST_P(HugeLatitudeTest, IgnoreModeRejectsTheLatitudeFirstAndOmegaLast) {
   const std::uint32_t phi = bits(radians(latitude));
   EXPECT_EQ(bits(observed()[0].parameters.at(0).real), phi);
   EXPECT_EQ(bits(observed()[1].parameters.at(0).real), phi);
-  for (const Request& request : observed()) ASSERT_EQ(request.number, 202);
+  for (const Request& request : observed()) ASSERT_EQ(numberOf(request.number), 202);
   std::size_t before = 2;
   for (std::size_t day = 0; day < 365; ++day) {
     const std::size_t after = writer.requestsBefore[day];
