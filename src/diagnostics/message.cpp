@@ -40,19 +40,22 @@ std::string joinTemplate(std::span<const std::string_view> pieces,
   return text;
 }
 
+// Written by index into a string of the full length: the fault guard folds
+// its lines at every start-up, and appending byte by byte costs several
+// times as much.
 std::string foldCase(std::string_view text) {
-  std::string folded;
-  folded.reserve(text.size());
+  std::string folded(text.size(), '\0');
+  std::size_t length = 0;
   bool protectedSpan = false;
   for (char c : text) {
     if (c == kProtect) {
       protectedSpan = !protectedSpan;
-    } else if (!protectedSpan && c >= 'A' && c <= 'Z') {
-      folded += static_cast<char>(c - 'A' + 'a');
-    } else {
-      folded += c;
+      continue;
     }
+    folded[length++] =
+        !protectedSpan && c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
   }
+  folded.resize(length);
   return folded;
 }
 
