@@ -50,8 +50,9 @@ enum class PolarPolicy {
   // vexlo's ignore mode: OMEGA, H, B and RA are NaN on those days, SUMH from
   // the first of them on, and P on every day.
   nan,
-  // As nan, and YearOutcome::stopDay names the first such day: the day on
-  // which vexlo's report run ends.
+  // The year ends on the first such day, as vexlo's report run does there:
+  // YearOutcome::stopDay names it, that day holds what nan gives it, and the
+  // later days and every P are not written. Without such a day, as nan.
   stop,
 };
 
@@ -85,7 +86,8 @@ struct YearOutcome {
 };
 
 // Where a year goes: each pointer addresses kDaysInYear consecutive elements,
-// day 1 first. A null pointer means the column is not wanted.
+// day 1 first; the columns do not overlap. A null pointer means the column
+// is not wanted.
 struct YearColumns {
   std::int32_t* DOY = nullptr;
   float* RA = nullptr;

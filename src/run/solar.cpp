@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "diagnostics/diagnostics.h"
 #include "numeric/elementary.h"
 #include "vexlo/solar.h"
 
@@ -25,8 +26,11 @@ void firstPass(SolarYear& year, RowWriter& writer) {
   const YearColumns columns{nullptr,      &year.RA[1], DR.data(),   DELTA.data(), A.data(),
                             OMEGA.data(), &year.H[1],  SUMH.data(), B.data(),     &year.P[1]};
   // Without sunrise or sunset the square root is refused, as the report has
-  // always had it; in the ignore mode its NaN is carried on.
-  const YearOutcome outcome = computeYear(year.LATITUDE, PolarPolicy::nan, columns, refused);
+  // always had it. Its diagnostic ends the run, so the year need not go past
+  // that day, except in the ignore mode, which carries its NaN on.
+  const PolarPolicy polar =
+      diagnostics::settings().ignoreMode ? PolarPolicy::nan : PolarPolicy::stop;
+  const YearOutcome outcome = computeYear(year.LATITUDE, polar, columns, refused);
   const std::size_t refusals = static_cast<std::size_t>(outcome.rejectionCount);
 
   std::size_t next = 0;

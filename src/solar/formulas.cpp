@@ -105,7 +105,6 @@ YearOutcome computeYear(float LATITUDE, PolarPolicy polar, const YearColumns& ou
     // The arc cosine of A, as pi/2 minus the arc sine.
     const float q = single(kOne - wide(A) * wide(A));
     const bool polarDay = q < 0.0f;  // |A| > 1
-    if (polarDay && polar == PolarPolicy::stop && outcome.stopDay == 0) outcome.stopDay = DOY;
     float OMEGA;
     if (polarDay && polar == PolarPolicy::clip) {
       OMEGA = A > 0.0f ? kNoSunrise : kNoSunset;
@@ -137,6 +136,13 @@ YearOutcome computeYear(float LATITUDE, PolarPolicy polar, const YearColumns& ou
     to.H[d] = H;
     to.SUMH[d] = SUMH;
     to.B[d] = B;
+
+    // The year ends here, without shares, as vexlo's report run does.
+    if (polarDay && polar == PolarPolicy::stop) {
+      outcome.stopDay = DOY;
+      outcome.rejectionCount = refuse.count();
+      return outcome;
+    }
   }
 
   // The shares of the year's total.

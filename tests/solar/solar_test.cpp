@@ -145,8 +145,9 @@ TEST(SolarYear, PolarLatitudesKeepTheReferenceOnOrdinaryDays) {
       SCOPED_TRACE(::testing::Message() << "latitude " << latitude << " " << name(polar));
       const SolarYear year = computeYear(latitude, polar);
       const SolarYear clipped = computeYear(latitude, PolarPolicy::clip);
+      const int lastDay = year.outcome.stopDay > 0 ? year.outcome.stopDay : kDaysInYear;
       bool polarSoFar = false;
-      for (int DOY = 1; DOY <= kDaysInYear; ++DOY) {
+      for (int DOY = 1; DOY <= lastDay; ++DOY) {
         const Day d = referenceDay(latitude, DOY, false);
         polarSoFar = polarSoFar || d.polar;
         if (!d.polar) {
@@ -255,16 +256,33 @@ TEST_P(StopDay, IsTheFirstDayWithoutSunriseOrSunset) {
   }
   for (int DOY = 1; DOY < c.stopDay; ++DOY)
     ASSERT_LE(std::fabs(stopped.A[at(DOY)]), 1.0f) << "day " << DOY;
-  // Apart from naming the day, stop is nan.
+  // Up to that day stop is nan; after it, and the shares, are not written.
   const SolarYear nan = computeYear(c.latitude, PolarPolicy::nan);
   EXPECT_EQ(nan.outcome.stopDay, 0);
-  EXPECT_EQ(stopped.outcome.rejectionCount, nan.outcome.rejectionCount);
+  const int lastDay = c.stopDay > 0 ? c.stopDay : kDaysInYear;
+  constexpr float kUntouched = -7.5f;
+  std::array<float, kDaysInYear> RA, H, P;
+  for (auto* column : {&RA, &H, &P}) column->fill(kUntouched);
+  const YearOutcome outcome =
+      computeYear(c.latitude, PolarPolicy::stop, {.RA = RA.data(), .H = H.data(), .P = P.data()});
+  EXPECT_EQ(outcome.stopDay, c.stopDay);
   for (int DOY = 1; DOY <= kDaysInYear; ++DOY) {
     const std::size_t i = at(DOY);
-    for (auto column :
-         {&SolarYear::RA, &SolarYear::DR, &SolarYear::DELTA, &SolarYear::A, &SolarYear::OMEGA,
-          &SolarYear::H, &SolarYear::SUMH, &SolarYear::B, &SolarYear::P})
+    if (DOY > lastDay) {
+      ASSERT_EQ(RA[i], kUntouched) << "day " << DOY;
+      ASSERT_EQ(H[i], kUntouched) << "day " << DOY;
+      continue;
+    }
+    ASSERT_EQ(bits(RA[i]), bits(nan.RA[i])) << "day " << DOY;
+    ASSERT_EQ(bits(H[i]), bits(nan.H[i])) << "day " << DOY;
+    for (auto column : {&SolarYear::DR, &SolarYear::DELTA, &SolarYear::A, &SolarYear::OMEGA,
+                        &SolarYear::SUMH, &SolarYear::B})
       ASSERT_EQ(bits((stopped.*column)[i]), bits((nan.*column)[i])) << "day " << DOY;
+    if (c.stopDay > 0) {
+      ASSERT_EQ(P[i], kUntouched) << "day " << DOY;
+    } else {
+      ASSERT_EQ(bits(P[i]), bits(nan.P[i])) << "day " << DOY;
+    }
   }
   EXPECT_EQ(computeYear(c.latitude, PolarPolicy::clip).outcome.stopDay, 0);
 }
@@ -278,7 +296,8 @@ INSTANTIATE_TEST_SUITE_P(
                       StopCase{-90.0f, 1, -335075.28, 0.02}));
 
 // |A| exactly 1 has a sunrise and a sunset: no policy clips it, and the
-// infinite A/0 gives OMEGA through the arc tangent.
+// infinite A/0 gives OMEGA through the arc tangent. (These latitudes have
+// polar days before, where stop ends the year.)
 TEST(SolarYear, CosineOfSunsetOfExactlyOneIsNotClipped) {
   const struct {
     float latitude;
@@ -286,7 +305,7 @@ TEST(SolarYear, CosineOfSunsetOfExactlyOneIsNotClipped) {
     float A;
   } cases[] = {{66.55953979492188f, 353, 1.0f}, {-66.55953979492188f, 353, -1.0f}};
   for (const auto& c : cases) {
-    for (PolarPolicy polar : kPolicies) {
+    for (PolarPolicy polar : {PolarPolicy::clip, PolarPolicy::nan}) {
       SCOPED_TRACE(::testing::Message() << "latitude " << c.latitude << " " << name(polar));
       const SolarYear year = computeYear(c.latitude, polar);
       ASSERT_EQ(bits(year.A[at(c.DOY)]), bits(c.A));
