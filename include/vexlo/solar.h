@@ -59,8 +59,9 @@ enum class PolarPolicy {
 // The elementary functions that refuse an argument. Sine and cosine refuse a
 // magnitude of 823000 or more, infinities and NaNs (a latitude beyond about
 // 4.7e7 degrees, or not finite); the square root refuses a negative number
-// (1 - A*A on a polar day under the nan and stop policies). A refused call
-// gives the quiet NaN 0x7FC00000, which the formulas carry on.
+// (1 - A*A on a polar day under the nan and stop policies; the sine of the
+// NaN OMEGA that follows is refused too). A refused call gives the quiet NaN
+// 0x7FC00000, which the formulas carry on.
 enum class GuardedFunction : std::uint8_t { sine, cosine, squareRoot };
 
 // One refused call: which function, on which day, and its argument bit for
