@@ -93,6 +93,8 @@ struct Settings {
 };
 // Applies the settings; a named copy file is opened for appending here.
 void configure(const Settings& settings);
+// Whether a diagnostic lets the run go on with the corrective result.
+bool ignoreMode();
 // The descriptors the fault guard writes its lines to (-1: no copy file).
 int diagnosticDescriptor();
 int copyFileDescriptor();

@@ -162,6 +162,8 @@ int diagnosticDescriptor() { return diagnosticStream().fd(); }
 
 void setUnitFileName(int unit, std::string name) { state().unitFileNames[unit] = std::move(name); }
 
+bool ignoreMode() { return state().settings.ignoreMode; }
+
 int exitStatus() { return state().exitStatus; }
 void setExitStatus(int status) { state().exitStatus = status; }
 void raiseExitStatus(Severity severity) {

@@ -59,6 +59,40 @@ Year runYear(float latitude) {
 
 using SolarTest = testing_support::RecordedDiagnostics;
 
+// One day of a first pass, with the requests raised while it was computed
+// (those after the row of the day before).
+struct DayOfTheYear {
+  FirstTableRow row{};
+  std::vector<Request> requests;
+};
+
+class DayWatcher final : public RowWriter {
+ public:
+  explicit DayWatcher(int DOY) : DOY_(DOY) {}
+  void writeFirstTableRow(const FirstTableRow& row) override {
+    if (row.DOY == DOY_ - 1) before_ = observed().size();
+    if (row.DOY != DOY_) return;
+    day.row = row;
+    day.requests.assign(observed().begin() + static_cast<std::ptrdiff_t>(before_),
+                        observed().end());
+  }
+  void writeSecondTableRow(const SecondTableRow&) override {}
+  DayOfTheYear day;
+
+ private:
+  int DOY_;
+  std::size_t before_ = 0;
+};
+
+// Meant for the ignore mode, in which earlier days cannot end the pass.
+DayOfTheYear dayOfTheYear(float latitude, int DOY) {
+  SolarYear year;
+  year.LATITUDE = latitude;
+  DayWatcher watcher(DOY);
+  firstPass(year, watcher);
+  return watcher.day;
+}
+
 // --- The tabulated days. ---
 
 struct DayValues {
@@ -358,19 +392,21 @@ std::ostream& operator<<(std::ostream& out, const UnitCosineCase& c) {
 class UnitCosine : public SolarTest, public testing::WithParamInterface<UnitCosineCase> {};
 
 // 1 - A*A is exactly zero: its square root is +0.0, A/0 an infinity and its
-// arc tangent pi/2, all without a diagnostic.
+// arc tangent pi/2, all without a diagnostic. (Earlier polar days of these
+// latitudes would end the pass, hence the ignore mode.)
 TEST_P(UnitCosine, GivesTheSunsetAngleOfTheInfiniteQuotient) {
   const UnitCosineCase& c = GetParam();
-  SolarYear year;
-  year.LATITUDE = c.latitude;
-  const FirstTableRow row = computeDay(year, c.DOY);
+  useSettings(true);
+  const DayOfTheYear day = dayOfTheYear(c.latitude, c.DOY);
+  const FirstTableRow& row = day.row;
+  ASSERT_EQ(row.DOY, c.DOY);
   EXPECT_EQ(bits(row.A), bits(c.A));
   const double arctangent =
       std::copysign(static_cast<double>(std::bit_cast<float>(0x3FC90FDBu)), c.A);
   EXPECT_EQ(bits(row.OMEGA), bits(static_cast<float>(static_cast<double>(1.570795f) - arctangent)));
   EXPECT_NEAR(row.OMEGA, c.OMEGA, 5e-8);
   EXPECT_NEAR(row.H, c.H, 5e-8);
-  EXPECT_TRUE(observed().empty());
+  EXPECT_TRUE(day.requests.empty());
 }
 
 // Latitudes found by search on which the stored A of one day is exactly 1 or -1.
@@ -513,12 +549,13 @@ TEST_F(SolarTest, SineLimitOnTheLatitudeInRadians) {
   while (bits(radians(latitude)) >= 0x4948ED80u) latitude = std::nextafter(latitude, 0.0f);
   while (bits(radians(std::nextafter(latitude, 1.0e9f))) < 0x4948ED80u)
     latitude = std::nextafter(latitude, 1.0e9f);
-  SolarYear accepted;
-  accepted.LATITUDE = latitude;
-  EXPECT_NO_THROW(computeDay(accepted, 1));
   SolarYear rejected;
   rejected.LATITUDE = std::nextafter(latitude, 1.0e9f);
-  EXPECT_THROW(computeDay(rejected, 1), diagnostics::RunEnd);
+  RecordingWriter rows;
+  EXPECT_THROW(firstPass(rejected, rows), diagnostics::RunEnd);
+  EXPECT_TRUE(rows.first.empty());
+  useSettings(true);
+  EXPECT_TRUE(dayOfTheYear(latitude, 1).requests.empty());
 }
 
 // --- The trip count. ---
