@@ -102,7 +102,7 @@ class Table {
   int walkGrid(const std::string& text) {
     std::variant<Grid, std::string> parsed = Grid::parse(text);
     if (const std::string* problem = std::get_if<std::string>(&parsed))
-      return usageError("invalid grid " + quoted(text) + ": " + *problem);
+      return usageError("invalid grid " + inQuotes(text) + ": " + *problem);
     Grid& grid = std::get<Grid>(parsed);
     while (std::optional<std::string> point = grid.next()) {
       const int status = latitude(*point, 0);
@@ -144,7 +144,7 @@ class Table {
   int latitude(std::string_view text, std::int64_t line) {
     const LatitudeReading reading = readLatitude(text);
     if (reading.problem != LatitudeProblem::none)
-      return usageError(placeOf(line) + "invalid latitude " + quoted(text) + ": " +
+      return usageError(placeOf(line) + "invalid latitude " + inQuotes(text) + ": " +
                         std::string(describe(reading.problem)));
     if (!pipeline_.submit({reading.value, std::string(text), line})) return ended();
     return kSuccess;
@@ -161,7 +161,7 @@ class Table {
   int ended() {
     if (out_.failed()) return writeFailure();
     if (const std::optional<PolarStop>& stop = pipeline_.polarStop()) {
-      message(placeOf(stop->job.line) + "latitude " + quoted(stop->job.text) + ": no " +
+      message(placeOf(stop->job.line) + "latitude " + inQuotes(stop->job.text) + ": no " +
               (stop->noSunrise ? "sunrise" : "sunset") + " on day " + std::to_string(stop->day) +
               " (--polar=stop)");
       // What was written must still reach its file.

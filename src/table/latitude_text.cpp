@@ -26,7 +26,10 @@ LatitudeReading problem(LatitudeProblem p) { return {p, 0.0f}; }
 }  // namespace
 
 LatitudeReading toSingle(const DecimalText& number) {
-  if (number.hugeExponent) return problem(LatitudeProblem::outOfRange);
+  if (number.hugeExponent) {
+    if (number.digits.empty()) return problem(LatitudeProblem::exponentOutOfRange);
+    return problem(number.exponent < 0 ? LatitudeProblem::tooSmall : LatitudeProblem::outOfRange);
+  }
   // The used digits lose the zeros that the cut leaves at their end.
   std::string_view used = std::string_view(number.digits).substr(0, kUsedDigits);
   while (!used.empty() && used.back() == '0') used.remove_suffix(1);
@@ -65,6 +68,8 @@ std::string_view describe(LatitudeProblem p) {
       return "not between -90 and 90";
     case LatitudeProblem::tooSmall:
       return "too close to zero for a single-precision number";
+    case LatitudeProblem::exponentOutOfRange:
+      return "exponent out of range";
   }
   return "";
 }

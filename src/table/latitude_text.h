@@ -20,6 +20,9 @@ enum class LatitudeProblem {
   notDecimal,  // not a plain decimal number
   outOfRange,  // beyond -90 or 90, or beyond what vexlo's reader takes
   tooSmall,    // not zero, but closer to it than any single
+  // zero with an exponent beyond vexlo's reader ("0e5000"), which it
+  // refuses like the magnitudes above
+  exponentOutOfRange,
 };
 
 struct LatitudeReading {

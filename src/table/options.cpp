@@ -62,7 +62,7 @@ std::optional<int> choose(const Choice (&choices)[N], std::string_view text) {
 }
 
 UsageError invalidValue(std::string_view name, std::string_view value, std::string_view expected) {
-  return {"invalid value " + quoted(value) + " for --" + std::string(name) + ": expected " +
+  return {"invalid value " + inQuotes(value) + " for --" + std::string(name) + ": expected " +
           std::string(expected)};
 }
 
@@ -102,7 +102,7 @@ class Parser {
         if (std::optional<UsageError> error = longOption(arg)) return *error;
         if (line_.action != Action::table) return line_;
       } else {
-        return UsageError{"unrecognized option " + quoted(arg)};
+        return UsageError{"unrecognized option " + inQuotes(arg)};
       }
     }
     return line_;
@@ -125,7 +125,7 @@ class Parser {
       return std::nullopt;
     }
     if (name != "format" && name != "units" && name != "polar" && name != "jobs" && name != "grid")
-      return UsageError{"unrecognized option " + quoted(arg)};
+      return UsageError{"unrecognized option " + inQuotes(arg)};
     if (!value) {
       if (next_ == args_.size())
         return UsageError{"option '--" + std::string(name) + "' needs a value"};

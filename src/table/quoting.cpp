@@ -2,7 +2,7 @@
 
 namespace vexlo::table {
 
-std::string quoted(std::string_view text) {
+std::string inQuotes(std::string_view text) {
   constexpr char kHex[] = "0123456789abcdef";
   std::string out = "'";
   for (char c : text) {

@@ -11,6 +11,6 @@
 
 namespace vexlo::table {
 
-std::string quoted(std::string_view text);
+std::string inQuotes(std::string_view text);
 
 }  // namespace vexlo::table
