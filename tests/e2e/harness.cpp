@@ -231,6 +231,10 @@ void plumbOutput(Output kind, int& child, int& reader, Plumbing& p) {
       break;
     case Output::Closed:
       break;
+    case Output::DevFull:
+      child = openChecked("/dev/full", O_WRONLY);
+      p.childOnly.push_back(child);
+      break;
   }
 }
 
@@ -263,7 +267,7 @@ struct ChildLaunch {
 
 ChildLaunch prepareLaunch(const Scenario& scenario, const std::string& workDir) {
   ChildLaunch launch;
-  launch.program = programPath();
+  launch.program = scenario.program.empty() ? programPath() : scenario.program;
   launch.workDir = workDir;
   launch.argStrings.push_back(launch.program);
   for (const auto& arg : scenario.args) launch.argStrings.push_back(arg);
@@ -585,11 +589,17 @@ std::string programPath() {
   return (self.parent_path().parent_path() / "src" / "vexlo").string();
 }
 
+std::string tableProgramPath() {
+  if (const char* path = std::getenv("VEXLO_TABLE_BINARY"); path && *path) return path;
+  return (std::filesystem::path(programPath()).parent_path() / "vexlo-table").string();
+}
+
 Result run(const Scenario& scenario) {
   signal(SIGPIPE, SIG_IGN);
   const std::string root = makeTempDir();
   const std::string work = root + "/work";
   Result result;
+  result.program = scenario.program.empty() ? programPath() : scenario.program;
   try {
     if (mkdir(work.c_str(), 0755) != 0) fail("mkdir " + work);
     prepareExisting(work + "/VEXLO.OUT", scenario.existing);
@@ -637,7 +647,8 @@ bool Result::finishedCleanly() const { return exited && !timedOut && scriptFailu
 
 std::string Result::describe() const {
   std::ostringstream text;
-  text << "program " << programPath() << ": " << statusText(*this) << "\n"
+  text << "program " << (program.empty() ? programPath() : program) << ": " << statusText(*this)
+       << "\n"
        << "stdout: \"" << printable(out) << "\"\n"
        << "stderr: \"" << printable(err) << "\"\n";
   if (!terminal.empty()) text << "terminal: \"" << printable(terminal) << "\"\n";
