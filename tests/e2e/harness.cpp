@@ -342,7 +342,14 @@ class Session {
     }
     for (int fd : {p_.inputWriter, p_.outReader, p_.errReader, p_.master})
       if (fd >= 0) setNonBlocking(fd);
+        // Readable once the program has ended, so that the wait for its end
+        // takes no longer than the end itself (-1 where the kernel has none).
+#ifdef SYS_pidfd_open
+    exitFd_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+#endif
   }
+
+  ~Session() { closeIfOpen(exitFd_); }
 
   void runToEnd() {
     while (true) {
@@ -512,9 +519,10 @@ class Session {
     std::vector<pollfd> fds;
     for (int fd : {p_.outReader, p_.errReader, p_.master})
       if (fd >= 0) fds.push_back({fd, POLLIN, 0});
+    if (exitFd_ >= 0 && !reaped_) fds.push_back({exitFd_, POLLIN, 0});
     if (poll(fds.data(), fds.size(), milliseconds) < 0 && errno != EINTR) fail("poll");
     for (const pollfd& entry : fds) {
-      if (entry.revents == 0) continue;
+      if (entry.revents == 0 || entry.fd == exitFd_) continue;
       if (entry.fd == p_.outReader)
         drain(p_.outReader, result_.out);
       else if (entry.fd == p_.errReader)
@@ -547,6 +555,7 @@ class Session {
   std::optional<Clock::time_point> stepDue_;
   bool reaped_ = false;
   bool killed_ = false;
+  int exitFd_ = -1;
   std::optional<Clock::time_point> reapedAt_;
   Clock::time_point giveUpAt_;
 };
