@@ -39,6 +39,7 @@ GridInteger powerOfTen(int n) {
 
 // The number in units of 10^-scale; it is known to fit.
 GridInteger scaled(const DecimalText& number, int scale) {
+  if (number.digits.empty()) return 0;  // its exponent may be anything
   GridInteger value = 0;
   for (char c : number.digits) value = value * 10 + (c - '0');
   const std::int64_t shift =
