@@ -261,8 +261,11 @@ TEST(TableBits, TheGridIsTheLibrarysBits) {
 }
 
 // vexlo's report, for every one of those latitudes, is edited from the
-// library's values. The runs are shared out among parallel tests.
+// library's values. The runs are shared out among parallel tests. A
+// sanitized vexlo takes some 75 ms to start, so there every 25th latitude
+// stands for the others.
 constexpr int kShards = 16;
+constexpr std::size_t kLatitudesPerRun = kProgramIsSanitized ? 25 : 1;
 
 class ReportsOfTheLatitudes : public ::testing::TestWithParam<int> {};
 
@@ -270,7 +273,8 @@ TEST_P(ReportsOfTheLatitudes, AreEditedFromTheLibrarysValues) {
   std::vector<std::string> texts;
   const int shard = GetParam();
   for (const auto* all : {&randomLatitudeTexts(), &gridTexts()})
-    for (std::size_t i = static_cast<std::size_t>(shard); i < all->size(); i += kShards)
+    for (std::size_t i = static_cast<std::size_t>(shard); i < all->size();
+         i += kShards * kLatitudesPerRun)
       texts.push_back((*all)[i]);
   int failures = 0;
   for (const std::string& text : texts) {

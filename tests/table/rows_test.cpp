@@ -113,7 +113,8 @@ TEST(Rows, ValuesReadBackAsTheLibrarysBits) {
 
 TEST(Rows, PolarDaysUnderEachPolicy) {
   // Latitude 75: day 1 has no sunrise, day 172 no sunset.
-  const std::vector<std::string_view> clip = lines(rowsOf({Format::csv, Units::MJ}, 75.0f));
+  const std::string clipRows = rowsOf({Format::csv, Units::MJ}, 75.0f);
+  const std::vector<std::string_view> clip = lines(clipRows);
   ASSERT_EQ(clip.size(), 365u);
   EXPECT_EQ(clip[0], "75,1,0,1.0329951,-0.40164903,1.5851381,0,0,0,0,0");
   EXPECT_TRUE(clip[171].starts_with("75,172,43.916813,0.9675376,0.40929618,-1.6189365,3.14159,24,"))
