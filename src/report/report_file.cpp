@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <utility>
 
 namespace vexlo::report {
 
@@ -19,12 +21,16 @@ std::size_t bufferSizeFromSetting(const char* value) {
 }
 
 ReportFile::ReportFile(ReportFailureHandler onFailure, bool lineFeedOnly, std::size_t bufferSize)
-    : onFailure_(onFailure), terminator_(lineFeedOnly ? "\n" : "\r\n"), bufferSize_(bufferSize) {
+    : onFailure_(onFailure),
+      terminator_{lineFeedOnly ? '\n' : '\r', '\n'},
+      terminatorLength_(lineFeedOnly ? 1 : 2),
+      bufferSize_(bufferSize) {
   // The buffer grows with what is written, so a huge setting costs nothing
   // until the report itself is that large. It is written out once it
   // reaches its size, so it holds one record more at most: room for a table
   // row beyond the size saves growing it. A full report has 732 records.
-  buffer_.reserve(std::min<std::size_t>(bufferSize_, 64 * 1024) + 256);
+  capacity_ = std::min<std::size_t>(bufferSize_, 64 * 1024) + 256;
+  buffer_.reset(new char[capacity_]);
   recordEnds_.reserve(1024);
 }
 
@@ -70,19 +76,29 @@ bool ReportFile::openForWriting() {
   return true;
 }
 
+// The first record opens the file; after a failure no record is taken.
+bool ReportFile::readyForRecords() {
+  if (state_ == State::Connected && !openForWriting()) return false;
+  return state_ == State::Open && !writeFailed_;
+}
+
 void ReportFile::putRecord(std::string_view chars, bool /*lastOfStatement*/) {
-  if (state_ != State::Open || writeFailed_) {
-    if (state_ == State::Connected && !openForWriting()) return;
-    if (state_ != State::Open || writeFailed_) return;
-  }
-  buffer_.append(chars);
-  for (const char c : terminator_) buffer_.push_back(c);
-  recordEnds_.push_back(written_ + buffer_.size());
-  if (buffer_.size() >= bufferSize_) flushFullBuffer();
+  char* room = beginRecord(chars.size());
+  if (room == nullptr) return;
+  chars.copy(room, chars.size());
+  endRecord(chars.size());
+}
+
+void ReportFile::grow(std::size_t length) {
+  const std::size_t capacity = std::max(2 * capacity_, used_ + length + kTerminatorRoom + 256);
+  std::unique_ptr<char[]> larger(new char[capacity]);
+  std::memcpy(larger.get(), buffer_.get(), used_);
+  buffer_ = std::move(larger);
+  capacity_ = capacity;
 }
 
 bool ReportFile::flushFullBuffer() {
-  while (buffer_.size() >= bufferSize_) {
+  while (used_ >= bufferSize_) {
     if (!writeOut(bufferSize_)) return false;
   }
   return true;
@@ -90,21 +106,22 @@ bool ReportFile::flushFullBuffer() {
 
 bool ReportFile::writeOut(std::size_t size) {
   std::size_t written = 0;
-  const platform::FileResult result = platform::writeBytes(fd_, buffer_.data(), size, written);
+  const platform::FileResult result = platform::writeBytes(fd_, buffer_.get(), size, written);
   written_ += written;
+  // The records that are now whole on the file.
+  auto pending = recordEnds_.begin();
+  while (pending != recordEnds_.end() && *pending <= written_) completeOnFile_ = *pending++;
+  recordEnds_.erase(recordEnds_.begin(), pending);
   if (!result.ok) {
     writeFailed_ = true;
-    buffer_.clear();
+    used_ = 0;
+    recordEnds_.clear();
     fail(ReportFailure::Kind::Call, result.failure);
     return false;
   }
-  buffer_.erase(0, size);
+  used_ -= size;
+  std::memmove(buffer_.get(), buffer_.get() + size, used_);
   return true;
-}
-
-std::uint64_t ReportFile::lastCompleteRecordEnd() const {
-  auto after = std::upper_bound(recordEnds_.begin(), recordEnds_.end(), written_);
-  return after == recordEnds_.begin() ? 0 : *(after - 1);
 }
 
 void ReportFile::close() {
@@ -113,10 +130,10 @@ void ReportFile::close() {
     return;
   }
   if (state_ == State::Open) {
-    if (!writeFailed_ && !buffer_.empty()) writeOut(buffer_.size());
+    if (!writeFailed_ && used_ > 0) writeOut(used_);
     // After a failed write the file may end inside a record; it keeps the
     // complete records only.
-    const platform::FileResult cut = platform::cutBack(fd_, lastCompleteRecordEnd());
+    const platform::FileResult cut = platform::cutBack(fd_, completeOnFile_);
     if (!cut.ok) fail(ReportFailure::Kind::Call, cut.failure);
   }
   const int fd = fd_;

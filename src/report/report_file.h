@@ -5,7 +5,7 @@
 // after them. A run that ends before its first write leaves an existing
 // file as it was.
 #include <cstdint>
-#include <string>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -41,21 +41,51 @@ class ReportFile final : public RecordSink {
   // The statement number the next records belong to.
   void setStatement(int statement) { statement_ = statement; }
   void putRecord(std::string_view chars, bool lastOfStatement) override;
+
+  // A record written in place: beginRecord gives room for its length
+  // characters in the output buffer, the caller fills exactly that many,
+  // and endRecord terminates it. nullptr means the file takes no records
+  // (it could not be opened, or a write failed): the caller writes nothing
+  // and does not end the record.
+  char* beginRecord(std::size_t length) {
+    if (state_ != State::Open || writeFailed_) [[unlikely]] {
+      if (!readyForRecords()) return nullptr;
+    }
+    if (length + kTerminatorRoom > capacity_ - used_) [[unlikely]]
+      grow(length);
+    return buffer_.get() + used_;
+  }
+  void endRecord(std::size_t length) {
+    char* end = buffer_.get() + used_ + length;
+    end[0] = terminator_[0];
+    end[1] = terminator_[1];
+    used_ += length + terminatorLength_;
+    recordEnds_.push_back(written_ + used_);
+    if (used_ >= bufferSize_) [[unlikely]]
+      flushFullBuffer();
+  }
+
   void close();
 
   bool isConnected() const { return state_ != State::NotConnected; }
+  // The length of the complete records that have reached the file: where
+  // it is cut back to when a write fails.
+  std::uint64_t completeRecordsOnFile() const { return completeOnFile_; }
 
  private:
   enum class State { NotConnected, Connected, Open, Unusable, Closed };
+  static constexpr std::size_t kTerminatorRoom = 2;
 
+  bool readyForRecords();
   bool openForWriting();
+  void grow(std::size_t length);
   bool flushFullBuffer();
   bool writeOut(std::size_t size);
   void fail(ReportFailure::Kind kind, platform::FileFailure call = {});
-  std::uint64_t lastCompleteRecordEnd() const;
 
   ReportFailureHandler onFailure_;
-  std::string terminator_;
+  char terminator_[kTerminatorRoom];
+  std::size_t terminatorLength_;
   std::size_t bufferSize_;
   State state_ = State::NotConnected;
   bool foundDirectory_ = false;
@@ -63,9 +93,15 @@ class ReportFile final : public RecordSink {
   bool writeFailed_ = false;
   int fd_ = -1;
   int statement_ = 0;
-  std::string buffer_;
-  std::uint64_t written_ = 0;              // bytes that reached the file
-  std::vector<std::uint64_t> recordEnds_;  // end offset of every record this run
+  // The output buffer: used_ bytes of records not yet written out.
+  std::unique_ptr<char[]> buffer_;
+  std::size_t capacity_ = 0;
+  std::size_t used_ = 0;
+  std::uint64_t written_ = 0;  // bytes that reached the file
+  // The end offset of every record still in the buffer, and of the last
+  // complete record that reached the file.
+  std::vector<std::uint64_t> recordEnds_;
+  std::uint64_t completeOnFile_ = 0;
 };
 
 }  // namespace vexlo::report

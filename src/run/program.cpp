@@ -13,6 +13,7 @@
 #include "report/layouts.h"
 #include "report/record_builder.h"
 #include "report/report_file.h"
+#include "report/table_rows.h"
 #include "run/options.h"
 #include "run/report_failures.h"
 #include "run/solar.h"
@@ -29,24 +30,19 @@ constexpr int kNormalEndStatus = 3;
 
 constexpr const char* kCompletionNotice = "Program Completed\nPress Enter to Continue.";
 
-// Both tables go to the report through the record builder.
+// Both tables go to the report through its row writer.
 class ReportRows final : public RowWriter {
  public:
   explicit ReportRows(report::ReportFile& file) : file_(file) {}
 
   void writeFirstTableRow(const FirstTableRow& r) override {
-    const report::Value values[] = {report::integerValue(r.DOY),   report::realValue(r.RA),
-                                    report::realValue(r.LATITUDE), report::realValue(r.DR),
-                                    report::realValue(r.DELTA),    report::realValue(r.A),
-                                    report::realValue(r.OMEGA),    report::realValue(r.H),
-                                    report::realValue(r.SUMH),     report::realValue(r.B)};
-    report::writeRecords(report::layouts::kFirstTableRow, values, file_);
+    const float reals[] = {r.RA, r.LATITUDE, r.DR, r.DELTA, r.A, r.OMEGA, r.H, r.SUMH, r.B};
+    report::writeFirstTableRow(file_, r.DOY, reals);
   }
 
   void writeSecondTableRow(const SecondTableRow& r) override {
-    const report::Value values[] = {report::integerValue(r.DOY), report::realValue(r.H),
-                                    report::realValue(r.SUMH), report::realValue(r.P)};
-    report::writeRecords(report::layouts::kSecondTableRow, values, file_);
+    const float reals[] = {r.H, r.SUMH, r.P};
+    report::writeSecondTableRow(file_, r.DOY, reals);
   }
 
  private:
