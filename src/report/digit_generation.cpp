@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <bit>
 
+#include "report/powers_of_ten.h"
+
 namespace vexlo::report {
 namespace {
 
-constexpr double kPowerOfTen[14] = {1e0, 1e1, 1e2, 1e3,  1e4,  1e5,  1e6,
-                                    1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13};
-// 10^(14m - 56) for m = 1 to 7.
-constexpr double kScale[8] = {0.0, 1e-42, 1e-28, 1e-14, 1e0, 1e14, 1e28, 1e42};
 // Half a unit of the u-th digit after the point.
 constexpr double kHalfUnit[10] = {5e-1, 5e-2, 5e-3, 5e-4, 5e-5, 5e-6, 5e-7, 5e-8, 5e-9, 5e-10};
 
@@ -77,7 +75,7 @@ DecimalDigits generate(float value, int decimals, Kept kept) {
   int h = truncateToInt(binaryExponent(bits, magnitude) * 0.301029995664);
   const int s = 56 - h;
   const int m = truncateToInt(s * 0.07142857142857142);
-  double x = (kPowerOfTen[s - 14 * m] * kScale[m]) * static_cast<double>(magnitude);
+  double x = (kPowersOfTen[s - 14 * m] * kScalesByFourteen[m]) * static_cast<double>(magnitude);
   for (int k = 0; k < 2 && x >= 1.0; ++k) {
     x = x * 0.1;
     ++h;
