@@ -6,6 +6,7 @@
 // order.
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace vexlo::report::digit_tables {
 
@@ -13,10 +14,12 @@ namespace vexlo::report::digit_tables {
 inline constexpr std::uint32_t kSmallNumbers = 1000;
 inline constexpr int kNumberColumns = 8;
 
-// kSignedNumbers[negative][n], n below 1000: n right-aligned in 8 columns,
-// with a minus sign in front when negative ("     365", "      -0").
+// kSignedNumbers[n] and kSignedNumbers[kNegative + n], n below 1000: n
+// right-aligned in 8 columns, with a minus sign in front in the second half
+// ("     365", "      -0").
+inline constexpr std::uint32_t kNegative = 1024;
 inline constexpr auto kSignedNumbers = [] {
-  std::array<std::array<std::uint64_t, kSmallNumbers>, 2> table{};
+  std::array<std::uint64_t, 2 * kNegative> table{};
   for (std::uint32_t negative = 0; negative < 2; ++negative) {
     for (std::uint32_t n = 0; n < kSmallNumbers; ++n) {
       char text[kNumberColumns];
@@ -31,11 +34,32 @@ inline constexpr auto kSignedNumbers = [] {
       std::uint64_t block = 0;
       for (int k = kNumberColumns - 1; k >= 0; --k)
         block = (block << 8) | static_cast<unsigned char>(text[k]);
-      table[negative][n] = block;
+      table[negative * kNegative + n] = block;
     }
   }
   return table;
 }();
+
+// The first `Count` characters of a block, stored at out.
+template <int Count>
+[[gnu::always_inline]] inline void storeCharacters(char* out, std::uint64_t block) {
+  static_assert(Count >= 1 && Count <= 8);
+  if constexpr (Count == 8) {
+    std::memcpy(out, &block, 8);
+  } else {
+    if constexpr (Count >= 4) {
+      const auto four = static_cast<std::uint32_t>(block);
+      std::memcpy(out, &four, 4);
+    }
+    constexpr int kDone = Count >= 4 ? 4 : 0;
+    if constexpr (Count - kDone >= 2) {
+      const auto two = static_cast<std::uint16_t>(block >> (8 * kDone));
+      std::memcpy(out + kDone, &two, 2);
+    }
+    if constexpr ((Count - kDone) % 2 != 0)
+      out[Count - 1] = static_cast<char>(block >> (8 * (Count - 1)));
+  }
+}
 
 // kPointAndThreeDigits[n], n below 1000: "." and n as three digits with
 // leading zeros (".045").

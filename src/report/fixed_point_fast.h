@@ -47,24 +47,25 @@ template <int Width>
 
   const std::uint32_t units = n / 1000;
   const std::uint32_t thousandths = n - units * 1000;
-  const std::uint32_t negative =
-      (std::bit_cast<std::uint32_t>(value) >> 31) & static_cast<std::uint32_t>(n != 0);
+  // The sign bit, moved to where the negative half of the table starts; a
+  // value that rounds to zero shows no sign.
+  std::uint32_t sign = (std::bit_cast<std::uint32_t>(value) >> 21) & digit_tables::kNegative;
+  if (n == 0) sign = 0;
   // The sign and the digits before the point, right-aligned in 8 columns.
   std::uint64_t whole;
   if (units < 1000) {
-    whole = kSignedNumbers[negative][units];
+    whole = kSignedNumbers[sign + units];
   } else {
     const std::uint32_t high = units / 1000;  // below 100: three columns
     const std::uint32_t low = units - high * 1000;
-    whole = (kSignedNumbers[negative][high] >> 24) |
+    whole = (kSignedNumbers[sign + high] >> 24) |
             (static_cast<std::uint64_t>(kPointAndThreeDigits[low] >> 8) << 40);
   }
   if constexpr (kWhole <= 8) {
-    const std::uint64_t last = whole >> (8 * (8 - kWhole));
-    std::memcpy(out, &last, kWhole);
+    digit_tables::storeCharacters<kWhole>(out, whole >> (8 * (8 - kWhole)));
   } else {
     std::memset(out, ' ', kWhole - 8);
-    std::memcpy(out + kWhole - 8, &whole, 8);
+    digit_tables::storeCharacters<8>(out + kWhole - 8, whole);
   }
   std::memcpy(out + kWhole, &kPointAndThreeDigits[thousandths], 4);
   return true;

@@ -24,9 +24,9 @@ template <int Width>
   const std::uint32_t magnitude =
       negative ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
   if (magnitude >= digit_tables::kSmallNumbers) return false;
-  const std::uint64_t last =
-      digit_tables::kSignedNumbers[negative ? 1 : 0][magnitude] >> (8 * (8 - Width));
-  std::memcpy(out, &last, Width);
+  const std::uint32_t sign = negative ? digit_tables::kNegative : 0;
+  digit_tables::storeCharacters<Width>(
+      out, digit_tables::kSignedNumbers[sign + magnitude] >> (8 * (8 - Width)));
   return true;
 }
 

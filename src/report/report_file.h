@@ -5,6 +5,7 @@
 // after them. A run that ends before its first write leaves an existing
 // file as it was.
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -59,9 +60,7 @@ class ReportFile final : public RecordSink {
     return buffer_.get() + used_;
   }
   void endRecord(std::size_t length) {
-    char* end = buffer_.get() + used_ + length;
-    end[0] = terminator_[0];
-    end[1] = terminator_[1];
+    std::memcpy(buffer_.get() + used_ + length, terminator_, kTerminatorRoom);
     used_ += length + terminatorLength_;
     recordEnds_.push_back(written_ + used_);
     if (used_ >= bufferSize_) [[unlikely]]

@@ -9,6 +9,12 @@
 namespace vexlo::report {
 namespace {
 
+// The fields of each plan, in the order of its values.
+static_assert(kFirstTablePlan.fieldCount == 10 && kFirstTablePlan.integers == 1 &&
+              kFirstTablePlan.fields[0].isInteger);
+static_assert(kSecondTablePlan.fieldCount == 4 && kSecondTablePlan.integers == 1 &&
+              kSecondTablePlan.fields[0].isInteger);
+
 // The shorter ways decline rarely: the procedure then edits the field, out
 // of the way of the row's own code.
 [[gnu::noinline]] void editFixedByProcedure(float value, int width, int decimals, char* out) {
@@ -19,70 +25,106 @@ namespace {
 }
 
 template <PlannedField Field>
-[[gnu::always_inline]] inline void editField(std::int32_t integer, const float* reals, char* row) {
-  char* const out = row + Field.column;
-  if constexpr (Field.isInteger) {
-    if constexpr (Field.width >= 4 && Field.width <= 8) {
-      if (trySmallInteger<Field.width>(integer, out)) return;
-    }
-    editIntegerOutOfLine(integer, Field.width, out);
-  } else {
-    const float value = reals[Field.value];
-    if constexpr (Field.decimals == 3 && Field.width >= 10 && Field.width <= 16) {
-      if (tryThreeDecimals<Field.width>(value, out)) return;
-    }
-    editFixedByProcedure(value, Field.width, Field.decimals, out);
+[[gnu::always_inline]] inline void editReal(float value, char* out) {
+  if constexpr (Field.decimals == 3 && Field.width >= 10 && Field.width <= 16) {
+    if (tryThreeDecimals<Field.width>(value, out)) return;
   }
+  editFixedByProcedure(value, Field.width, Field.decimals, out);
 }
 
-template <const RowPlan& Plan, std::size_t... F, std::size_t... T>
-[[gnu::always_inline]] inline void formatRow(std::int32_t integer, const float* reals, char* out,
-                                             std::index_sequence<F...>, std::index_sequence<T...>) {
-  (std::memcpy(out + Plan.texts[T].column, Plan.characters.data() + Plan.texts[T].column,
+template <PlannedField Field>
+[[gnu::always_inline]] inline void editInteger(std::int32_t value, char* out) {
+  if constexpr (Field.width >= 4 && Field.width <= 8) {
+    if (trySmallInteger<Field.width>(value, out)) return;
+  }
+  editIntegerOutOfLine(value, Field.width, out);
+}
+
+// A field whose value is the same in every row of a run of days: edited
+// once, then copied.
+template <PlannedField Field>
+class RepeatedField {
+ public:
+  explicit RepeatedField(float value) { editReal<Field>(value, text_); }
+  void copyInto(char* row) const { std::memcpy(row + Field.column, text_, Field.width); }
+
+ private:
+  char text_[Field.width];
+};
+
+// The text between the fields: the layout's literals and skipped columns.
+template <const RowPlan& Plan, std::size_t... T>
+[[gnu::always_inline]] inline void placeTexts(char* row, std::index_sequence<T...>) {
+  (std::memcpy(row + Plan.texts[T].column, Plan.characters.data() + Plan.texts[T].column,
                static_cast<std::size_t>(Plan.texts[T].length)),
    ...);
-  (editField<Plan.fields[F]>(integer, reals, out), ...);
 }
 
-// One integer, the day, and then reals: the rows of both tables.
-template <const RowPlan& Plan, std::size_t Reals>
-[[gnu::always_inline]] inline void formatTableRow(std::int32_t day,
-                                                  std::span<const float, Reals> reals, char* out) {
-  static_assert(Plan.integers == 1 && Plan.reals == static_cast<int>(Reals));
-  static_assert(Plan.fields[0].isInteger, "the day comes first");
-  formatRow<Plan>(day, reals.data(), out, std::make_index_sequence<Plan.fieldCount>(),
-                  std::make_index_sequence<Plan.textCount>());
+template <const RowPlan& Plan>
+[[gnu::always_inline]] inline void placeTexts(char* row) {
+  placeTexts<Plan>(row, std::make_index_sequence<Plan.textCount>());
 }
 
-template <const RowPlan& Plan, std::size_t Reals>
-void writeTableRow(ReportFile& file, std::int32_t day, std::span<const float, Reals> reals) {
-  constexpr auto length = static_cast<std::size_t>(Plan.length);
-  char* const out = file.beginRecord(length);
-  if (out == nullptr) return;
-  formatTableRow<Plan>(day, reals, out);
-  file.endRecord(length);
+using Latitude = RepeatedField<kFirstTablePlan.fields[2]>;
+using TotalOfTheYear = RepeatedField<kSecondTablePlan.fields[2]>;
+
+[[gnu::always_inline]] inline void formatFirst(std::int32_t DOY, const FirstTableColumns& c,
+                                               std::size_t d, const Latitude& latitude, char* row) {
+  constexpr const RowPlan& plan = kFirstTablePlan;
+  placeTexts<plan>(row);
+  editInteger<plan.fields[0]>(DOY, row + plan.fields[0].column);
+  editReal<plan.fields[1]>(c.RA[d], row + plan.fields[1].column);
+  latitude.copyInto(row);
+  editReal<plan.fields[3]>(c.DR[d], row + plan.fields[3].column);
+  editReal<plan.fields[4]>(c.DELTA[d], row + plan.fields[4].column);
+  editReal<plan.fields[5]>(c.A[d], row + plan.fields[5].column);
+  editReal<plan.fields[6]>(c.OMEGA[d], row + plan.fields[6].column);
+  editReal<plan.fields[7]>(c.H[d], row + plan.fields[7].column);
+  editReal<plan.fields[8]>(c.SUMH[d], row + plan.fields[8].column);
+  editReal<plan.fields[9]>(c.B[d], row + plan.fields[9].column);
+}
+
+[[gnu::always_inline]] inline void formatSecond(std::int32_t DOY, const SecondTableColumns& c,
+                                                std::size_t d, const TotalOfTheYear& total,
+                                                char* row) {
+  constexpr const RowPlan& plan = kSecondTablePlan;
+  placeTexts<plan>(row);
+  editInteger<plan.fields[0]>(DOY, row + plan.fields[0].column);
+  editReal<plan.fields[1]>(c.H[d], row + plan.fields[1].column);
+  total.copyInto(row);
+  editReal<plan.fields[3]>(c.P[d], row + plan.fields[3].column);
 }
 
 }  // namespace
 
-void formatFirstTableRow(std::int32_t day, std::span<const float, kFirstTableReals> reals,
-                         char* out) {
-  formatTableRow<kFirstTablePlan>(day, reals, out);
+void writeFirstTableRows(ReportFile& file, std::int32_t firstDay, std::int32_t days,
+                         const FirstTableColumns& columns) {
+  const Latitude latitude(columns.LATITUDE);
+  for (std::int32_t k = 0; k < days; ++k) {
+    char* const row = file.beginRecord(kFirstTableRowLength);
+    if (row == nullptr) return;
+    formatFirst(firstDay + k, columns, static_cast<std::size_t>(k), latitude, row);
+    file.endRecord(kFirstTableRowLength);
+  }
 }
 
-void formatSecondTableRow(std::int32_t day, std::span<const float, kSecondTableReals> reals,
-                          char* out) {
-  formatTableRow<kSecondTablePlan>(day, reals, out);
+void writeSecondTableRows(ReportFile& file, std::int32_t firstDay, std::int32_t days,
+                          const SecondTableColumns& columns) {
+  const TotalOfTheYear total(columns.SUMH);
+  for (std::int32_t k = 0; k < days; ++k) {
+    char* const row = file.beginRecord(kSecondTableRowLength);
+    if (row == nullptr) return;
+    formatSecond(firstDay + k, columns, static_cast<std::size_t>(k), total, row);
+    file.endRecord(kSecondTableRowLength);
+  }
 }
 
-void writeFirstTableRow(ReportFile& file, std::int32_t day,
-                        std::span<const float, kFirstTableReals> reals) {
-  writeTableRow<kFirstTablePlan>(file, day, reals);
+void formatFirstTableRow(std::int32_t DOY, const FirstTableColumns& columns, char* out) {
+  formatFirst(DOY, columns, 0, Latitude(columns.LATITUDE), out);
 }
 
-void writeSecondTableRow(ReportFile& file, std::int32_t day,
-                         std::span<const float, kSecondTableReals> reals) {
-  writeTableRow<kSecondTablePlan>(file, day, reals);
+void formatSecondTableRow(std::int32_t DOY, const SecondTableColumns& columns, char* out) {
+  formatSecond(DOY, columns, 0, TotalOfTheYear(columns.SUMH), out);
 }
 
 }  // namespace vexlo::report

@@ -28,19 +28,27 @@ constexpr int kNormalEndStatus = 3;
 
 constexpr const char* kCompletionNotice = "Program Completed\nPress Enter to Continue.";
 
-// Both tables go to the report through its row writer.
+// Both tables go to the report through its row writer, a run of days at a
+// time.
 class ReportRows final : public RowWriter {
  public:
   explicit ReportRows(report::ReportFile& file) : file_(file) {}
 
   void writeFirstTableRow(const FirstTableRow& r) override {
-    const float reals[] = {r.RA, r.LATITUDE, r.DR, r.DELTA, r.A, r.OMEGA, r.H, r.SUMH, r.B};
-    report::writeFirstTableRow(file_, r.DOY, reals);
+    writeFirstTableRows(r.DOY, 1,
+                        {&r.RA, r.LATITUDE, &r.DR, &r.DELTA, &r.A, &r.OMEGA, &r.H, &r.SUMH, &r.B});
+  }
+  void writeSecondTableRow(const SecondTableRow& r) override {
+    writeSecondTableRows(r.DOY, 1, {&r.H, r.SUMH, &r.P});
   }
 
-  void writeSecondTableRow(const SecondTableRow& r) override {
-    const float reals[] = {r.H, r.SUMH, r.P};
-    report::writeSecondTableRow(file_, r.DOY, reals);
+  void writeFirstTableRows(std::int32_t firstDay, std::int32_t days,
+                           const FirstTableColumns& columns) override {
+    report::writeFirstTableRows(file_, firstDay, days, columns);
+  }
+  void writeSecondTableRows(std::int32_t firstDay, std::int32_t days,
+                            const SecondTableColumns& columns) override {
+    report::writeSecondTableRows(file_, firstDay, days, columns);
   }
 
  private:

@@ -57,24 +57,34 @@ std::string builtRecord(Layout layout, std::int32_t day, const std::vector<float
 }
 
 // A row with guard bytes around it that must stay as they were.
-template <std::size_t Reals, typename Format>
-std::string formatted(std::size_t length, std::int32_t day, const std::vector<float>& reals,
-                      Format format) {
+template <typename Format>
+std::string formatted(std::size_t length, Format format) {
   std::string buffer(length + 32, '#');
-  format(day, std::span<const float, Reals>(reals.data(), Reals), buffer.data() + 16);
+  format(buffer.data() + 16);
   EXPECT_EQ(buffer.substr(0, 16), std::string(16, '#'));
   EXPECT_EQ(buffer.substr(16 + length), std::string(16, '#'));
   return buffer.substr(16, length);
 }
 
+// RA, LATITUDE, DR, DELTA, A, OMEGA, H, SUMH, B of one day.
+std::string firstRow(std::int32_t day, const std::vector<float>& v) {
+  const FirstTableColumns columns{&v[0], v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8]};
+  return formatted(kFirstTableRowLength,
+                   [&](char* out) { formatFirstTableRow(day, columns, out); });
+}
+
+// H, SUMH, P of one day.
+std::string secondRow(std::int32_t day, const std::vector<float>& v) {
+  const SecondTableColumns columns{&v[0], v[1], &v[2]};
+  return formatted(kSecondTableRowLength,
+                   [&](char* out) { formatSecondTableRow(day, columns, out); });
+}
+
 void expectSameRows(std::int32_t day, const std::vector<float>& reals) {
-  std::vector<float> first(reals.begin(), reals.begin() + kFirstTableReals);
-  EXPECT_EQ((formatted<kFirstTableReals>(kFirstTableRowLength, day, first, formatFirstTableRow)),
-            builtRecord(layouts::kFirstTableRow, day, first));
-  std::vector<float> second(reals.begin(), reals.begin() + kSecondTableReals);
-  EXPECT_EQ(
-      (formatted<kSecondTableReals>(kSecondTableRowLength, day, second, formatSecondTableRow)),
-      builtRecord(layouts::kSecondTableRow, day, second));
+  const std::vector<float> first(reals.begin(), reals.begin() + 9);
+  EXPECT_EQ(firstRow(day, first), builtRecord(layouts::kFirstTableRow, day, first));
+  const std::vector<float> second(reals.begin(), reals.begin() + 3);
+  EXPECT_EQ(secondRow(day, second), builtRecord(layouts::kSecondTableRow, day, second));
 }
 
 TEST(TableRows, ReportRowsAreTheBuildersRecords) {
@@ -82,12 +92,11 @@ TEST(TableRows, ReportRowsAreTheBuildersRecords) {
   const std::vector<float> day1 = {10.726f, 45.0f,   1.032995f, -0.4016f, 0.4247f,
                                    1.1321f, 8.6488f, 8.6488f,   0.2763f};
   expectSameRows(1, day1);
-  EXPECT_EQ((formatted<kFirstTableReals>(kFirstTableRowLength, 1, day1, formatFirstTableRow)),
+  EXPECT_EQ(firstRow(1, day1),
             "    1    10.726      45.000     1.033    -0.402     0.425     1.132     8.649     "
             "8.649     0.276");
   const std::vector<float> share = {8.6488f, 4379.99951171875f, 0.19746f};
-  EXPECT_EQ((formatted<kSecondTableReals>(kSecondTableRowLength, 1, share, formatSecondTableRow)),
-            "    1      8.649   4380.000      0.197");
+  EXPECT_EQ(secondRow(1, share), "    1      8.649   4380.000      0.197");
 }
 
 TEST(TableRows, UnusualValuesAndDaysGiveTheBuildersRecords) {
@@ -102,8 +111,7 @@ TEST(TableRows, UnusualValuesAndDaysGiveTheBuildersRecords) {
   for (const std::int32_t day : days) {
     for (std::size_t shift = 0; shift < unusual.size(); ++shift) {
       std::vector<float> reals;
-      for (std::size_t k = 0; k < kFirstTableReals; ++k)
-        reals.push_back(unusual[(shift + k) % unusual.size()]);
+      for (std::size_t k = 0; k < 9; ++k) reals.push_back(unusual[(shift + k) % unusual.size()]);
       SCOPED_TRACE("day " + std::to_string(day) + ", shift " + std::to_string(shift));
       expectSameRows(day, reals);
     }
@@ -116,7 +124,7 @@ TEST(TableRows, RandomValuesGiveTheBuildersRecords) {
   std::uniform_real_distribution<float> reportRange(-5000.0f, 5000.0f);
   for (int row = 0; row < 2000; ++row) {
     std::vector<float> reals;
-    for (std::size_t k = 0; k < kFirstTableReals; ++k)
+    for (std::size_t k = 0; k < 9; ++k)
       reals.push_back(row % 2 ? bits(anyBits(random)) : reportRange(random));
     expectSameRows(row % 400, reals);
   }
