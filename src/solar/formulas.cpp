@@ -79,13 +79,20 @@ YearOutcome computeYear(float LATITUDE, PolarPolicy polar, const YearColumns& ou
   const float sinPhi = sine(PHI, refuse);
   const float cosPhi = cosine(PHI, refuse);
 
+  // Each quantity goes to its column as soon as it is known, so that few
+  // values are held across the calls of the elementary functions.
   float SUMH = 0.0f;
   for (std::int32_t DOY = 1; DOY <= N; ++DOY) {
     refuse.day = DOY;
-    const DayOfYear& day = kDaysOfYear[static_cast<std::size_t>(DOY - 1)];
+    const std::size_t d = static_cast<std::size_t>(DOY - 1);
+    const DayOfYear& day = kDaysOfYear[d];
+    if (to.DOY) to.DOY[d] = DOY;
+    to.DR[d] = day.DR;
+    to.DELTA[d] = day.DELTA;
 
     const float A = formula([](auto sp, auto cp, auto td) { return -((sp / cp) * td); }, sinPhi,
                             cosPhi, day.tanDelta);
+    to.A[d] = A;
 
     // The arc cosine of A, as pi/2 minus the arc sine.
     const float q = formula([](auto a) { return kOne - a * a; }, A);
@@ -98,28 +105,19 @@ YearOutcome computeYear(float LATITUDE, PolarPolicy polar, const YearColumns& ou
       const float r = formula([](auto a, auto root) { return a / root; }, A, s);
       OMEGA = formula([](auto t) { return kHalfPi - t; }, arctangent(r));
     }
+    to.OMEGA[d] = OMEGA;
 
     const float H = formula([](auto w) { return (kHoursPerDay * w) / kPi; }, OMEGA);
     SUMH = formula([](auto h, auto sum) { return h + sum; }, H, SUMH);
+    to.H[d] = H;
+    to.SUMH[d] = SUMH;
 
     const float sinOmega = sine(OMEGA, refuse);
     const float B = formula([](auto sp, auto w, auto sd, auto cp, auto cd,
                                auto sw) { return ((sp * w) * sd) + ((cp * cd) * sw); },
                             sinPhi, OMEGA, day.sinDelta, cosPhi, day.cosDelta, sinOmega);
-
-    const float RA =
-        formula([](auto factor, auto b) { return factor * b; }, day.radiationFactor, B);
-
-    const std::size_t d = static_cast<std::size_t>(DOY - 1);
-    if (to.DOY) to.DOY[d] = DOY;
-    to.RA[d] = RA;
-    to.DR[d] = day.DR;
-    to.DELTA[d] = day.DELTA;
-    to.A[d] = A;
-    to.OMEGA[d] = OMEGA;
-    to.H[d] = H;
-    to.SUMH[d] = SUMH;
     to.B[d] = B;
+    to.RA[d] = formula([](auto factor, auto b) { return factor * b; }, day.radiationFactor, B);
 
     // The year ends here, without shares, as vexlo's report run does.
     if (polarDay && polar == PolarPolicy::stop) {
