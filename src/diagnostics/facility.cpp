@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <optional>
 
 #include "diagnostics/catalogue.h"
 #include "diagnostics/diagnostics.h"
@@ -20,6 +21,7 @@ constexpr std::string_view kMainRoutine = "_MAIN__";
 struct State {
   Settings settings;
   int exitStatus = 0;
+  std::optional<int> statusBeforeEndCall;
   int total = 0;
   bool ending = false;
   bool noticeInProgress = false;
@@ -106,7 +108,10 @@ void raise(const Request& request) {
   const CatalogueEntry* entry = findEntry(request.number);
   if (entry == nullptr) entry = findEntry(22);  // an uncatalogued number is a failed call of ours
   if (s.settings.ignoreMode) {
-    if (entry->stopCount == 1 && !s.ending) throw RunEnd{};
+    if (entry->stopCount == 1) {
+      if (!s.ending) throw RunEnd{};
+      if (s.statusBeforeEndCall) s.exitStatus = *s.statusBeforeEndCall;
+    }
     return;
   }
   raiseExitStatus(entry->severity);
@@ -161,6 +166,11 @@ void setUnitFileName(int unit, std::string name) { state().unitFileNames[unit] =
 int exitStatus() { return state().exitStatus; }
 void setExitStatus(int status) { state().exitStatus = status; }
 void raiseExitStatus(int severity) { state().exitStatus = std::max(state().exitStatus, severity); }
+void endCall(int status) {
+  State& s = state();
+  s.statusBeforeEndCall = s.exitStatus;
+  s.exitStatus = status;
+}
 
 void markEnding() { state().ending = true; }
 bool isEnding() { return state().ending; }

@@ -2,6 +2,7 @@
 
 #include "diagnostics/catalogue.h"
 #include "diagnostics/message.h"
+#include "report/fault_cut_back.h"
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -143,9 +144,10 @@ std::uintptr_t findStackLow() {
 }
 
 // Everything below runs inside the signal handler: write(2), open(2),
-// close(2) and _exit(2) only. It is built without sanitizer checks, whose
-// run-time is not async-signal-safe and whose clean-up before _exit expects
-// the thread's own stack, not the alternate one.
+// close(2), _exit(2) and the report's cut-back (fstat(2), ftruncate(2))
+// only. It is built without sanitizer checks, whose run-time is not
+// async-signal-safe and whose clean-up before _exit expects the thread's
+// own stack, not the alternate one.
 #define VEXLO_IN_SIGNAL_HANDLER __attribute__((no_sanitize("address", "undefined")))
 
 VEXLO_IN_SIGNAL_HANDLER
@@ -213,11 +215,15 @@ FaultKind classify(int signal, const siginfo_t& info) {
 VEXLO_IN_SIGNAL_HANDLER
 void onFault(int signal, siginfo_t* info, void*) {
   if (handlingFault) {
+    report::cutBackAfterFault();
     const Line* const line[] = {&guard.secondFault};
     writeToConsole(line, 1, -1);
     _exit(kFaultExitStatus);
   }
   handlingFault = 1;
+  // The report first: whatever happens to the lines, it keeps its complete
+  // records and nothing after them.
+  report::cutBackAfterFault();
   if (guard.hook != nullptr) guard.hook();
   reportFault(classify(signal, *info));
 }
