@@ -9,32 +9,44 @@
 namespace vexlo::report {
 namespace {
 
-// A signal handler may only read lock-free atomics.
+// The handler interrupts the writer on its own thread, never while a slot
+// it can see is half written: the writer fills the other slot, then
+// switches. A signal handler may only read lock-free atomics.
+struct Armed {
+  int fd = -1;
+  PendingWrite write;
+};
+Armed slots[2];
+std::atomic<int> current{-1};  // -1: nothing armed
 static_assert(std::atomic<int>::is_always_lock_free);
-static_assert(std::atomic<std::int64_t>::is_always_lock_free);
-
-std::atomic<int> armedFd{-1};
-std::atomic<std::int64_t> armedLength{0};
 
 }  // namespace
 
-void armFaultCutBack(int fd, std::uint64_t completeRecordsEnd) {
-  armedLength.store(static_cast<std::int64_t>(completeRecordsEnd));
-  armedFd.store(fd);
+void armFaultCutBack(int fd, const PendingWrite& write) {
+  const int next = current.load() == 0 ? 1 : 0;
+  slots[next] = {fd, write};
+  current.store(next);
 }
 
-// The descriptor goes first, before it is closed and its number reused.
-void disarmFaultCutBack() { armedFd.store(-1); }
+// Before the descriptor is closed and its number can be reused.
+void disarmFaultCutBack() { current.store(-1); }
 
-// fstat and ftruncate are async-signal-safe; the sanitizers' checks are not.
+// lseek, fstat and ftruncate are async-signal-safe; the sanitizers' checks
+// are not.
 __attribute__((no_sanitize("address", "undefined"))) void cutBackAfterFault() {
-  const int fd = armedFd.load();
-  if (fd < 0) return;
-  const std::int64_t length = armedLength.load();
+  const int index = current.load();
+  if (index < 0) return;
+  const Armed& armed = slots[index];
   const int savedErrno = errno;
+  const off_t offset = lseek(armed.fd, 0, SEEK_CUR);
   struct stat status;
-  if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > length) {
-    while (ftruncate(fd, static_cast<off_t>(length)) != 0 && errno == EINTR) {
+  if (offset > 0 && fstat(armed.fd, &status) == 0 && S_ISREG(status.st_mode)) {
+    const std::uint64_t reached = static_cast<std::uint64_t>(offset);
+    const std::uint64_t length =
+        reached >= armed.write.end ? armed.write.completeAfter : armed.write.completeBefore;
+    if (static_cast<std::uint64_t>(status.st_size) > length) {
+      while (ftruncate(armed.fd, static_cast<off_t>(length)) != 0 && errno == EINTR) {
+      }
     }
   }
   errno = savedErrno;

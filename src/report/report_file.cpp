@@ -102,10 +102,11 @@ bool ReportFile::flushFullBuffer() {
 }
 
 bool ReportFile::writeOut(std::size_t size) {
+  const std::uint64_t end = written_ + size;
+  armFaultCutBack(fd_, {completeRecordsWithin(written_), end, completeRecordsWithin(end)});
   std::size_t written = 0;
   const platform::FileResult result = platform::writeBytes(fd_, buffer_.data(), size, written);
   written_ += written;
-  if (written_ > 0) armFaultCutBack(fd_, lastCompleteRecordEnd());
   if (!result.ok) {
     writeFailed_ = true;
     buffer_.clear();
@@ -116,8 +117,8 @@ bool ReportFile::writeOut(std::size_t size) {
   return true;
 }
 
-std::uint64_t ReportFile::lastCompleteRecordEnd() const {
-  auto after = std::upper_bound(recordEnds_.begin(), recordEnds_.end(), written_);
+std::uint64_t ReportFile::completeRecordsWithin(std::uint64_t bytes) const {
+  auto after = std::upper_bound(recordEnds_.begin(), recordEnds_.end(), bytes);
   return after == recordEnds_.begin() ? 0 : *(after - 1);
 }
 
@@ -138,7 +139,7 @@ void ReportFile::close() {
     // complete records only. A file this run has not changed keeps its
     // old content.
     if (written_ > 0) {
-      const platform::FileResult cut = platform::cutBack(fd_, lastCompleteRecordEnd());
+      const platform::FileResult cut = platform::cutBack(fd_, completeRecordsWithin(written_));
       if (!cut.ok) failWriting(cut.failure);
     }
   }

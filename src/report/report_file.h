@@ -59,7 +59,8 @@ class ReportFile final : public RecordSink {
   bool writeOut(std::size_t size);
   void fail(ReportFailure::Kind kind, platform::FileFailure call = {});
   void failWriting(platform::FileFailure call);
-  std::uint64_t lastCompleteRecordEnd() const;
+  // Where the last record that lies wholly within the first `bytes` ends.
+  std::uint64_t completeRecordsWithin(std::uint64_t bytes) const;
 
   ReportFailureHandler onFailure_;
   std::string terminator_;

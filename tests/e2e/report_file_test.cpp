@@ -9,13 +9,6 @@
 namespace e2e {
 namespace {
 
-std::string oldReport(std::size_t size) {
-  std::string bytes;
-  while (bytes.size() < size) bytes += "an older report line\r\n";
-  bytes.resize(size);
-  return bytes;
-}
-
 Scenario withExistingFile(std::string input, std::string bytes, mode_t mode = 0644) {
   Scenario scenario = pipedInput(std::move(input));
   scenario.existing = {ExistingReport::Kind::File, std::move(bytes), mode, {}};
@@ -26,7 +19,7 @@ TEST(ReportFile, OlderReportIsOverwrittenAndCutToThisRun) {
   for (std::size_t oldSize :
        {std::size_t{200000}, std::size_t{50833}, std::size_t{10}, std::size_t{0}}) {
     SCOPED_TRACE("existing file of " + std::to_string(oldSize) + " bytes");
-    Result r = run(withExistingFile("45\n", oldReport(oldSize)));
+    Result r = run(withExistingFile("45\n", olderReport(oldSize)));
     ASSERT_TRUE(r.finishedCleanly()) << r.describe();
     EXPECT_EQ(r.exitCode, 3);
     EXPECT_EQ(r.err, kNotice);
@@ -36,7 +29,7 @@ TEST(ReportFile, OlderReportIsOverwrittenAndCutToThisRun) {
 }
 
 TEST(ReportFile, RunEndedAtThePromptLeavesAnExistingFileUntouched) {
-  const std::string old = oldReport(200000);
+  const std::string old = olderReport(200000);
   Result r = run(withExistingFile("", old));
   ASSERT_TRUE(r.finishedCleanly()) << r.describe();
   EXPECT_EQ(r.exitCode, 12);
@@ -61,7 +54,7 @@ TEST(ReportFile, ReadOnlyReportIsRefusedAfterTheLatitude) {
   // The owner's write bit decides, also for root, who could write anyway.
   for (mode_t mode : {mode_t{0444}, mode_t{0466}, mode_t{0400}}) {
     SCOPED_TRACE("mode " + std::to_string(mode));
-    const std::string old = oldReport(1000);
+    const std::string old = olderReport(1000);
     Result r = run(withExistingFile("45\n", old, mode));
     ASSERT_TRUE(r.finishedCleanly()) << r.describe();
     EXPECT_EQ(r.exitCode, 12) << r.describe();
@@ -73,7 +66,7 @@ TEST(ReportFile, ReadOnlyReportIsRefusedAfterTheLatitude) {
 }
 
 TEST(ReportFile, ReadOnlyReportIsNotTouchedWhenTheRunEndsAtThePrompt) {
-  const std::string old = oldReport(1000);
+  const std::string old = olderReport(1000);
   Result r = run(withExistingFile("", old, 0444));
   ASSERT_TRUE(r.finishedCleanly()) << r.describe();
   EXPECT_EQ(r.exitCode, 12);
@@ -140,7 +133,7 @@ TEST(ReportFile, RefusedCreationFailsBeforeThePrompt) {
 TEST(ReportFile, ExistingFileInAnUnwritableDirectoryIsStillWritten) {
   // Nothing but the file itself is written: no temporary file beside it.
   if (!canDenyDirectoryWrites()) GTEST_SKIP() << "cannot drop the override capabilities here";
-  Scenario scenario = withExistingFile("45\n", oldReport(200000), 0644);
+  Scenario scenario = withExistingFile("45\n", olderReport(200000), 0644);
   scenario.unwritableDirectory = true;
   Result r = run(scenario);
   ASSERT_TRUE(r.finishedCleanly()) << r.describe();
