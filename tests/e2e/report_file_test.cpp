@@ -1,6 +1,7 @@
 // The report file as found before the run: reused, cut back, left alone
 // when the run ends at the prompt, and the diagnostics when it cannot be
-// written.
+// written: read-only, a directory, a FIFO, another user's, on a read-only
+// file system.
 #include <gtest/gtest.h>
 
 #include "e2e/expectations.h"
@@ -152,6 +153,115 @@ TEST(ReportFile, SymlinkToAFileIsFollowed) {
   EXPECT_EQ(r.exitCode, 3) << r.describe();
   ASSERT_EQ(r.files.count("target.out"), 1u);
   EXPECT_TRUE(sameReportAs(r.files["target.out"], "45\n"));
+}
+
+// ------------------------------------------- odd files under the name
+
+struct OddFileCase {
+  const char* what;
+  ExistingReport existing;
+  bool otherUser;
+  int exitCode;
+  std::string err;
+  ReportAfter::Kind kindAfter;
+};
+
+// Opening never blocks: a FIFO is opened without waiting for the other end,
+// then refused or written. A file the run may only read is refused for the
+// reason its read-write open was refused, not for the read-only descriptor
+// the fallback gave.
+TEST(ReportFile, OddFilesAreRefusedOrWrittenWithoutBlocking) {
+  const std::string old = olderReport(1000);
+  const std::string refusedWrite =
+      diagnosticThenNotice("Permission denied (WriteFile, errno=13, unit=15).\r\n");
+  const OddFileCase cases[] = {
+      {"a FIFO of mode 0444",
+       {ExistingReport::Kind::Fifo, {}, 0444, {}},
+       false,
+       12,
+       diagnosticThenNotice("Permission denied (unit=15).\r\n"),
+       ReportAfter::Kind::Other},
+      {"a FIFO of mode 0644, its buffer holds the report",
+       {ExistingReport::Kind::Fifo, {}, 0644, {}},
+       false,
+       3,
+       kNotice,
+       ReportAfter::Kind::Other},
+      {"another user's file of mode 0644",
+       {ExistingReport::Kind::File, old, 0644, {}},
+       true,
+       12,
+       refusedWrite,
+       ReportAfter::Kind::File},
+      {"another user's FIFO of mode 0644",
+       {ExistingReport::Kind::Fifo, {}, 0644, {}},
+       true,
+       12,
+       refusedWrite,
+       ReportAfter::Kind::Other},
+      {"another user's FIFO of mode 0444",
+       {ExistingReport::Kind::Fifo, {}, 0444, {}},
+       true,
+       12,
+       diagnosticThenNotice("Permission denied (unit=15).\r\n"),
+       ReportAfter::Kind::Other},
+      // Only the write-only open is allowed, and nothing reads the FIFO.
+      {"another user's FIFO of mode 0622",
+       {ExistingReport::Kind::Fifo, {}, 0622, {}},
+       true,
+       12,
+       diagnosticThenNotice("No such device or address (CreateFile, errno=6, unit=15).\r\n"),
+       ReportAfter::Kind::Other},
+  };
+  const bool otherUserAvailable = canRunAsOtherUser();
+  for (const OddFileCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.otherUser && !otherUserAvailable) {
+      ADD_FAILURE() << "cannot run as another user here (needs root and setpriv)";
+      continue;
+    }
+    Scenario scenario = pipedInput("45\n");
+    scenario.existing = c.existing;
+    scenario.otherUser = c.otherUser;
+    scenario.timeout = std::chrono::seconds(10);
+    Result r = run(scenario);
+    ASSERT_TRUE(r.finishedCleanly()) << r.describe();
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.describe();
+    EXPECT_EQ(r.out, kPromptRedirected);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.report.kind, c.kindAfter);
+    if (c.kindAfter == ReportAfter::Kind::File) {
+      EXPECT_TRUE(r.report.bytes == old);
+    }
+  }
+}
+
+TEST(ReportFile, ReadOnlyFileSystem) {
+  if (!canMountReadOnly()) GTEST_SKIP() << "cannot mount a read-only file system here";
+  const std::string old = olderReport(1000);
+  {
+    SCOPED_TRACE("an existing report: it may be read, not written");
+    Scenario scenario = withExistingFile("45\n", old);
+    scenario.readOnlyFileSystem = true;
+    Result r = run(scenario);
+    ASSERT_TRUE(r.finishedCleanly()) << r.describe();
+    EXPECT_EQ(r.exitCode, 12) << r.describe();
+    EXPECT_EQ(r.out, kPromptRedirected);
+    EXPECT_EQ(r.err,
+              diagnosticThenNotice("Read-only file system (WriteFile, errno=30, unit=15).\r\n"));
+    EXPECT_TRUE(r.report.bytes == old);
+  }
+  {
+    SCOPED_TRACE("no report: it cannot be created, before the prompt");
+    Scenario scenario = pipedInput("45\n");
+    scenario.readOnlyFileSystem = true;
+    Result r = run(scenario);
+    ASSERT_TRUE(r.finishedCleanly()) << r.describe();
+    EXPECT_EQ(r.exitCode, 12) << r.describe();
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, diagnosticThenNotice("Read-only file system (open, errno=30, unit=15).\r\n"));
+    EXPECT_EQ(r.report.kind, ReportAfter::Kind::Absent);
+  }
 }
 
 }  // namespace
