@@ -532,7 +532,10 @@ class Session {
   void startBesideRun(const std::string& input) {
     const std::string stem = root_ + "/beside-" + std::to_string(beside_.size());
     writeFile(stem + ".in", input);
-    const pid_t pid = startInDirectory(workDir_, stem + ".in", stem + ".err");
+    const int inputFd = open((stem + ".in").c_str(), O_RDONLY | O_CLOEXEC);
+    if (inputFd < 0) fail("open " + stem + ".in");
+    const pid_t pid = startInDirectory(workDir_, inputFd, stem + ".err");
+    close(inputFd);
     beside_.push_back({pid, result_.besideRuns.size(), stem + ".err"});
     result_.besideRuns.emplace_back();
   }
@@ -833,11 +836,10 @@ bool canMountReadOnly() {
 ScratchDirectory::ScratchDirectory() : path_(makeTempDir()) {}
 ScratchDirectory::~ScratchDirectory() { removeTree(path_); }
 
-pid_t startInDirectory(const std::string& directory, const std::string& inputPath,
-                       const std::string& errPath) {
+pid_t startInDirectory(const std::string& directory, int inputFd, const std::string& errPath) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, inputPath.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, inputFd, 0);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);
@@ -864,6 +866,13 @@ pid_t startInDirectory(const std::string& directory, const std::string& inputPat
     fail("posix_spawn " + program);
   }
   return pid;
+}
+
+bool isSleeping(pid_t pid) {
+  const std::string stat = readWholeFile("/proc/" + std::to_string(pid) + "/stat");
+  // The state follows the command name, which is in parentheses.
+  const size_t close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'S';
 }
 
 int waitForExit(pid_t pid) {

@@ -180,11 +180,13 @@ class ScratchDirectory {
   std::string path_;
 };
 
-// Starts the program in `directory` with standard input from `inputPath`,
-// standard output to /dev/null and standard error into `errPath`, in a
-// clean environment. Returns its process id.
-pid_t startInDirectory(const std::string& directory, const std::string& inputPath,
-                       const std::string& errPath);
+// Starts the program in `directory` with standard input from `inputFd`
+// (left open here), standard output to /dev/null and standard error into
+// `errPath`, in a clean environment. Returns its process id.
+pid_t startInDirectory(const std::string& directory, int inputFd, const std::string& errPath);
+// Whether a process started so is blocked, for example in its read of the
+// latitude.
+bool isSleeping(pid_t pid);
 // Waits for a process started so: its exit status, or minus the number of
 // the signal that ended it.
 int waitForExit(pid_t pid);
