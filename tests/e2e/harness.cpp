@@ -309,6 +309,9 @@ ChildLaunch prepareLaunch(const Scenario& scenario, const std::string& workDir,
   launch.program = launch.argStrings.front();
   for (const auto& arg : scenario.args) launch.argStrings.push_back(arg);
   launch.envStrings.push_back("PATH=/usr/bin:/bin");
+  // LeakSanitizer cannot work under ptrace and would fail the run.
+  if (kProgramIsSanitized && !scenario.straceOptions.empty())
+    launch.envStrings.push_back("ASAN_OPTIONS=detect_leaks=0");
   for (const auto& [name, value] : scenario.env) launch.envStrings.push_back(name + "=" + value);
   for (auto& s : launch.argStrings) launch.argv.push_back(s.data());
   launch.argv.push_back(nullptr);
