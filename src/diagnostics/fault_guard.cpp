@@ -144,8 +144,8 @@ std::uintptr_t findStackLow() {
 }
 
 // Everything below runs inside the signal handler: write(2), open(2),
-// close(2), _exit(2) and the report's cut-back (fstat(2), ftruncate(2))
-// only. It is built without sanitizer checks, whose run-time is not
+// close(2), _exit(2) and the report's cut-back (lseek(2), fstat(2),
+// ftruncate(2)) only. It is built without sanitizer checks, whose run-time is not
 // async-signal-safe and whose clean-up before _exit expects the thread's
 // own stack, not the alternate one.
 #define VEXLO_IN_SIGNAL_HANDLER __attribute__((no_sanitize("address", "undefined")))

@@ -5,8 +5,9 @@
 // completion notice and the rest of the end sequence do not run. A report
 // being written is first cut back to the complete records on disk.
 //
-// The handler only calls write(2), open(2), fstat(2), ftruncate(2) and
-// _exit(2); every text it writes is composed when the guard is installed.
+// The handler only calls write(2), open(2), lseek(2), fstat(2),
+// ftruncate(2) and _exit(2); every text it writes is composed when the
+// guard is installed.
 
 namespace vexlo::diagnostics {
 

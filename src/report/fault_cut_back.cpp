@@ -9,9 +9,9 @@
 namespace vexlo::report {
 namespace {
 
-// The handler interrupts the writer on its own thread, never while a slot
-// it can see is half written: the writer fills the other slot, then
-// switches. A signal handler may only read lock-free atomics.
+// The handler interrupts the writer on its own thread, so it must never see
+// a slot half written: the writer fills the slot not in use, then switches
+// the index, a lock-free atomic, over to it.
 struct Armed {
   int fd = -1;
   PendingWrite write;
