@@ -16,7 +16,7 @@ FileResult failed(const char* operation, bool lowLevel) {
   return {false, {operation, lowLevel, errno}};
 }
 
-Lookup created() { return {{}, {false, false, true, true}}; }
+Lookup created() { return {{}, {false, false, true}}; }
 
 // Creates the file through whatever the name leads to, without truncating:
 // a dangling symbolic link gets its target.
@@ -35,9 +35,7 @@ Lookup lookUp(const char* path) {
     if (errno == ENOENT) return {};
     return {failed("stat", true), {}};
   }
-  return {
-      {},
-      {true, S_ISDIR(status.st_mode), S_ISREG(status.st_mode), (status.st_mode & S_IWUSR) != 0}};
+  return {{}, {true, S_ISDIR(status.st_mode), (status.st_mode & S_IWUSR) != 0}};
 }
 
 Lookup findOrCreate(const char* path) {

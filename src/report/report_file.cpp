@@ -31,15 +31,15 @@ ReportFile::ReportFile(ReportFailureHandler onFailure, bool lineFeedOnly, std::s
   recordEnds_.reserve(1024);
 }
 
-void ReportFile::fail(ReportFailure::Kind kind, platform::FileFailure call) {
+void ReportFile::endRunOn(ReportFailure::Kind kind, platform::FileFailure call) {
   onFailure_(ReportFailure{kind, call, statement_});
 }
 
 // A descriptor that could only be opened for reading refuses every write
 // for the reason the read-write open was refused.
-void ReportFile::failWriting(platform::FileFailure call) {
+void ReportFile::endRunOnWriteFailure(platform::FileFailure call) {
   if (readWriteError_ != 0) call.error = readWriteError_;
-  fail(ReportFailure::Kind::Call, call);
+  endRunOn(ReportFailure::Kind::Call, call);
 }
 
 void ReportFile::connect(int statement) {
@@ -48,7 +48,7 @@ void ReportFile::connect(int statement) {
   if (!found.result.ok) {
     // Whatever stands under the name is left as it is.
     state_ = State::Unusable;
-    fail(ReportFailure::Kind::Call, found.result.failure);
+    endRunOn(ReportFailure::Kind::Call, found.result.failure);
     return;
   }
   state_ = State::Connected;
@@ -59,19 +59,19 @@ void ReportFile::connect(int statement) {
 bool ReportFile::openForWriting() {
   if (foundDirectory_) {
     state_ = State::Unusable;
-    fail(ReportFailure::Kind::Directory);
+    endRunOn(ReportFailure::Kind::Directory);
     return false;
   }
   const platform::OpenResult opened = platform::openExisting(kReportFileName, !ownerMayWrite_);
   if (opened.fd < 0) {
     state_ = State::Unusable;
-    fail(ReportFailure::Kind::Call, opened.failure);
+    endRunOn(ReportFailure::Kind::Call, opened.failure);
     return false;
   }
   fd_ = opened.fd;
   if (!ownerMayWrite_) {
     state_ = State::Unusable;
-    fail(ReportFailure::Kind::ReadOnly);
+    endRunOn(ReportFailure::Kind::ReadOnly);
     return false;
   }
   readWriteError_ = opened.readWriteError;
@@ -110,7 +110,7 @@ bool ReportFile::writeOut(std::size_t size) {
   if (!result.ok) {
     writeFailed_ = true;
     buffer_.clear();
-    failWriting(result.failure);
+    endRunOnWriteFailure(result.failure);
     return false;
   }
   buffer_.erase(0, size);
@@ -140,7 +140,7 @@ void ReportFile::close() {
     // old content.
     if (written_ > 0) {
       const platform::FileResult cut = platform::cutBack(fd_, completeRecordsWithin(written_));
-      if (!cut.ok) failWriting(cut.failure);
+      if (!cut.ok) endRunOnWriteFailure(cut.failure);
     }
   }
   disarmFaultCutBack();
@@ -148,7 +148,7 @@ void ReportFile::close() {
   fd_ = -1;
   state_ = State::Closed;
   const platform::FileResult closed = platform::closeFile(fd);
-  if (!closed.ok) fail(ReportFailure::Kind::Call, closed.failure);
+  if (!closed.ok) endRunOn(ReportFailure::Kind::Call, closed.failure);
 }
 
 }  // namespace vexlo::report

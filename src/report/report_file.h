@@ -31,8 +31,9 @@ struct ReportFailure {
   int statement = 0;
 };
 
-// Told of each failure. It may end the run by throwing; when it returns the
-// operation is abandoned and the file written no further.
+// Told of each failure; the run may end there (by throwing, which unwinds
+// through the report file). When it returns, the operation is abandoned and
+// the file written no further.
 using ReportFailureHandler = void (*)(const ReportFailure&);
 
 // The buffer size that the environment variable "fu15bf" asks for: n x 1024
@@ -43,6 +44,8 @@ class ReportFile final : public RecordSink {
  public:
   ReportFile(ReportFailureHandler onFailure, bool lineFeedOnly, std::size_t bufferSize);
 
+  // Statement numbers are the caller's: each failure hands back the one its
+  // records belong to.
   void connect(int statement);
   // The statement number the next records belong to.
   void setStatement(int statement) { statement_ = statement; }
@@ -57,8 +60,8 @@ class ReportFile final : public RecordSink {
   bool openForWriting();
   bool flushFullBuffer();
   bool writeOut(std::size_t size);
-  void fail(ReportFailure::Kind kind, platform::FileFailure call = {});
-  void failWriting(platform::FileFailure call);
+  void endRunOn(ReportFailure::Kind kind, platform::FileFailure call = {});
+  void endRunOnWriteFailure(platform::FileFailure call);
   // Where the last record that lies wholly within the first `bytes` ends.
   std::uint64_t completeRecordsWithin(std::uint64_t bytes) const;
 
