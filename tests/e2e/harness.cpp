@@ -38,6 +38,7 @@ Step sendSignal(int signalNumber) { return {Step::Kind::Signal, {}, signalNumber
 Step waitForReport(std::string beginning) {
   return {Step::Kind::WaitForReport, std::move(beginning)};
 }
+Step waitForTrace(std::string bytes) { return {Step::Kind::WaitForTrace, std::move(bytes)}; }
 Step startBeside(std::string inputBytes) {
   return {Step::Kind::StartBeside, std::move(inputBytes)};
 }
@@ -290,7 +291,8 @@ std::string substituted(std::string option, const std::string& report, const std
 
 // The command line: [setpriv ...] [strace ...] program args.
 ChildLaunch prepareLaunch(const Scenario& scenario, const std::string& workDir,
-                          const std::string& program, const Plumbing& p) {
+                          const std::string& program, const std::string& tracePath,
+                          const Plumbing& p) {
   ChildLaunch launch;
   launch.workDir = workDir;
   if (scenario.otherUser) {
@@ -299,7 +301,7 @@ ChildLaunch prepareLaunch(const Scenario& scenario, const std::string& workDir,
   }
   if (!scenario.straceOptions.empty()) {
     launch.argStrings.insert(launch.argStrings.end(),
-                             {toolPath("strace"), "-o", "/dev/null",
+                             {toolPath("strace"), "-o", tracePath,
                               "--quiet=attach,exit,path-resolution,personality,thread-execve"});
     for (const auto& option : scenario.straceOptions)
       launch.argStrings.push_back(
@@ -452,6 +454,9 @@ class Session {
       case Step::Kind::WaitForReport:
         text << "wait for VEXLO.OUT to begin with \"" << printable(s.bytes.substr(0, 40)) << "\"";
         break;
+      case Step::Kind::WaitForTrace:
+        text << "wait for strace to show \"" << printable(s.bytes) << "\"";
+        break;
       case Step::Kind::StartBeside:
         text << "start a run beside with input \"" << printable(s.bytes) << "\"";
         break;
@@ -504,6 +509,9 @@ class Session {
           break;
         case Step::Kind::WaitForReport:
           if (!inspectFile(reportPath_).bytes.starts_with(s.bytes)) return;
+          break;
+        case Step::Kind::WaitForTrace:
+          if (readWholeFile(root_ + "/strace.log").find(s.bytes) == std::string::npos) return;
           break;
         case Step::Kind::StartBeside:
           startBesideRun(s.bytes);
@@ -748,7 +756,7 @@ Result run(const Scenario& scenario) {
       program = root + "/vexlo";
     }
     Plumbing p = plumb(scenario, root);
-    ChildLaunch launch = prepareLaunch(scenario, work, program, p);
+    ChildLaunch launch = prepareLaunch(scenario, work, program, root + "/strace.log", p);
     pid_t pid = fork();
     if (pid < 0) fail("fork");
     if (pid == 0) childMain(scenario, p, launch);

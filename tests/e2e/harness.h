@@ -61,6 +61,7 @@ struct Step {
     Snapshot,       // note the terminal output, stdout and VEXLO.OUT as they are now
     Signal,         // send signal `number` to the program
     WaitForReport,  // wait until VEXLO.OUT begins with `bytes`
+    WaitForTrace,   // wait until strace's log of the program holds `bytes`
     StartBeside,    // start another run in the same directory, `bytes` its input
     AwaitBeside,    // wait until every run started beside has ended
   };
@@ -78,6 +79,7 @@ Step expectRunning(int milliseconds);
 Step snapshot();
 Step sendSignal(int signalNumber);
 Step waitForReport(std::string beginning);
+Step waitForTrace(std::string bytes);
 Step startBeside(std::string inputBytes);
 Step awaitBeside();
 
@@ -106,8 +108,8 @@ struct Scenario {
   // The working directory is mounted read-only (a mount namespace of the
   // child's own) after VEXLO.OUT has been put there.
   bool readOnlyFileSystem = false;
-  // Run the program under strace with these options (besides -o /dev/null
-  // and the quiet ones). "{report}" stands for the absolute path of
+  // Run the program under strace with these options (besides -o, its log
+  // kept for WaitForTrace, and the quiet ones). "{report}" stands for the absolute path of
   // VEXLO.OUT, "{stderr}" for what the program's standard error is as
   // strace names it; signals of the script go to the program itself.
   std::vector<std::string> straceOptions;

@@ -153,10 +153,13 @@ TEST(SharedDirectory, ConnectionRacingAFinishedRunKeepsItsReport) {
     scenario.straceOptions = {
         "-P", "VEXLO.OUT",    "-P", "{report}",
         "-e", "trace=openat", "-e", "inject=openat:delay_enter=1500000:when=1"};
-    scenario.script = {expectRunning(300), startBeside("45\n"), awaitBeside(), expectRunning(0)};
+    // strace logs the held-back open as it begins: the look-up has found
+    // nothing by then.
+    scenario.script = {waitForTrace("openat(AT_FDCWD, \"VEXLO.OUT\""), startBeside("45\n"),
+                       awaitBeside(), expectRunning(0)};
     Result r = run(scenario);
     ASSERT_TRUE(r.finishedCleanly()) << r.describe();
-    EXPECT_EQ(r.runningChecks, (std::vector<bool>{true, true}))
+    EXPECT_EQ(r.runningChecks, std::vector<bool>{true})
         << "the other run must end while this one is held back";
     ASSERT_EQ(r.besideRuns.size(), 1u);
     EXPECT_EQ(r.besideRuns[0].exitCode, 3);
