@@ -174,15 +174,18 @@ GENERATORS = {
     "cooper": cooper_residuals,
     "declination": declination_forms,
 }
-BLOCK = re.compile(r"(<!-- figures: (\S+) -->\n)(.*?)(<!-- end figures -->)", re.S)
+# A block keeps the indentation of its opening line (inside a list item).
+BLOCK = re.compile(r"^([ \t]*)<!-- figures: (\S+) -->\n(.*?)^\1<!-- end figures -->", re.S | re.M)
 
 
 def fill(page, vexlo):
     def replace(match):
-        name = match.group(2)
+        indent, name = match.group(1), match.group(2)
         if name not in GENERATORS:
             sys.exit(f"unknown figures block {name!r}")
-        return match.group(1) + "\n".join(GENERATORS[name](vexlo)) + "\n" + match.group(4)
+        lines = [indent + line if line else line for line in GENERATORS[name](vexlo)]
+        return (f"{indent}<!-- figures: {name} -->\n" + "\n".join(lines) + "\n"
+                f"{indent}<!-- end figures -->")
 
     return BLOCK.sub(replace, page)
 
