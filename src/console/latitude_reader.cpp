@@ -11,41 +11,18 @@
 #include <vector>
 
 #include "console/token_conversion.h"
+#include "diagnostics/causes.h"
 #include "diagnostics/diagnostics.h"
 
 namespace vexlo::console {
 namespace {
 
 namespace diag = vexlo::diagnostics;
-
-constexpr int kReadStatement = 14;
-// The line reader's buffer holds 4096 bytes: 4095 characters and the NUL.
-constexpr std::size_t kPieceChars = 4095;
-
-constexpr int kEndOfInput = 21;
-constexpr int kReadFailed = 22;
-constexpr int kCountOutOfRange = 171;
-constexpr int kInvalidCharacter = 173;
-constexpr int kValueOutOfRange = 176;
-constexpr int kCharacterConstant = 182;
-constexpr int kComplexConstant = 184;
-constexpr int kInvalidRepeatCount = 185;
+using enum diag::Diagnostic;
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 bool endsToken(char c) { return isBlank(c) || c == ',' || c == '/'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-std::string protect(std::string_view text) {
-  std::string result;
-  result += diag::kProtect;
-  result += text;
-  result += diag::kProtect;
-  return result;
-}
-
-std::string failedReadCause() {
-  return "An " + protect("I/O") + " error was detected (" + protect("C") + " library=fgets, ";
-}
 
 // A repeat count: the characters in front of its asterisk.
 struct CountScan {
@@ -104,7 +81,7 @@ class LatitudeRead {
     position_ = 0;
     bool readAnything = false;
     for (;;) {
-      platform::TextInput::Piece piece = input_.readPiece(kPieceChars);
+      platform::TextInput::Piece piece = input_.readPiece(platform::kLinePieceChars);
       switch (piece.status) {
         case platform::TextInput::Status::Error:
           return LineStatus::Failed;
@@ -125,10 +102,11 @@ class LatitudeRead {
       case LineStatus::Read:
         return true;
       case LineStatus::EndOfInput:
-        raise(kEndOfInput, {unitParameter()});
+        endRunOn(kEndOfInput, {unitParameter()});
         return false;
       case LineStatus::Failed:
-        raise(kReadFailed, {diag::Parameter::ofText(failedReadCause()), unitParameter()});
+        endRunOn(kFileFailure,
+                 {diag::Parameter::ofText(diag::failedLibraryCallCause("fgets")), unitParameter()});
         return false;
     }
     return false;
@@ -150,10 +128,10 @@ class LatitudeRead {
           readCharacterConstant();
           return;
         case '(':
-          raiseWithLine(kComplexConstant);
+          endRunOnLine(kComplexConstant);
           return;
         case '*':
-          raiseWithLine(kInvalidRepeatCount);
+          endRunOnLine(kInvalidRepeatCount);
           return;
         default:
           break;
@@ -181,12 +159,12 @@ class LatitudeRead {
     }
     std::int64_t count = scan.count;
     if (scan.outOfRange) {
-      raise(kCountOutOfRange,
-            {diag::Parameter::ofText(line_.substr(start, asterisk - start)), unitParameter()});
+      endRunOn(kCountOutOfRange,
+               {diag::Parameter::ofText(line_.substr(start, asterisk - start)), unitParameter()});
       count = scan.negative ? INT_MIN : INT_MAX;
     }
     if (count <= 0) {
-      raiseWithLine(kInvalidRepeatCount);
+      endRunOnLine(kInvalidRepeatCount);
       return AfterCount::Stop;
     }
     const std::size_t next = asterisk + 1;
@@ -204,7 +182,8 @@ class LatitudeRead {
           latitude_ = std::bit_cast<float>(result.bits);
           return;
         case ConversionOutcome::OutOfRange:
-          raise(kValueOutOfRange, {diag::Parameter::ofText(std::string(token)), unitParameter()});
+          endRunOn(kValueOutOfRange,
+                   {diag::Parameter::ofText(std::string(token)), unitParameter()});
           latitude_ = std::bit_cast<float>(result.bits);
           return;
         case ConversionOutcome::InvalidCharacter:
@@ -216,10 +195,10 @@ class LatitudeRead {
   }
 
   void replaceInvalidCharacter(std::size_t offset) {
-    raise(kInvalidCharacter,
-          {diag::Parameter::ofText(protect(std::string_view(line_).substr(offset, 1))),
-           unitParameter()},
-          diag::InputRecord{line_, static_cast<int>(offset)});
+    endRunOn(kInvalidCharacter,
+             {diag::Parameter::ofText(diag::protect(std::string_view(line_).substr(offset, 1))),
+              unitParameter()},
+             diag::InputRecord{line_, static_cast<int>(offset)});
     line_[offset] = '0';
   }
 
@@ -227,7 +206,7 @@ class LatitudeRead {
   // missing closing quote continues it on the next line. Its first four
   // characters, padded with blanks, become the latitude's bytes.
   void readCharacterConstant() {
-    raise(kCharacterConstant, {unitParameter()});
+    endRunOn(kCharacterConstant, {unitParameter()});
     const char quote = line_[position_++];
     std::string text;
     for (;;) {
@@ -246,15 +225,17 @@ class LatitudeRead {
     std::memcpy(&latitude_, text.data(), sizeof latitude_);
   }
 
-  void raiseWithLine(int number) {
-    raise(number, {unitParameter()}, diag::InputRecord{line_, std::nullopt});
+  // Each of these returns only when the ignore mode lets the read go on.
+  void endRunOnLine(diag::Diagnostic number) {
+    endRunOn(number, {unitParameter()}, diag::InputRecord{line_, std::nullopt});
   }
 
   diag::Parameter unitParameter() const { return diag::Parameter::ofUnit(unit_); }
 
-  static void raise(int number, std::vector<diag::Parameter> parameters,
-                    std::optional<diag::InputRecord> record = std::nullopt) {
-    diag::raise(diag::Request{number, std::move(parameters), std::move(record), kReadStatement});
+  static void endRunOn(diag::Diagnostic number, std::vector<diag::Parameter> parameters,
+                       std::optional<diag::InputRecord> record = std::nullopt) {
+    diag::endRunOn(
+        diag::Request{number, std::move(parameters), std::move(record), diag::Statement::kRead});
   }
 
   platform::TextInput& input_;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <map>
 
@@ -15,17 +16,25 @@
 namespace vexlo::diagnostics {
 namespace {
 
-constexpr std::string_view kMainRoutine = "_MAIN__";
+// The 911 line as standard error receives it, composed while there is
+// memory to compose it.
+std::string outOfMemoryBytes() {
+  const UncountedMessage& message = *findUncountedMessage(Diagnostic::kOutOfMemory);
+  return platform::textStreamBytes(
+      standardStyleLine(message.number, message.severity, message.pieces) + '\n');
+}
 
 struct State {
   Settings settings;
   int exitStatus = 0;
   int total = 0;
+  std::array<std::uint8_t, kCatalogueSize> occurrences{};  // by catalogue index
   bool ending = false;
   bool noticeInProgress = false;
   int copyFd = -1;
   std::map<int, std::string> unitFileNames;
   RequestObserver observer = nullptr;
+  std::string outOfMemoryLine = outOfMemoryBytes();
 };
 
 State& state() {
@@ -42,11 +51,7 @@ platform::TextOutput& diagnosticStream() {
 void copyLine(const std::string& line) {
   const int fd = state().copyFd;
   if (fd < 0) return;
-  std::string bytes;
-  for (char c : line) {
-    if (c == '\n') bytes += '\r';
-    bytes += c;
-  }
+  const std::string bytes = platform::textStreamBytes(line);
   platform::writeAll(fd, bytes.data(), bytes.size());
 }
 
@@ -74,9 +79,7 @@ std::string composeCatalogued(const CatalogueEntry& entry, const Request& reques
   for (const Parameter& p : request.parameters)
     printed.push_back(
         printedParameter(p, p.kind == Parameter::Kind::Unit ? unitName(p.unit) : std::nullopt));
-  std::string line = foldCase(joinTemplate(entry.pieces, printed));
-  capitalise(line);
-  return line;
+  return messageLine(entry.pieces, printed);
 }
 
 // Writes the message and what goes with it. Whether the lines could be
@@ -92,6 +95,10 @@ void printMessage(const CatalogueEntry& entry, const Request& request) {
   if ((entry.flags & kTraceback) && !state().ending) emitLine(tracebackLine(kMainRoutine));
 }
 
+std::uint8_t& occurrenceCount(const CatalogueEntry& entry) {
+  return state().occurrences[indexOf(entry)];
+}
+
 bool shouldPrint(const CatalogueEntry& entry) {
   if (entry.severity < state().settings.minimumPrintSeverity) return false;
   return (entry.flags & kPrintAlways) || occurrenceCount(entry) < entry.printLimit;
@@ -99,12 +106,13 @@ bool shouldPrint(const CatalogueEntry& entry) {
 
 }  // namespace
 
-void raise(const Request& request) {
+void endRunOn(const Request& request) {
   State& s = state();
   if (s.observer) s.observer(request);
   if (s.noticeInProgress) return;
   const CatalogueEntry* entry = findEntry(request.number);
-  if (entry == nullptr) entry = findEntry(22);  // an uncatalogued number is a failed call of ours
+  // An uncatalogued number is a failed call of ours.
+  if (entry == nullptr) entry = findEntry(Diagnostic::kFileFailure);
   if (s.settings.ignoreMode) {
     if (entry->stopCount == 1 && !s.ending) throw RunEnd{};
     return;
@@ -117,24 +125,21 @@ void raise(const Request& request) {
   if (!s.ending) throw RunEnd{};
 }
 
-void raiseStartupWarning(int number) {
+void reportStartupWarning(Diagnostic number) {
   State& s = state();
   if (s.settings.ignoreMode) return;
-  const SeriesNineHundred* warning = findSeriesNineHundred(number);
+  const UncountedMessage* warning = findUncountedMessage(number);
   if (warning == nullptr) return;
-  std::string line = identifier(number, warning->severity) + foldCase(warning->text);
-  capitalise(line, 11);
-  emitLine(line);
+  emitLine(standardStyleLine(number, warning->severity, warning->pieces));
   raiseExitStatus(warning->severity);
 }
 
-void outOfMemory() {
-  static const char kLine[] =
-      "jwe0911i-u A work area cannot be reserved because of insufficient area. \r\n";
-  platform::writeAll(2, kLine, sizeof kLine - 1);
-  state().exitStatus = 16;
+void endRunOutOfMemory() {
+  State& s = state();
+  platform::writeAll(STDERR_FILENO, s.outOfMemoryLine.data(), s.outOfMemoryLine.size());
+  s.exitStatus = kUnrecoverable;
   platform::standardOutput().flush();
-  _exit(16);
+  _exit(kUnrecoverable);
 }
 
 void writeLine(std::string_view text, bool fold) {
@@ -152,15 +157,18 @@ void configure(const Settings& settings) {
     s.copyFd = open(settings.copyFile->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0664);
 }
 
-const Settings& settings() { return state().settings; }
 int copyFileDescriptor() { return state().copyFd; }
 int diagnosticDescriptor() { return diagnosticStream().fd(); }
 
 void setUnitFileName(int unit, std::string name) { state().unitFileNames[unit] = std::move(name); }
 
+bool ignoreMode() { return state().settings.ignoreMode; }
+
 int exitStatus() { return state().exitStatus; }
 void setExitStatus(int status) { state().exitStatus = status; }
-void raiseExitStatus(int severity) { state().exitStatus = std::max(state().exitStatus, severity); }
+void raiseExitStatus(Severity severity) {
+  state().exitStatus = std::max(state().exitStatus, static_cast<int>(severity));
+}
 
 void markEnding() { state().ending = true; }
 bool isEnding() { return state().ending; }
@@ -171,7 +179,6 @@ void resetForTesting() {
   State& s = state();
   if (s.copyFd >= 0) close(s.copyFd);
   s = State{};
-  resetCatalogue();
 }
 
 void setRequestObserverForTesting(RequestObserver observer) { state().observer = observer; }

@@ -17,7 +17,7 @@ FileResult failed(const char* operation, bool lowLevel) {
 PathStatus lookUp(const char* path) {
   struct stat status;
   if (stat(path, &status) != 0) return {};
-  return {true, S_ISDIR(status.st_mode), S_ISREG(status.st_mode), (status.st_mode & S_IWUSR) != 0};
+  return {true, S_ISDIR(status.st_mode), (status.st_mode & S_IWUSR) != 0};
 }
 
 FileResult createEmpty(const char* path) {

@@ -22,7 +22,6 @@ struct FileResult {
 struct PathStatus {
   bool exists = false;
   bool isDirectory = false;
-  bool isRegular = false;
   bool ownerMayWrite = true;  // the owner's write bit
 };
 

@@ -64,15 +64,19 @@ bool writeAll(int fd, const char* data, std::size_t size) {
   return true;
 }
 
-bool TextOutput::write(std::string_view text) {
-  if (isMissing()) return true;
+std::string textStreamBytes(std::string_view text) {
   std::string bytes;
   bytes.reserve(text.size() + 8);
   for (char c : text) {
     if (c == '\n') bytes += '\r';
     bytes += c;
   }
-  return put(bytes);
+  return bytes;
+}
+
+bool TextOutput::write(std::string_view text) {
+  if (isMissing()) return true;
+  return put(textStreamBytes(text));
 }
 
 bool TextOutput::endPendingLine() {

@@ -28,7 +28,7 @@ ReportFile::ReportFile(ReportFailureHandler onFailure, bool lineFeedOnly, std::s
   recordEnds_.reserve(1024);
 }
 
-void ReportFile::fail(ReportFailure::Kind kind, platform::FileFailure call) {
+void ReportFile::endRunOn(ReportFailure::Kind kind, platform::FileFailure call) {
   onFailure_(ReportFailure{kind, call, statement_});
 }
 
@@ -44,26 +44,26 @@ void ReportFile::connect(int statement) {
   const platform::FileResult created = platform::createEmpty(kReportFileName);
   if (!created.ok) {
     state_ = State::Unusable;
-    fail(ReportFailure::Kind::Call, created.failure);
+    endRunOn(ReportFailure::Kind::Call, created.failure);
   }
 }
 
 bool ReportFile::openForWriting() {
   if (foundDirectory_) {
     state_ = State::Unusable;
-    fail(ReportFailure::Kind::Directory);
+    endRunOn(ReportFailure::Kind::Directory);
     return false;
   }
   const platform::OpenResult opened = platform::openExisting(kReportFileName, !ownerMayWrite_);
   if (opened.fd < 0) {
     state_ = State::Unusable;
-    fail(ReportFailure::Kind::Call, opened.failure);
+    endRunOn(ReportFailure::Kind::Call, opened.failure);
     return false;
   }
   fd_ = opened.fd;
   if (!ownerMayWrite_) {
     state_ = State::Unusable;
-    fail(ReportFailure::Kind::ReadOnly);
+    endRunOn(ReportFailure::Kind::ReadOnly);
     return false;
   }
   state_ = State::Open;
@@ -95,7 +95,7 @@ bool ReportFile::writeOut(std::size_t size) {
   if (!result.ok) {
     writeFailed_ = true;
     buffer_.clear();
-    fail(ReportFailure::Kind::Call, result.failure);
+    endRunOn(ReportFailure::Kind::Call, result.failure);
     return false;
   }
   buffer_.erase(0, size);
@@ -117,13 +117,13 @@ void ReportFile::close() {
     // After a failed write the file may end inside a record; it keeps the
     // complete records only.
     const platform::FileResult cut = platform::cutBack(fd_, lastCompleteRecordEnd());
-    if (!cut.ok) fail(ReportFailure::Kind::Call, cut.failure);
+    if (!cut.ok) endRunOn(ReportFailure::Kind::Call, cut.failure);
   }
   const int fd = fd_;
   fd_ = -1;
   state_ = State::Closed;
   const platform::FileResult closed = platform::closeFile(fd);
-  if (!closed.ok) fail(ReportFailure::Kind::Call, closed.failure);
+  if (!closed.ok) endRunOn(ReportFailure::Kind::Call, closed.failure);
 }
 
 }  // namespace vexlo::report

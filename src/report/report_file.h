@@ -25,8 +25,9 @@ struct ReportFailure {
   int statement = 0;
 };
 
-// Told of each failure. It may end the run by throwing; when it returns the
-// operation is abandoned and the file written no further.
+// Told of each failure; the run may end there (by throwing, which unwinds
+// through the report file). When it returns, the operation is abandoned and
+// the file written no further.
 using ReportFailureHandler = void (*)(const ReportFailure&);
 
 // The buffer size that the environment variable "fu15bf" asks for: n x 1024
@@ -37,6 +38,8 @@ class ReportFile final : public RecordSink {
  public:
   ReportFile(ReportFailureHandler onFailure, bool lineFeedOnly, std::size_t bufferSize);
 
+  // Statement numbers are the caller's: each failure hands back the one its
+  // records belong to.
   void connect(int statement);
   // The statement number the next records belong to.
   void setStatement(int statement) { statement_ = statement; }
@@ -51,7 +54,7 @@ class ReportFile final : public RecordSink {
   bool openForWriting();
   bool flushFullBuffer();
   bool writeOut(std::size_t size);
-  void fail(ReportFailure::Kind kind, platform::FileFailure call = {});
+  void endRunOn(ReportFailure::Kind kind, platform::FileFailure call = {});
   std::uint64_t lastCompleteRecordEnd() const;
 
   ReportFailureHandler onFailure_;
