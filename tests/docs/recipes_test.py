@@ -244,8 +244,6 @@ class RecipesTest(unittest.TestCase):
         probe = ('write.csv(first, "first.csv", row.names = FALSE)\n'
                  'write.csv(second, "second.csv", row.names = FALSE)\n')
         for name, directory, first, second in self.each_report():
-            if len(second) == 0:
-                continue  # read.fwf fails on a missing table, as the document says
             with self.subTest(report=name):
                 with open(os.path.join(directory, "recipe.R"), "w", encoding="ascii") as f:
                     f.write(self.recipes["r"] + probe)
