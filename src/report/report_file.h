@@ -4,6 +4,12 @@
 // complete records this run wrote, so nothing of an older report remains
 // after them. A run that ends before its first write leaves an existing
 // file as it was.
+//
+// From the first write's open until it is cut back and closed, the report
+// is held under an exclusive advisory lock (a second run in the same
+// directory waits for it, then writes its own whole report), termination
+// signals are held back, and the processor-fault handler knows how to cut
+// it back.
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -84,6 +90,10 @@ class ReportFile final : public RecordSink {
   bool flushFullBuffer();
   bool writeOut(std::size_t size);
   void endRunOn(ReportFailure::Kind kind, platform::FileFailure call = {});
+  void endRunOnWriteFailure(platform::FileFailure call);
+  // Where the last record that lies wholly within the first `bytes` ends,
+  // for `bytes` no fewer than those written out already.
+  std::uint64_t completeRecordsWithin(std::uint64_t bytes) const;
 
   ReportFailureHandler onFailure_;
   char terminator_[kTerminatorRoom];
@@ -94,6 +104,7 @@ class ReportFile final : public RecordSink {
   bool ownerMayWrite_ = true;
   bool writeFailed_ = false;
   int fd_ = -1;
+  int readWriteError_ = 0;  // see platform::OpenResult
   int statement_ = 0;
   // The output buffer: used_ bytes of records not yet written out.
   std::unique_ptr<char[]> buffer_;

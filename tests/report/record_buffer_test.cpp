@@ -1,0 +1,112 @@
+// The report file's record buffer: records placed in it, whether copied or
+// written in place, reach the file whole and in order, and the length of
+// the complete records on the file follows every write-out.
+#include "report/report_file.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace vexlo::report {
+namespace {
+
+void noFailureExpected(const ReportFailure&) { ADD_FAILURE() << "the report file failed"; }
+
+// Each test runs in a fresh directory of its own.
+class RecordBufferTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/vexlo-record-buffer.XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    directory_ = pattern;
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(directory_);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(previous_);
+    std::filesystem::remove_all(directory_);
+  }
+
+  static std::string reportBytes() {
+    std::ifstream file(kReportFileName, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+  }
+
+ private:
+  std::filesystem::path directory_;
+  std::filesystem::path previous_;
+};
+
+std::string recordText(int k, std::size_t length) {
+  std::string text(length, static_cast<char>('a' + k % 26));
+  text[0] = '|';
+  return text;
+}
+
+TEST_F(RecordBufferTest, CompleteRecordsFollowEveryWriteOut) {
+  const struct {
+    bool lineFeedOnly;
+    std::size_t bufferSize;
+    std::size_t recordLength;
+  } cases[] = {{false, 1024, 97}, {true, 1024, 38}, {false, 8192, 97}, {false, 1024, 3000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("record length " + std::to_string(c.recordLength) + ", buffer " +
+                 std::to_string(c.bufferSize));
+    std::filesystem::remove(kReportFileName);
+    const std::size_t terminator = c.lineFeedOnly ? 1 : 2;
+    std::string expected;
+    std::vector<std::size_t> ends;
+    {
+      ReportFile file(noFailureExpected, c.lineFeedOnly, c.bufferSize);
+      file.connect(10);
+      for (int k = 0; k < 60; ++k) {
+        const std::string text = recordText(k, c.recordLength);
+        // Every other record is written in place, the others copied.
+        if (k % 2 == 0) {
+          char* room = file.beginRecord(text.size());
+          ASSERT_NE(room, nullptr);
+          text.copy(room, text.size());
+          file.endRecord(text.size());
+        } else {
+          file.putRecord(text, true);
+        }
+        expected += text + (c.lineFeedOnly ? "\n" : "\r\n");
+        ends.push_back(expected.size());
+        // The buffer goes out in whole buffer sizes; the records that lie
+        // whole in what went out are complete on the file.
+        const std::size_t outSoFar = expected.size() / c.bufferSize * c.bufferSize;
+        std::size_t complete = 0;
+        for (const std::size_t end : ends)
+          if (end <= outSoFar) complete = end;
+        ASSERT_EQ(file.completeRecordsOnFile(), complete) << "record " << k;
+      }
+      file.close();
+      EXPECT_EQ(file.completeRecordsOnFile(), expected.size());
+    }
+    EXPECT_EQ(reportBytes(), expected);
+    EXPECT_EQ(expected.size(), 60 * (c.recordLength + terminator));
+  }
+}
+
+TEST_F(RecordBufferTest, EmptyRecordsAreTerminatedToo) {
+  ReportFile file(noFailureExpected, false, 1024);
+  file.connect(10);
+  file.putRecord("", false);
+  file.putRecord("x", true);
+  char* room = file.beginRecord(0);
+  ASSERT_NE(room, nullptr);
+  file.endRecord(0);
+  file.close();
+  EXPECT_EQ(reportBytes(), "\r\nx\r\n\r\n");
+}
+
+}  // namespace
+}  // namespace vexlo::report
