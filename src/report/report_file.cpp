@@ -102,6 +102,33 @@ void ReportFile::putRecord(std::string_view chars, bool /*lastOfStatement*/) {
   endRecord(chars.size());
 }
 
+ReportFile::RecordRoom ReportFile::beginRecords(std::size_t length, std::size_t count) {
+  if (!readyForRecords()) return {nullptr, 0, 0};
+  const std::size_t stride = length + terminatorLength_;
+  // The run ends with the record that fills the buffer, which is written
+  // out after it as after a single record.
+  const std::size_t toFill = used_ < bufferSize_ ? (bufferSize_ - used_ + stride - 1) / stride : 1;
+  count = std::clamp<std::size_t>(toFill, 1, std::max<std::size_t>(count, 1));
+  const std::size_t room = (count - 1) * stride + length + kTerminatorRoom;
+  if (room > capacity_ - used_) grow(room);
+  char* const first = buffer_.get() + used_;
+  char terminator[kTerminatorRoom];
+  std::memcpy(terminator, terminator_, kTerminatorRoom);
+  for (char* end = first + length; end < first + count * stride; end += stride)
+    std::memcpy(end, terminator, kTerminatorRoom);
+  return {first, count, stride};
+}
+
+void ReportFile::endRecords(std::size_t length, std::size_t count) {
+  const std::size_t stride = length + terminatorLength_;
+  const std::size_t known = recordEnds_.size();
+  recordEnds_.resize(known + count);
+  std::uint64_t end = written_ + used_;
+  for (std::size_t k = known; k < known + count; ++k) recordEnds_[k] = end += stride;
+  used_ += count * stride;
+  if (used_ >= bufferSize_) flushFullBuffer();
+}
+
 void ReportFile::grow(std::size_t length) {
   const std::size_t capacity = std::max(2 * capacity_, used_ + length + kTerminatorRoom + 256);
   std::unique_ptr<char[]> larger(new char[capacity]);
@@ -124,9 +151,9 @@ bool ReportFile::writeOut(std::size_t size) {
   const platform::FileResult result = platform::writeBytes(fd_, buffer_.get(), size, written);
   written_ += written;
   // The records that are now whole on the file.
-  auto pending = recordEnds_.begin();
-  while (pending != recordEnds_.end() && *pending <= written_) completeOnFile_ = *pending++;
-  recordEnds_.erase(recordEnds_.begin(), pending);
+  completeOnFile_ = completeRecordsWithin(written_);
+  recordEnds_.erase(recordEnds_.begin(),
+                    std::upper_bound(recordEnds_.begin(), recordEnds_.end(), written_));
   if (!result.ok) {
     writeFailed_ = true;
     used_ = 0;

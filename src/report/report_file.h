@@ -73,6 +73,20 @@ class ReportFile final : public RecordSink {
       flushFullBuffer();
   }
 
+  // Records of one length written in place, a run of them at a time:
+  // beginRecords gives room for up to `count` of them, `stride` apart, each
+  // already followed by its terminator, as many as the buffer takes before
+  // it is written out (at least one). The caller fills the `length`
+  // characters of each and hands the run over with endRecords. A null
+  // `first` means the file takes no records.
+  struct RecordRoom {
+    char* first;
+    std::size_t count;
+    std::size_t stride;
+  };
+  RecordRoom beginRecords(std::size_t length, std::size_t count);
+  void endRecords(std::size_t length, std::size_t count);
+
   void close();
 
   bool isConnected() const { return state_ != State::NotConnected; }

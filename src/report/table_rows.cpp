@@ -95,28 +95,36 @@ using TotalOfTheYear = RepeatedField<kSecondTablePlan.fields[2]>;
   editReal<plan.fields[3]>(c.P[d], row + plan.fields[3].column);
 }
 
+// Rows 0 to days - 1, each formatted in its place in the report's buffer.
+template <class FormatRow>
+[[gnu::always_inline]] inline void writeRows(ReportFile& file, std::size_t length,
+                                             std::int32_t days, FormatRow formatRow) {
+  for (std::int32_t k = 0; k < days;) {
+    const ReportFile::RecordRoom room =
+        file.beginRecords(length, static_cast<std::size_t>(days - k));
+    if (room.first == nullptr) return;
+    char* row = room.first;
+    for (std::size_t n = 0; n < room.count; ++n, ++k, row += room.stride) formatRow(k, row);
+    file.endRecords(length, room.count);
+  }
+}
+
 }  // namespace
 
 void writeFirstTableRows(ReportFile& file, std::int32_t firstDay, std::int32_t days,
                          const FirstTableColumns& columns) {
   const Latitude latitude(columns.LATITUDE);
-  for (std::int32_t k = 0; k < days; ++k) {
-    char* const row = file.beginRecord(kFirstTableRowLength);
-    if (row == nullptr) return;
+  writeRows(file, kFirstTableRowLength, days, [&](std::int32_t k, char* row) {
     formatFirst(firstDay + k, columns, static_cast<std::size_t>(k), latitude, row);
-    file.endRecord(kFirstTableRowLength);
-  }
+  });
 }
 
 void writeSecondTableRows(ReportFile& file, std::int32_t firstDay, std::int32_t days,
                           const SecondTableColumns& columns) {
   const TotalOfTheYear total(columns.SUMH);
-  for (std::int32_t k = 0; k < days; ++k) {
-    char* const row = file.beginRecord(kSecondTableRowLength);
-    if (row == nullptr) return;
+  writeRows(file, kSecondTableRowLength, days, [&](std::int32_t k, char* row) {
     formatSecond(firstDay + k, columns, static_cast<std::size_t>(k), total, row);
-    file.endRecord(kSecondTableRowLength);
-  }
+  });
 }
 
 void formatFirstTableRow(std::int32_t DOY, const FirstTableColumns& columns, char* out) {

@@ -96,6 +96,50 @@ TEST_F(RecordBufferTest, CompleteRecordsFollowEveryWriteOut) {
   }
 }
 
+// Runs of records written in place end at the record that fills the
+// buffer, so the file receives the same writes as one record at a time.
+TEST_F(RecordBufferTest, RunsOfRecordsStopWhereTheBufferIsFull) {
+  for (const bool lineFeedOnly : {false, true}) {
+    SCOPED_TRACE(lineFeedOnly ? "line feeds" : "carriage returns and line feeds");
+    std::filesystem::remove(kReportFileName);
+    const std::string terminator = lineFeedOnly ? "\n" : "\r\n";
+    constexpr std::size_t kLength = 97;
+    constexpr std::size_t kBuffer = 1024;
+    const std::size_t stride = kLength + terminator.size();
+    std::string expected;
+    ReportFile file(noFailureExpected, lineFeedOnly, kBuffer);
+    file.connect(10);
+    file.putRecord("header", false);
+    expected += "header" + terminator;
+    int next = 0;
+    while (next < 40) {
+      const ReportFile::RecordRoom room = file.beginRecords(kLength, 40 - next);
+      ASSERT_NE(room.first, nullptr);
+      ASSERT_EQ(room.stride, stride);
+      // As many as reach the next buffer size, and no more.
+      const std::size_t fill = (kBuffer - expected.size() % kBuffer + stride - 1) / stride;
+      ASSERT_EQ(room.count, std::min<std::size_t>(fill, 40 - next));
+      for (std::size_t k = 0; k < room.count; ++k) {
+        const std::string text = recordText(next, kLength);
+        // The terminators are in place already.
+        ASSERT_EQ(std::string(room.first + k * stride + kLength, terminator.size()), terminator);
+        text.copy(room.first + k * stride, kLength);
+        expected += text + terminator;
+        ++next;
+      }
+      file.endRecords(kLength, room.count);
+      ASSERT_EQ(
+          file.completeRecordsOnFile(),
+          expected.size() >= kBuffer
+              ? (expected.size() / kBuffer * kBuffer - 6 - terminator.size()) / stride * stride +
+                    6 + terminator.size()
+              : 0);
+    }
+    file.close();
+    EXPECT_EQ(reportBytes(), expected);
+  }
+}
+
 TEST_F(RecordBufferTest, EmptyRecordsAreTerminatedToo) {
   ReportFile file(noFailureExpected, false, 1024);
   file.connect(10);
