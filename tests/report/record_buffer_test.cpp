@@ -51,6 +51,15 @@ std::string recordText(int k, std::size_t length) {
   return text;
 }
 
+// Where the last of the records ending at `ends` that lies within the first
+// `bytes` ends.
+std::size_t lastEndWithin(const std::vector<std::size_t>& ends, std::size_t bytes) {
+  std::size_t last = 0;
+  for (const std::size_t end : ends)
+    if (end <= bytes) last = end;
+  return last;
+}
+
 TEST_F(RecordBufferTest, CompleteRecordsFollowEveryWriteOut) {
   const struct {
     bool lineFeedOnly;
@@ -82,11 +91,9 @@ TEST_F(RecordBufferTest, CompleteRecordsFollowEveryWriteOut) {
         ends.push_back(expected.size());
         // The buffer goes out in whole buffer sizes; the records that lie
         // whole in what went out are complete on the file.
-        const std::size_t outSoFar = expected.size() / c.bufferSize * c.bufferSize;
-        std::size_t complete = 0;
-        for (const std::size_t end : ends)
-          if (end <= outSoFar) complete = end;
-        ASSERT_EQ(file.completeRecordsOnFile(), complete) << "record " << k;
+        ASSERT_EQ(file.completeRecordsOnFile(),
+                  lastEndWithin(ends, expected.size() / c.bufferSize * c.bufferSize))
+            << "record " << k;
       }
       file.close();
       EXPECT_EQ(file.completeRecordsOnFile(), expected.size());
@@ -111,6 +118,7 @@ TEST_F(RecordBufferTest, RunsOfRecordsStopWhereTheBufferIsFull) {
     file.connect(10);
     file.putRecord("header", false);
     expected += "header" + terminator;
+    std::vector<std::size_t> ends = {expected.size()};
     int next = 0;
     while (next < 40) {
       const ReportFile::RecordRoom room = file.beginRecords(kLength, 40 - next);
@@ -125,15 +133,12 @@ TEST_F(RecordBufferTest, RunsOfRecordsStopWhereTheBufferIsFull) {
         ASSERT_EQ(std::string(room.first + k * stride + kLength, terminator.size()), terminator);
         text.copy(room.first + k * stride, kLength);
         expected += text + terminator;
+        ends.push_back(expected.size());
         ++next;
       }
       file.endRecords(kLength, room.count);
-      ASSERT_EQ(
-          file.completeRecordsOnFile(),
-          expected.size() >= kBuffer
-              ? (expected.size() / kBuffer * kBuffer - 6 - terminator.size()) / stride * stride +
-                    6 + terminator.size()
-              : 0);
+      ASSERT_EQ(file.completeRecordsOnFile(),
+                lastEndWithin(ends, expected.size() / kBuffer * kBuffer));
     }
     file.close();
     EXPECT_EQ(reportBytes(), expected);
