@@ -56,11 +56,10 @@ SineCosine sineAndCosine(float x, Refuse&& refuse) {
 }
 
 // atan(x) is the two-argument arctangent of (x, 1.0), taken directly; it
-// accepts every argument. A NaN gives the quiet NaN of its own sign, not
-// whichever the library makes of it.
+// accepts every argument. A NaN gives itself back, made quiet, not
+// whichever NaN the library makes of it.
 inline float arctangent(float x) {
-  if (std::isnan(x))
-    return std::bit_cast<float>((std::bit_cast<std::uint32_t>(x) & 0x80000000u) | 0x7FC00000u);
+  if (std::isnan(x)) return std::bit_cast<float>(std::bit_cast<std::uint32_t>(x) | 0x00400000u);
   return static_cast<float>(std::atan(static_cast<double>(x)));
 }
 

@@ -21,8 +21,10 @@ constexpr std::uint32_t kPlusNaN = 0x7FC00000u;
 constexpr std::uint32_t kMinusNaN = 0xFFC00000u;
 const float kPositiveNaN = fromBits(kPlusNaN);
 const float kNegativeNaN = fromBits(kMinusNaN);
-// A NaN with a payload and without the quiet bit: it comes out quiet.
+// A NaN with a payload and without the quiet bit: it comes out quiet, with
+// its payload.
 const float kSignalingNegativeNaN = fromBits(0xFF800001u);
+constexpr std::uint32_t kQuietedNegativeNaN = 0xFFC00001u;
 const float kInfinity = std::numeric_limits<float>::infinity();
 
 TEST(DecidedNaN, FirstNaNInTheWrittenOrderDecides) {
@@ -41,8 +43,8 @@ TEST(DecidedNaN, FirstNaNInTheWrittenOrderDecides) {
        kPlusNaN},
       {"2, -NaN", 2.0f, kNegativeNaN, kMinusNaN, kMinusNaN, kMinusNaN, kMinusNaN, kPlusNaN},
       {"+NaN, 2", kPositiveNaN, 2.0f, kPlusNaN, kPlusNaN, kPlusNaN, kPlusNaN, kMinusNaN},
-      {"signaling -NaN, 2", kSignalingNegativeNaN, 2.0f, kMinusNaN, kMinusNaN, kMinusNaN, kMinusNaN,
-       kPlusNaN},
+      {"signaling -NaN, 2", kSignalingNegativeNaN, 2.0f, kQuietedNegativeNaN, kQuietedNegativeNaN,
+       kQuietedNegativeNaN, kQuietedNegativeNaN, 0x7FC00001u},
       // Invalid operations on numbers: the negative NaN, then the negation.
       {"inf, inf", kInfinity, kInfinity, bits(kInfinity), kMinusNaN, bits(kInfinity), kMinusNaN,
        0xFF800000u},
@@ -111,7 +113,8 @@ TEST(DaysOfYear, TableHoldsWhatTheFormulasGive) {
 TEST(ArcTangent, NaNKeepsItsSign) {
   EXPECT_EQ(bits(arctangent(kPositiveNaN)), kPlusNaN);
   EXPECT_EQ(bits(arctangent(kNegativeNaN)), kMinusNaN);
-  EXPECT_EQ(bits(arctangent(kSignalingNegativeNaN)), kMinusNaN);
+  EXPECT_EQ(bits(arctangent(kSignalingNegativeNaN)), kQuietedNegativeNaN);
+  EXPECT_EQ(bits(arctangent(fromBits(0x7FFFFFFFu))), 0x7FFFFFFFu);
   EXPECT_EQ(bits(arctangent(kInfinity)), 0x3FC90FDBu);
 }
 
