@@ -9,10 +9,12 @@
 #include "console/latitude_reader.h"
 #include "diagnostics/diagnostics.h"
 #include "diagnostics/fault_guard.h"
+#include "platform/signals.h"
 #include "platform/standard_streams.h"
 #include "report/layouts.h"
 #include "report/record_builder.h"
 #include "report/report_file.h"
+#include "report/table_rows.h"
 #include "run/options.h"
 #include "run/report_failures.h"
 #include "run/solar.h"
@@ -27,36 +29,36 @@ constexpr int kNormalEndStatus = 3;
 
 constexpr const char* kCompletionNotice = "Program Completed\nPress Enter to Continue.";
 
-// Both tables go to the report through the record builder.
+// Both tables go to the report through its row writer, a run of days at a
+// time.
 class ReportRows final : public RowWriter {
  public:
-  ReportRows(report::RecordBuilder& records, report::ReportFile& file)
-      : records_(records), file_(file) {}
+  explicit ReportRows(report::ReportFile& file) : file_(file) {}
 
   void writeFirstTableRow(const FirstTableRow& r) override {
-    const report::Value values[] = {report::integerValue(r.DOY),   report::realValue(r.RA),
-                                    report::realValue(r.LATITUDE), report::realValue(r.DR),
-                                    report::realValue(r.DELTA),    report::realValue(r.A),
-                                    report::realValue(r.OMEGA),    report::realValue(r.H),
-                                    report::realValue(r.SUMH),     report::realValue(r.B)};
-    records_.write(report::layouts::kFirstTableRow, values, file_);
+    writeFirstTableRows(r.DOY, 1,
+                        {&r.RA, r.LATITUDE, &r.DR, &r.DELTA, &r.A, &r.OMEGA, &r.H, &r.SUMH, &r.B});
+  }
+  void writeSecondTableRow(const SecondTableRow& r) override {
+    writeSecondTableRows(r.DOY, 1, {&r.H, r.SUMH, &r.P});
   }
 
-  void writeSecondTableRow(const SecondTableRow& r) override {
-    const report::Value values[] = {report::integerValue(r.DOY), report::realValue(r.H),
-                                    report::realValue(r.SUMH), report::realValue(r.P)};
-    records_.write(report::layouts::kSecondTableRow, values, file_);
+  void writeFirstTableRows(std::int32_t firstDay, std::int32_t days,
+                           const FirstTableColumns& columns) override {
+    report::writeFirstTableRows(file_, firstDay, days, columns);
+  }
+  void writeSecondTableRows(std::int32_t firstDay, std::int32_t days,
+                            const SecondTableColumns& columns) override {
+    report::writeSecondTableRows(file_, firstDay, days, columns);
   }
 
  private:
-  report::RecordBuilder& records_;
   report::ReportFile& file_;
 };
 
 struct Run {
   RunOptions options;
   std::optional<report::ReportFile> report;
-  report::RecordBuilder records;
   SolarYear year;
 };
 
@@ -73,6 +75,7 @@ void applyOptions(const RunOptions& options) {
 }
 
 void startUp(Run& run, int argc, const char* const* argv) {
+  platform::ignoreFileSizeSignal();
   platform::probeStandardStreams();
   // A reader that goes away must not kill the run before its report is safe.
   std::signal(SIGPIPE, SIG_IGN);
@@ -111,14 +114,14 @@ void runProper(Run& run) {
 
   run.year.SUMH = 0.0f;
   file.setStatement(numberOf(Statement::kHeader));
-  run.records.write(report::layouts::kHeader, {}, file);
+  report::writeRecords(report::layouts::kHeader, {}, file);
 
-  ReportRows rows(run.records, file);
+  ReportRows rows(file);
   file.setStatement(numberOf(Statement::kFirstTableRow));
   firstPass(run.year, rows);
   file.setStatement(numberOf(Statement::kSecondTableRow));
   secondPass(run.year, rows);
-  diagnostics::setExitStatus(kNormalEndStatus);
+  diagnostics::endCall(kNormalEndStatus);
 }
 
 void waitForEnter() {

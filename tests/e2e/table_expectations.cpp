@@ -100,8 +100,7 @@ std::string reportFromLibrary(float latitude) {
   const vexlo::SolarYear year = vexlo::computeYear(latitude, vexlo::PolarPolicy::stop);
   const int stop = year.outcome.stopDay;
   ReportText out;
-  report::RecordBuilder builder;
-  builder.write(report::layouts::kHeader, {}, out);
+  report::writeRecords(report::layouts::kHeader, {}, out);
   for (int d = 0; d < (stop ? stop - 1 : vexlo::kDaysInYear); ++d) {
     const std::size_t i = static_cast<std::size_t>(d);
     const report::Value row[] = {report::integerValue(year.DOY[i]), report::realValue(year.RA[i]),
@@ -109,14 +108,14 @@ std::string reportFromLibrary(float latitude) {
                                  report::realValue(year.DELTA[i]),  report::realValue(year.A[i]),
                                  report::realValue(year.OMEGA[i]),  report::realValue(year.H[i]),
                                  report::realValue(year.SUMH[i]),   report::realValue(year.B[i])};
-    builder.write(report::layouts::kFirstTableRow, row, out);
+    report::writeRecords(report::layouts::kFirstTableRow, row, out);
   }
   if (stop) return out.bytes;
   const float total = year.SUMH[vexlo::kDaysInYear - 1];
   for (std::size_t i = 0; i < static_cast<std::size_t>(vexlo::kDaysInYear); ++i) {
     const report::Value row[] = {report::integerValue(year.DOY[i]), report::realValue(year.H[i]),
                                  report::realValue(total), report::realValue(year.P[i])};
-    builder.write(report::layouts::kSecondTableRow, row, out);
+    report::writeRecords(report::layouts::kSecondTableRow, row, out);
   }
   return out.bytes;
 }

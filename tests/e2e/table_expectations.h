@@ -28,9 +28,10 @@ enum class TableUnits { MJ, W, mm };
 std::string expectedRows(float latitude, vexlo::PolarPolicy polar,
                          TableFormat format = TableFormat::csv, TableUnits units = TableUnits::MJ);
 
-// vexlo's report for a latitude, edited here from the library's values: the
-// header, the first-table rows of the days before the first polar day, and
-// the second table when there is none.
+// vexlo's report for a latitude, edited here from the library's values by
+// the report's general record builder: the header, the first-table rows of
+// the days before the first polar day, and the second table when there is
+// none.
 std::string reportFromLibrary(float latitude);
 
 // The single a latitude text reads as, by the standard library (the texts
