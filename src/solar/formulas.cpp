@@ -54,6 +54,41 @@ class Refusals {
   std::int32_t count_ = 0;
 };
 
+// What a day contributes whatever the latitude: the same in every year, so
+// taken once for all the years a process computes. Its sines and cosines
+// have arguments far inside the accepted range and are never refused.
+struct DayTerms {
+  float DR;
+  float DELTA;
+  float sinDelta;
+  float cosDelta;
+  double tanDelta;  // sinDelta / cosDelta, as the formula of A divides
+};
+
+std::array<DayTerms, kDaysInYear> takeDayTerms() {
+  const auto neverRefused = [](GuardedFunction, float) { return solar::correctiveResult(); };
+  std::array<DayTerms, kDaysInYear> terms;
+  for (std::int32_t DOY = 1; DOY <= N; ++DOY) {
+    DayTerms& t = terms[static_cast<std::size_t>(DOY - 1)];
+    const float x = single((DOY * kTwoPiDistance) / N);
+    t.DR = single(kEccentricity * wide(solar::cosine(x, neverRefused)) + kOne);
+
+    const float y = single(((DOY + kDeclinationDayOffset) * kTwoPiDeclination) / N);
+    t.DELTA = single(kObliquity * wide(solar::sine(y, neverRefused)));
+
+    const solar::SineCosine delta = solar::sineAndCosine(t.DELTA, neverRefused);
+    t.sinDelta = delta.sine;
+    t.cosDelta = delta.cosine;
+    t.tanDelta = wide(t.sinDelta) / wide(t.cosDelta);
+  }
+  return terms;
+}
+
+const std::array<DayTerms, kDaysInYear>& dayTerms() {
+  static const std::array<DayTerms, kDaysInYear> terms = takeDayTerms();
+  return terms;
+}
+
 }  // namespace
 
 YearOutcome computeYear(float LATITUDE, PolarPolicy polar, const YearColumns& out,
@@ -87,20 +122,19 @@ YearOutcome computeYear(float LATITUDE, PolarPolicy polar, const YearColumns& ou
   const double sinPhi = sine(PHI, refuse);
   const double cosPhi = cosine(PHI, refuse);
 
+  const double tanPhi = sinPhi / cosPhi;
+  const std::array<DayTerms, kDaysInYear>& days = dayTerms();
+
   float SUMH = 0.0f;
   for (std::int32_t DOY = 1; DOY <= N; ++DOY) {
     refuse.day = DOY;
 
-    const float x = single((DOY * kTwoPiDistance) / N);
-    const float DR = single(kEccentricity * wide(cosine(x, refuse)) + kOne);
-
-    const float y = single(((DOY + kDeclinationDayOffset) * kTwoPiDeclination) / N);
-    const float DELTA = single(kObliquity * wide(sine(y, refuse)));
-
-    const solar::SineCosine delta = solar::sineAndCosine(DELTA, refuse);
-    const double sinDelta = delta.sine;
-    const double cosDelta = delta.cosine;
-    const float A = single(-((sinPhi / cosPhi) * (sinDelta / cosDelta)));
+    const DayTerms& day = days[static_cast<std::size_t>(DOY - 1)];
+    const float DR = day.DR;
+    const float DELTA = day.DELTA;
+    const double sinDelta = day.sinDelta;
+    const double cosDelta = day.cosDelta;
+    const float A = single(-(tanPhi * day.tanDelta));
 
     // The arc cosine of A, as pi/2 minus the arc sine.
     const float q = single(kOne - wide(A) * wide(A));
