@@ -151,7 +151,9 @@ def grid(latitudes, polar="clip", jobs=None):
     -------
     dict of numpy.ndarray
         The keys of ``KEYS``, each a (len(latitudes), 365) array: row i
-        holds ``year(latitudes[i], polar)[key]``.
+        holds ``year(latitudes[i], polar)[key]``. ``doy`` int32, the others
+        float32 (ra in MJ m-2 day-1, delta and omega in rad, h and sumh in h,
+        p in %).
 
     Raises
     ------
