@@ -59,3 +59,7 @@ LATITUDES = np.concatenate([
 @pytest.fixture(scope="session", params=["clip", "nan", "stop"])
 def polar(request):
     return request.param
+
+
+def pytest_report_header():
+    return f"vexlo {vexlo.__version__} from {pathlib.Path(vexlo.__file__).parent}"
