@@ -105,6 +105,12 @@ void setUnitFileName(int unit, std::string name);
 int exitStatus();
 void setExitStatus(int status);
 void raiseExitStatus(Severity severity);
+// The end call of a normal run: the exit status word becomes `status`. In
+// the ignore mode a diagnostic that would end the run, raised while the end
+// sequence runs (the report could not be completed at its close), takes the
+// end call back: the run ends with the status the same failure gives at any
+// earlier point.
+void endCall(int status);
 
 // The end sequence: marks the run as ending, so that diagnostics raised by its
 // steps are printed without traceback and never end the run again.

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdlib>
 #include <map>
+#include <optional>
 
 #include "diagnostics/catalogue.h"
 #include "diagnostics/diagnostics.h"
@@ -27,6 +28,7 @@ std::string outOfMemoryBytes() {
 struct State {
   Settings settings;
   int exitStatus = 0;
+  std::optional<int> statusBeforeEndCall;
   int total = 0;
   std::array<std::uint8_t, kCatalogueSize> occurrences{};  // by catalogue index
   bool ending = false;
@@ -114,7 +116,10 @@ void endRunOn(const Request& request) {
   // An uncatalogued number is a failed call of ours.
   if (entry == nullptr) entry = findEntry(Diagnostic::kFileFailure);
   if (s.settings.ignoreMode) {
-    if (entry->stopCount == 1 && !s.ending) throw RunEnd{};
+    if (entry->stopCount == 1) {
+      if (!s.ending) throw RunEnd{};
+      if (s.statusBeforeEndCall) s.exitStatus = *s.statusBeforeEndCall;
+    }
     return;
   }
   raiseExitStatus(entry->severity);
@@ -168,6 +173,11 @@ int exitStatus() { return state().exitStatus; }
 void setExitStatus(int status) { state().exitStatus = status; }
 void raiseExitStatus(Severity severity) {
   state().exitStatus = std::max(state().exitStatus, static_cast<int>(severity));
+}
+void endCall(int status) {
+  State& s = state();
+  s.statusBeforeEndCall = s.exitStatus;
+  s.exitStatus = status;
 }
 
 void markEnding() { state().ending = true; }

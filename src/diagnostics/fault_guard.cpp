@@ -1,7 +1,8 @@
 // The processor-fault guard: handlers for SIGSEGV, SIGBUS and SIGILL on an
 // alternate signal stack. Every line a fault can bring is composed from the
-// catalogue when the guard is installed; the handler tells the kind of fault
-// and copies the prepared bytes out with write(2).
+// catalogue when the guard is installed; the handler cuts a report being
+// written back to its complete records, tells the kind of fault and copies
+// the prepared bytes out with write(2).
 #include "diagnostics/fault_guard.h"
 
 #include <fcntl.h>
@@ -21,6 +22,7 @@
 
 #include "diagnostics/catalogue.h"
 #include "diagnostics/message.h"
+#include "report/fault_cut_back.h"
 
 #if defined(__GLIBC__)
 // The start-up frame of the main thread, recorded by the C library.
@@ -134,9 +136,10 @@ std::uintptr_t findStackLow() {
 }
 
 // Everything below runs inside the signal handler: write(2), open(2),
-// close(2) and _exit(2) only. It is built without sanitizer checks, whose
-// run-time is not async-signal-safe and whose clean-up before _exit expects
-// the thread's own stack, not the alternate one.
+// close(2), _exit(2) and the report's cut-back (lseek(2), fstat(2),
+// ftruncate(2)) only. It is built without sanitizer checks, whose run-time is not
+// async-signal-safe and whose clean-up before _exit expects the thread's
+// own stack, not the alternate one.
 #define VEXLO_IN_SIGNAL_HANDLER __attribute__((no_sanitize("address", "undefined")))
 
 // platform::writeAll again, because everything the handler calls must be
@@ -205,11 +208,15 @@ FaultKind classify(int signal, const siginfo_t& info) {
 VEXLO_IN_SIGNAL_HANDLER
 void onFault(int signal, siginfo_t* info, void*) {
   if (handlingFault) {
+    report::cutBackAfterFault();
     const Line* const line[] = {&guard.secondFault};
     writeToConsole(line, 1, -1);
     _exit(kFaultExitStatus);
   }
   handlingFault = 1;
+  // The report first: whatever happens to the lines, it keeps its complete
+  // records and nothing after them.
+  report::cutBackAfterFault();
   if (guard.hook != nullptr) guard.hook();
   reportFault(classify(signal, *info));
 }

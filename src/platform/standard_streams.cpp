@@ -13,7 +13,12 @@ bool probed = false;
 
 DeviceKind classify(int fd) {
   struct stat status;
-  if (fstat(fd, &status) != 0) return DeviceKind::Missing;
+  if (fstat(fd, &status) != 0) {
+    // Only a descriptor that is not open is a missing stream; one whose
+    // status cannot be read is still written to.
+    if (errno == EBADF) return DeviceKind::Missing;
+    return isatty(fd) ? DeviceKind::Console : DeviceKind::Other;
+  }
   if (isatty(fd)) return DeviceKind::Console;
   if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode)) return DeviceKind::Pipe;
   if (S_ISREG(status.st_mode)) return DeviceKind::File;

@@ -4,6 +4,12 @@
 // complete records this run wrote, so nothing of an older report remains
 // after them. A run that ends before its first write leaves an existing
 // file as it was.
+//
+// From the first write's open until it is cut back and closed, the report
+// is held under an exclusive advisory lock (a second run in the same
+// directory waits for it, then writes its own whole report), termination
+// signals are held back, and the processor-fault handler knows how to cut
+// it back.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -55,7 +61,9 @@ class ReportFile final : public RecordSink {
   bool flushFullBuffer();
   bool writeOut(std::size_t size);
   void endRunOn(ReportFailure::Kind kind, platform::FileFailure call = {});
-  std::uint64_t lastCompleteRecordEnd() const;
+  void endRunOnWriteFailure(platform::FileFailure call);
+  // Where the last record that lies wholly within the first `bytes` ends.
+  std::uint64_t completeRecordsWithin(std::uint64_t bytes) const;
 
   ReportFailureHandler onFailure_;
   std::string terminator_;
@@ -65,6 +73,7 @@ class ReportFile final : public RecordSink {
   bool ownerMayWrite_ = true;
   bool writeFailed_ = false;
   int fd_ = -1;
+  int readWriteError_ = 0;  // see platform::OpenResult
   int statement_ = 0;
   std::string buffer_;
   std::uint64_t written_ = 0;              // bytes that reached the file

@@ -9,6 +9,7 @@
 #include "console/latitude_reader.h"
 #include "diagnostics/diagnostics.h"
 #include "diagnostics/fault_guard.h"
+#include "platform/signals.h"
 #include "platform/standard_streams.h"
 #include "report/layouts.h"
 #include "report/record_builder.h"
@@ -73,6 +74,7 @@ void applyOptions(const RunOptions& options) {
 }
 
 void startUp(Run& run, int argc, const char* const* argv) {
+  platform::ignoreFileSizeSignal();
   platform::probeStandardStreams();
   // A reader that goes away must not kill the run before its report is safe.
   std::signal(SIGPIPE, SIG_IGN);
@@ -118,7 +120,7 @@ void runProper(Run& run) {
   firstPass(run.year, rows);
   file.setStatement(numberOf(Statement::kSecondTableRow));
   secondPass(run.year, rows);
-  diagnostics::setExitStatus(kNormalEndStatus);
+  diagnostics::endCall(kNormalEndStatus);
 }
 
 void waitForEnter() {

@@ -207,6 +207,37 @@ TEST_F(FacilityTest, IgnoredDiagnosticIsNotCounted) {
   EXPECT_NE(error.text(), "");
 }
 
+// A report that cannot be completed at its close under the ignore mode ends
+// the run with the status an earlier failure of the same kind gives, never
+// the 3 of a complete report; one that can leaves the end call alone.
+TEST_F(FacilityTest, IgnoreModeTakesTheEndCallBackForAFailureWhileEnding) {
+  const struct {
+    int number;
+    int status;
+  } cases[] = {{22, 0}, {21, 0}, {226, 3}, {72, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.number);
+    resetForTesting();
+    Settings settings;
+    settings.ignoreMode = true;
+    useSettings(settings);
+    endCall(3);
+    markEnding();
+    Captured error(2);
+    EXPECT_FALSE(raiseAndCatch(requestFor(c.number)));
+    EXPECT_EQ(error.text(), "");
+    EXPECT_EQ(exitStatus(), c.status);
+  }
+}
+
+TEST_F(FacilityTest, FailureWhileEndingRaisesTheEndCallsStatusOutsideTheIgnoreMode) {
+  endCall(3);
+  markEnding();
+  Captured error(2);
+  EXPECT_FALSE(raiseAndCatch(requestFor(22)));
+  EXPECT_EQ(exitStatus(), 12);
+}
+
 TEST_F(FacilityTest, IgnoreModeSilencesTheStartupWarning) {
   Settings settings;
   settings.ignoreMode = true;

@@ -12,7 +12,7 @@ from conftest import REPOSITORY
 
 def test_version_is_the_project_version():
     project = (REPOSITORY / "CMakeLists.txt").read_text()
-    assert vexlo.__version__ == re.search(r"project\(vexlo VERSION ([0-9.]+)", project)[1]
+    assert vexlo.__version__ == re.search(r"project\(vexlo\s+VERSION ([0-9.]+)", project)[1]
 
 
 def test_the_examples_in_the_docstrings_hold():
