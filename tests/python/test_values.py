@@ -6,6 +6,7 @@ import threading
 import time
 
 import numpy as np
+import pandas
 import pytest
 
 import vexlo
@@ -117,8 +118,9 @@ def test_a_python_float_is_rounded_to_binary32_first():
         np.array([-30, 999, 0, 999, 30], dtype=np.float64)[::2],  # not contiguous
         np.array([-30, 0, 30], dtype=">f4"),  # big-endian
         [np.float32(-30), fractions.Fraction(0), 30],  # mixed, an object array
+        pandas.Series([-30.0, 0.0, 30.0], index=[7, 8, 9]),
     ],
-    ids=["list", "tuple", "int8", "float16", "strided", "big-endian", "mixed"],
+    ids=["list", "tuple", "int8", "float16", "strided", "big-endian", "mixed", "pandas"],
 )
 def test_any_one_dimensional_array_like(latitudes):
     expected = vexlo.grid(np.array([-30, 0, 30], dtype=np.float32))
