@@ -51,7 +51,8 @@ def draw(path):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("png", nargs="?", default="year.png", help="the picture to write (default year.png)")
+    parser.add_argument("png", nargs="?", default="year.png",
+                        help="the picture to write (default year.png)")
     draw(parser.parse_args().png)
 
 

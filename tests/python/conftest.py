@@ -30,10 +30,12 @@ def library_years(latitudes, polar):
     latitudes = np.asarray(latitudes, dtype=np.float32)
     given = "".join(f"{bits:08x}\n" for bits in latitudes.view(np.uint32))
     printed = subprocess.run(
-        [program("VEXLO_SOLAR_BITS"), polar], input=given, capture_output=True, text=True, check=True
+        [program("VEXLO_SOLAR_BITS"), polar],
+        input=given, capture_output=True, text=True, check=True,
     ).stdout.split("\n")[:-1]
     assert len(printed) == len(latitudes)
-    rows = np.array([[int(field, 16) for field in line.split()] for line in printed], dtype=np.uint32)
+    rows = np.array([[int(field, 16) for field in line.split()] for line in printed],
+                    dtype=np.uint32)
     assert (rows[:, 0] == latitudes.view(np.uint32)).all()
     days = rows[:, 2:].reshape(len(latitudes), vexlo.DAYS_IN_YEAR, len(vexlo.KEYS))
     columns = {key: np.ascontiguousarray(days[:, :, i]) for i, key in enumerate(vexlo.KEYS)}
