@@ -20,12 +20,10 @@
 //   B      geometric daily radiation factor
 //   P      the day's share of the year's daylight hours, percent
 //
-// Threads: nothing here keeps state that changes (what each day contributes
-// whatever the latitude is taken once, on first use, safely from any thread).
-// Any number of threads may compute at once, as long as they write to
-// storage of their own. A grid of latitudes is best filled into
-// (latitude x 365) arrays, one row per latitude, with gridRow() picking a
-// row; split the rows among the threads.
+// Threads: nothing here keeps state. Any number of threads may compute at
+// once, as long as they write to storage of their own. A grid of latitudes
+// is best filled into (latitude x 365) arrays, one row per latitude, with
+// gridRow() picking a row; split the rows among the threads.
 //
 // Example:
 //   vexlo::SolarYear year = vexlo::computeYear(45.0f, vexlo::PolarPolicy::clip);
