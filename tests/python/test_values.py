@@ -2,6 +2,7 @@
 
 import fractions
 import os
+import subprocess
 import threading
 import time
 
@@ -10,7 +11,7 @@ import pandas
 import pytest
 
 import vexlo
-from conftest import LATITUDES, bits, library_years
+from conftest import LATITUDES, bits, library_years, program
 
 
 def assert_same_bits(columns, expected, rows=slice(None)):
@@ -152,3 +153,35 @@ def test_grid_lets_other_threads_run_while_it_computes():
         time.sleep(0.001)
     worker.join()
     assert most >= before + 2  # the worker and grid's second thread
+
+
+@pytest.mark.parametrize("polar", ["clip", "nan"])
+def test_year_gives_the_bits_vexlo_table_prints(polar):
+    # Each latitude goes to vexlo-table as the shortest text of its binary32,
+    # and each csv value read back as binary32 is the array's value.
+    latitudes = [x for x in LATITUDES if x == 0 or abs(x) >= 1e-6]
+    texts = [np.format_float_positional(x, unique=True, trim="-") for x in latitudes]
+    printed = subprocess.run(
+        [program("VEXLO_TABLE_BINARY"), f"--polar={polar}", "--no-header", "--", *texts],
+        capture_output=True, text=True, check=True,
+    ).stdout.splitlines()
+    assert len(printed) == len(latitudes) * vexlo.DAYS_IN_YEAR
+    table = np.array([line.split(",") for line in printed]).reshape(
+        len(latitudes), vexlo.DAYS_IN_YEAR, 1 + len(vexlo.KEYS))
+    for i, latitude in enumerate(latitudes):
+        # Typed as "-0", a latitude reads as +0 (vexlo's reader does the
+        # same): the year is the one of the latitude the table printed.
+        printed_latitude = table[i, :, 0].astype(np.float32)
+        assert (printed_latitude == np.float32(latitude)).all()
+        year = vexlo.year(printed_latitude[0], polar)
+        for k, key in enumerate(vexlo.KEYS, start=1):
+            got = year[key]
+            if key == "doy":
+                assert (table[i, :, k].astype(np.int32) == got).all()
+                continue
+            want = table[i, :, k].astype(np.float32)
+            # csv prints a NaN without its sign: the NaN days must agree, and
+            # every other value bit for bit.
+            assert (np.isnan(want) == np.isnan(got)).all(), f"{key} at {latitude}"
+            numbers = ~np.isnan(want)
+            assert (bits(want[numbers]) == bits(got[numbers])).all(), f"{key} at {latitude}"
