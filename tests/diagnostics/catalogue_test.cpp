@@ -31,8 +31,7 @@ std::string firstLine(const std::string& text) { return text.substr(0, text.find
 // template alone.
 std::vector<std::string> parametersFor(const CatalogueEntry& entry) {
   std::vector<std::string> parameters;
-  for (std::size_t i = 1; i < entry.pieces.size(); ++i)
-    parameters.push_back(std::string(i, '#'));
+  for (std::size_t i = 1; i < entry.pieces.size(); ++i) parameters.push_back(std::string(i, '#'));
   return parameters;
 }
 
