@@ -5,6 +5,7 @@
 // ends the run by throwing RunEnd, which the run catches to perform its end
 // sequence. Only the ignore mode (and the end sequence itself) returns to
 // the failing operation, which then goes on with its corrective behaviour.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,18 +24,33 @@ struct Parameter {
   Kind kind = Kind::Text;
   float real = 0.0f;
   int unit = 0;
+  // Text: the text. Unit: the name of the file the unit is connected to,
+  // empty for none. The name goes with the connection the failing statement
+  // works on, not with the number: standard input known by the report's
+  // unit number is still no file of that name.
   std::string text;
 
   static Parameter ofReal(float value) { return {Kind::Real, value, 0, {}}; }
   static Parameter ofUnit(int unit) { return {Kind::Unit, 0.0f, unit, {}}; }
+  static Parameter ofUnitConnectedTo(int unit, std::string fileName) {
+    return {Kind::Unit, 0.0f, unit, std::move(fileName)};
+  }
   static Parameter ofText(std::string text) { return {Kind::Text, 0.0f, 0, std::move(text)}; }
 };
 
-// The input record an input-conversion diagnostic concerns; offset is the
-// 0-based position of the offending character when it is known.
+// The offending character of an input record: `offset` counts the
+// characters in front of it in the record shown (the marker stands under
+// it), `position` those in front of it in the whole input line. They differ
+// when a long line is shown by the piece that holds the character.
+struct OffendingCharacter {
+  std::size_t offset = 0;
+  std::uint64_t position = 0;
+};
+
+// The input record an input-conversion diagnostic concerns.
 struct InputRecord {
   std::string chars;
-  std::optional<int> offset;
+  std::optional<OffendingCharacter> offending;
 };
 
 struct Request {
@@ -78,9 +94,6 @@ const Settings& settings();
 // The descriptors the fault guard writes its lines to (-1: no copy file).
 int diagnosticDescriptor();
 int copyFileDescriptor();
-
-// Names the file a unit is connected to, for the file-name setting.
-void setUnitFileName(int unit, std::string name);
 
 int exitStatus();
 void setExitStatus(int status);

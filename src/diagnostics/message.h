@@ -1,6 +1,8 @@
 #pragma once
 // Composing a diagnostic's text: pieces and printed parameters joined, then
 // folded to lower case outside the protected spans, then capitalised.
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -33,8 +35,8 @@ std::string identifier(int number, int severity);
 std::string tracebackLine(std::string_view routine);
 
 // The three record display lines (the position line and the marker line
-// only when the offset is known).
-std::string positionLine(int position);
-std::string markerLine(int offset);
+// only when the offending character is known).
+std::string positionLine(std::uint64_t position);
+std::string markerLine(std::size_t offset);
 
 }  // namespace vexlo::diagnostics

@@ -29,7 +29,7 @@ ReportFile::ReportFile(ReportFailureHandler onFailure, bool lineFeedOnly, std::s
 }
 
 void ReportFile::fail(ReportFailure::Kind kind, platform::FileFailure call) {
-  onFailure_(ReportFailure{kind, call, statement_});
+  onFailure_(ReportFailure{kind, call, statement_, connected_});
 }
 
 void ReportFile::connect(int statement) {
@@ -39,13 +39,16 @@ void ReportFile::connect(int statement) {
   if (status.exists) {
     foundDirectory_ = status.isDirectory;
     ownerMayWrite_ = status.ownerMayWrite;
+    connected_ = true;
     return;
   }
   const platform::FileResult created = platform::createEmpty(kReportFileName);
   if (!created.ok) {
     state_ = State::Unusable;
     fail(ReportFailure::Kind::Call, created.failure);
+    return;
   }
+  connected_ = true;
 }
 
 bool ReportFile::openForWriting() {

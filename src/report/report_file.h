@@ -23,6 +23,7 @@ struct ReportFailure {
   Kind kind = Kind::Call;
   platform::FileFailure call;
   int statement = 0;
+  bool connected = false;  // the unit was connected to the file when it failed
 };
 
 // Told of each failure. It may end the run by throwing; when it returns the
@@ -58,6 +59,7 @@ class ReportFile final : public RecordSink {
   std::string terminator_;
   std::size_t bufferSize_;
   State state_ = State::NotConnected;
+  bool connected_ = false;
   bool foundDirectory_ = false;
   bool ownerMayWrite_ = true;
   bool writeFailed_ = false;

@@ -100,7 +100,6 @@ void runProper(Run& run) {
                      report::bufferSizeFromSetting(std::getenv("fu15bf")));
   report::ReportFile& file = *run.report;
   file.connect(kConnectStatement);
-  diagnostics::setUnitFileName(report::kReportUnit, report::kReportFileName);
   run.year.N = kDaysInYear;
 
   console::writeLatitudePrompt();  // statement 12 raises nothing

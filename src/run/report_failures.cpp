@@ -40,7 +40,9 @@ void raiseReportFailure(const report::ReportFailure& failure) {
       request.parameters.push_back(Parameter::ofText(causeText(failure.call)));
       break;
   }
-  request.parameters.push_back(Parameter::ofUnit(report::kReportUnit));
+  request.parameters.push_back(
+      failure.connected ? Parameter::ofUnitConnectedTo(report::kReportUnit, report::kReportFileName)
+                        : Parameter::ofUnit(report::kReportUnit));
   diagnostics::raise(request);
 }
 

@@ -74,8 +74,10 @@ Request requestFor(int number) {
     case 176:
       return {number, {Parameter::ofText("1E39"), Parameter::ofUnit(5)}, {}, 14};
     case 173:
-      return {
-          173, {Parameter::ofText("\xFFx\xFF"), Parameter::ofUnit(5)}, InputRecord{"45x", 2}, 14};
+      return {173,
+              {Parameter::ofText("\xFFx\xFF"), Parameter::ofUnit(5)},
+              InputRecord{"45x", OffendingCharacter{2, 2}},
+              14};
     case 19:
       return {19, {}, {}, 0};
     case 202:
