@@ -33,7 +33,6 @@ constexpr int kComplexConstant = 184;
 constexpr int kInvalidRepeatCount = 185;
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
-bool endsToken(char c) { return isBlank(c) || c == ',' || c == '/'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::string protect(std::string_view text) {
@@ -202,7 +201,9 @@ class LatitudeRead {
   // the read cannot go on.
   bool skipBlanks() {
     for (;;) {
-      position_ = skipHeld(position_, [](char c) { return isBlank(c); });
+      // The held text ends in a NUL, which is no blank: strspn stops there
+      // at the latest.
+      position_ += std::strspn(held_.c_str() + indexOf(position_), " \t");
       if (position_ < heldEnd()) return true;
       if (has(position_)) continue;
       if (stopped_ || !startLine()) return false;
@@ -214,16 +215,14 @@ class LatitudeRead {
   std::uint64_t findTokenEnd(std::uint64_t start) {
     std::uint64_t end = start;
     for (;;) {
-      end = skipHeld(end, [](char c) { return !endsToken(c); });
-      if (end < heldEnd() || !has(end)) return end;
+      end += std::strcspn(held_.c_str() + indexOf(end), " \t,/");
+      if (end < heldEnd()) {
+        if (held_[indexOf(end)] != '\0') return end;
+        ++end;  // a NUL typed in the line belongs to the token
+        continue;
+      }
+      if (!has(end)) return end;
     }
-  }
-
-  // The first held position from `from` on whose character is not `skipped`.
-  template <typename Predicate>
-  std::uint64_t skipHeld(std::uint64_t from, Predicate skipped) const {
-    const auto first = held_.begin() + static_cast<std::ptrdiff_t>(indexOf(from));
-    return from + static_cast<std::uint64_t>(std::find_if_not(first, held_.end(), skipped) - first);
   }
 
   std::uint64_t findAsterisk(std::uint64_t from, std::uint64_t end) const {

@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
@@ -74,9 +75,18 @@ Step expectRunning(int milliseconds);
 Step snapshot();
 Step sendSignal(int signalNumber);
 
+// Part of a standard input too large to hold: `bytes`, `times` times over.
+struct InputPart {
+  std::string bytes;
+  std::uint64_t times = 1;
+};
+
 struct Scenario {
   Input input = Input::Pipe;
   std::string inputBytes;
+  // Pipe only: written after inputBytes, part by part, while the program
+  // runs; the whole input is never held, so it may run to gigabytes.
+  std::vector<InputPart> generatedInput;
   Output out = Output::Pipe;
   Output err = Output::Pipe;
   std::vector<std::string> args;
