@@ -92,10 +92,14 @@ class LatitudeRead {
   LatitudeRead(platform::TextInput& input, int unit, float& latitude)
       : input_(input), unit_(unit), latitude_(latitude) {}
 
+  // The value is stored once the rest of its line is read, so that a read
+  // that fails there ends the run with the latitude as it was.
   void run() {
     if (!startLine()) return;
     findValue();
-    if (!stopped_) discardRestOfLine();
+    if (stopped_) return;
+    discardRestOfLine();
+    if (!stopped_ && value_) latitude_ = *value_;
   }
 
  private:
@@ -119,8 +123,7 @@ class LatitudeRead {
     tokenStart_.reset();
     tokenEnd_.reset();
     lineEnded_ = false;
-    input_.readPiece(kPieceChars, piece_);
-    switch (piece_.status) {
+    switch (readPiece()) {
       case platform::TextInput::Status::EndOfInput:
         return stop(kEndOfInput, {unitParameter()});
       case platform::TextInput::Status::Error:
@@ -139,8 +142,7 @@ class LatitudeRead {
     while (position >= heldEnd()) {
       if (lineEnded_) return false;
       dropUnneededPieces();
-      input_.readPiece(kPieceChars, piece_);
-      switch (piece_.status) {
+      switch (readPiece()) {
         case platform::TextInput::Status::EndOfInput:  // a last line without its line feed
           lineEnded_ = true;
           return false;
@@ -154,6 +156,22 @@ class LatitudeRead {
       hold(piece_);
     }
     return true;
+  }
+
+  // The next piece of the line into piece_. A short piece that does not end
+  // its line comes just before the end of the input or a failed read. Which
+  // of the two is found out at once: as with fgets, a read that fails loses
+  // the piece it was reading.
+  platform::TextInput::Status readPiece() {
+    input_.readPiece(kPieceChars, piece_);
+    const bool last = piece_.status == platform::TextInput::Status::Piece && !piece_.endsLine &&
+                      piece_.text.size() < kPieceChars;
+    if (!last) return piece_.status;
+    platform::TextInput::Piece after;  // nothing more can come: end of input or the failure
+    input_.readPiece(kPieceChars, after);
+    if (after.status == platform::TextInput::Status::Error) return after.status;
+    piece_.endsLine = true;
+    return piece_.status;
   }
 
   void hold(const platform::TextInput::Piece& piece) {
@@ -300,7 +318,7 @@ class LatitudeRead {
               {diag::Parameter::ofText(std::string(textOf(start, end))), unitParameter()});
         break;
     }
-    latitude_ = std::bit_cast<float>(result.bits);
+    value_ = std::bit_cast<float>(result.bits);
   }
 
   // Let pass, an invalid character is replaced by "0" in the line, so that
@@ -338,11 +356,13 @@ class LatitudeRead {
         if (!has(position_) || at(position_) != quote) break;
         ++position_;
       }
-      if (text.size() < sizeof latitude_) text += c;
+      if (text.size() < sizeof(float)) text += c;
     }
     if (stopped_) return;
-    text.resize(sizeof latitude_, ' ');
-    std::memcpy(&latitude_, text.data(), sizeof latitude_);
+    text.resize(sizeof(float), ' ');
+    float bytes;
+    std::memcpy(&bytes, text.data(), sizeof bytes);
+    value_ = bytes;
   }
 
   // A diagnostic shown with the piece that holds the character at `position`.
@@ -377,6 +397,7 @@ class LatitudeRead {
   std::optional<std::uint64_t> tokenStart_;
   std::optional<std::uint64_t> tokenEnd_;
   bool stopped_ = false;  // end of input or a failed read
+  std::optional<float> value_;
 };
 
 }  // namespace

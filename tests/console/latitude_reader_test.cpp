@@ -311,6 +311,22 @@ TEST(LatitudeReader, AFailedReadIsDiagnostic22) {
   ASSERT_EQ(later.requests.size(), 1u);
   EXPECT_EQ(describe(later.requests[0]), failed);
 
+  // A read that fails loses the piece it was reading, as fgets does: a
+  // line cut short by the failure is never scanned, and a value already
+  // found in it is not stored.
+  for (const std::string& text : {std::string("45x 7"), std::string("45 "),
+                                  "45 " + std::string(5000, 'z'), std::string(4095, ' ')}) {
+    FailingAfterSource cutShort(text);
+    const ReadResult result = readFrom(cutShort);
+    EXPECT_TRUE(result.runEnded) << text.substr(0, 10);
+    ASSERT_EQ(result.requests.size(), 1u) << text.substr(0, 10);
+    EXPECT_EQ(describe(result.requests[0]), failed) << text.substr(0, 10);
+    EXPECT_EQ(result.bits, 0u) << text.substr(0, 10);
+  }
+  // The pieces that came whole before it are read as usual.
+  FailingAfterSource afterAWholePiece("x" + std::string(5000, ' '));
+  EXPECT_EQ(numbers(readFrom(afterAWholePiece).requests), std::vector<int>{173});
+
   // Stop count 1: the ignore mode does not let it pass either.
   FailingSource failingAgain;
   const ReadResult ignored = readFrom(failingAgain, true);
