@@ -200,11 +200,11 @@ class LatitudeRead {
   }
 
   // The piece that holds the character at `position`, as it stands now.
-  std::string pieceHolding(std::uint64_t position, std::uint64_t& pieceStart) const {
+  std::string_view pieceHolding(std::uint64_t position, std::uint64_t& pieceStart) const {
     const auto piece = std::upper_bound(pieceStarts_.begin(), pieceStarts_.end(), position) - 1;
     const std::uint64_t end = piece + 1 == pieceStarts_.end() ? heldEnd() : *(piece + 1);
     pieceStart = *piece;
-    return held_.substr(indexOf(*piece), static_cast<std::size_t>(end - *piece));
+    return textOf(*piece, end);
   }
 
   void discardRestOfLine() {
@@ -327,13 +327,13 @@ class LatitudeRead {
     return [this, start](std::size_t offset) {
       const std::uint64_t position = start + offset;
       std::uint64_t pieceStart = 0;
-      std::string piece = pieceHolding(position, pieceStart);
-      raise(kInvalidCharacter,
-            {diag::Parameter::ofText(protect(std::string_view(&held_[indexOf(position)], 1))),
-             unitParameter()},
-            diag::InputRecord{std::move(piece),
-                              diag::OffendingCharacter{
-                                  static_cast<std::size_t>(position - pieceStart), position}});
+      const std::string_view piece = pieceHolding(position, pieceStart);
+      raise(
+          kInvalidCharacter,
+          {diag::Parameter::ofText(protect(std::string_view(&held_[indexOf(position)], 1))),
+           unitParameter()},
+          diag::InputRecord{piece, diag::OffendingCharacter{
+                                       static_cast<std::size_t>(position - pieceStart), position}});
       held_[indexOf(position)] = '0';
     };
   }

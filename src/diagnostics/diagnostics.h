@@ -47,9 +47,12 @@ struct OffendingCharacter {
   std::uint64_t position = 0;
 };
 
-// The input record an input-conversion diagnostic concerns.
+// The input record an input-conversion diagnostic concerns. Its characters
+// stay the caller's: they are used while the request is raised, never
+// copied, so a request for each of a line's bad characters costs no copy of
+// the line. An observer that keeps a request must copy them.
 struct InputRecord {
-  std::string chars;
+  std::string_view chars;
   std::optional<OffendingCharacter> offending;
 };
 

@@ -83,7 +83,7 @@ void printMessage(const CatalogueEntry& entry, const Request& request) {
   if ((entry.flags & kShowsRecord) && request.record) {
     const InputRecord& record = *request.record;
     if (record.offending) emitLine(positionLine(record.offending->position));
-    emitLine(record.chars);
+    emitLine(std::string(record.chars));
     if (record.offending) emitLine(markerLine(record.offending->offset));
   }
   if ((entry.flags & kTraceback) && !state().ending) emitLine(tracebackLine(kMainRoutine));

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,16 @@ std::vector<diag::Request>& recorded() {
   static std::vector<diag::Request> requests;
   return requests;
 }
-void record(const diag::Request& request) { recorded().push_back(request); }
+// The records' characters are the reader's only while a request is raised.
+std::deque<std::string>& recordedChars() {
+  static std::deque<std::string> chars;
+  return chars;
+}
+void record(const diag::Request& request) {
+  diag::Request kept = request;
+  if (kept.record) kept.record->chars = recordedChars().emplace_back(request.record->chars);
+  recorded().push_back(std::move(kept));
+}
 
 std::string hex(std::uint32_t bits) {
   char text[16];
@@ -79,7 +89,7 @@ std::string describe(const diag::Request& request) {
   }
   text += ")";
   if (request.record) {
-    text += " record \"" + visible(request.record->chars) + "\"";
+    text += " record \"" + visible(std::string(request.record->chars)) + "\"";
     if (const auto& offending = request.record->offending) {
       text += " at " + std::to_string(offending->offset);
       if (offending->position != offending->offset)
@@ -110,6 +120,7 @@ ReadResult readFrom(platform::ByteSource& source, bool ignoreMode = false, int u
   settings.ignoreMode = ignoreMode;
   diag::configure(settings);
   recorded().clear();
+  recordedChars().clear();
   diag::setRequestObserverForTesting(record);
   platform::TextInput input(source);
   float latitude = 0.0f;

@@ -4,6 +4,8 @@
 // diagnostic reaches.
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <string>
 #include <vector>
 
 #include "diagnostics/diagnostics.h"
@@ -13,6 +15,18 @@ namespace vexlo::testing_support {
 inline std::vector<diagnostics::Request>& observed() {
   static std::vector<diagnostics::Request> requests;
   return requests;
+}
+
+// A request's record characters are the raiser's only while it is raised.
+inline std::deque<std::string>& observedRecordChars() {
+  static std::deque<std::string> chars;
+  return chars;
+}
+
+inline void keepRequest(const diagnostics::Request& request) {
+  diagnostics::Request kept = request;
+  if (kept.record) kept.record->chars = observedRecordChars().emplace_back(request.record->chars);
+  observed().push_back(std::move(kept));
 }
 
 class RecordedDiagnostics : public ::testing::Test {
@@ -27,8 +41,8 @@ class RecordedDiagnostics : public ::testing::Test {
     settings.ignoreMode = ignoreMode;
     diagnostics::configure(settings);
     observed().clear();
-    diagnostics::setRequestObserverForTesting(
-        [](const diagnostics::Request& r) { observed().push_back(r); });
+    observedRecordChars().clear();
+    diagnostics::setRequestObserverForTesting(keepRequest);
   }
 };
 
