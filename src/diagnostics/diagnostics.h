@@ -24,16 +24,16 @@ struct Parameter {
   Kind kind = Kind::Text;
   float real = 0.0f;
   int unit = 0;
-  // Text: the text. Unit: the name of the file the unit is connected to,
-  // empty for none. The name goes with the connection the failing statement
-  // works on, not with the number: standard input known by the report's
-  // unit number is still no file of that name.
   std::string text;
+  // Unit: the name of the file the unit is connected to, empty for none. It
+  // goes with the connection the failing statement works on, not with the
+  // number: standard input known by the report's number is no such file.
+  std::string fileName = {};
 
   static Parameter ofReal(float value) { return {Kind::Real, value, 0, {}}; }
   static Parameter ofUnit(int unit) { return {Kind::Unit, 0.0f, unit, {}}; }
   static Parameter ofUnitConnectedTo(int unit, std::string fileName) {
-    return {Kind::Unit, 0.0f, unit, std::move(fileName)};
+    return {Kind::Unit, 0.0f, unit, {}, std::move(fileName)};
   }
   static Parameter ofText(std::string text) { return {Kind::Text, 0.0f, 0, std::move(text)}; }
 };

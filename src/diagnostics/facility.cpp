@@ -61,8 +61,8 @@ bool emitLine(std::string line) {
 // The file a unit parameter's connection names, shown with the file-name
 // setting only.
 UnitName unitName(const Parameter& unit) {
-  if (!state().settings.fileNameSetting || unit.text.empty()) return std::nullopt;
-  return std::string_view(unit.text);
+  if (!state().settings.fileNameSetting || unit.fileName.empty()) return std::nullopt;
+  return std::string_view(unit.fileName);
 }
 
 std::string composeCatalogued(const CatalogueEntry& entry, const Request& request) {

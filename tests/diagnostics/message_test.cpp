@@ -171,7 +171,7 @@ struct FileNameCase {
 };
 
 std::ostream& operator<<(std::ostream& out, const FileNameCase& c) {
-  return out << "setting " << c.setting << " unit " << c.unit.unit << " file \"" << c.unit.text
+  return out << "setting " << c.setting << " unit " << c.unit.unit << " file \"" << c.unit.fileName
              << "\"";
 }
 

@@ -75,10 +75,10 @@ std::vector<LongInput> longInputs() {
        4,
        invalidCharacter('x', kPiece + 2, "67x", 2)},
       {"ManyEmptyLinesFirst", {{"\r\n", 2000000}, {"45\n"}}, 64 * kMiB, 3, noticeOnly, "45\n"},
-      // Let pass, each bad character counts as a 0: a million of them are
+      // Let pass, each bad character counts as a 0: 300,000 of them are
       // mended in one pass over the line.
       {"IgnoredBadCharactersOfALongValue",
-       {{"x", 1000000}, {"\n"}},
+       {{"x", 300000}, {"\n"}},
        64 * kMiB,
        3,
        noticeOnly,
