@@ -42,9 +42,10 @@ namespace diag = vexlo::diagnostics;
 namespace console = vexlo::console;
 namespace platform = vexlo::platform;
 
+using enum diag::Diagnostic;
+using platform::kLinePieceChars;
+
 constexpr int kUnit = 5;
-constexpr int kReadStatement = 14;
-constexpr std::size_t kPieceChars = 4095;
 // Never a value the reader would store on the paths that end the run.
 constexpr std::uint32_t kSentinel = 0xFFC0DEAD;
 
@@ -79,16 +80,16 @@ class ChunkedSource final : public platform::ByteSource {
   std::size_t position_ = 0;
 };
 
-bool isReaderDiagnostic(int number) {
+bool isReaderDiagnostic(diag::Diagnostic number) {
   switch (number) {
-    case 21:
-    case 22:
-    case 171:
-    case 173:
-    case 176:
-    case 182:
-    case 184:
-    case 185:
+    case kEndOfInput:
+    case kFileFailure:
+    case kCountOutOfRange:
+    case kInvalidCharacter:
+    case kValueOutOfRange:
+    case kCharacterConstant:
+    case kComplexConstant:
+    case kInvalidRepeatCount:
       return true;
     default:
       return false;
@@ -105,24 +106,24 @@ bool hasUnitParameter(const diag::Request& request) {
 // a read with thousands of diagnostics stays cheap.
 void checkRequest(const diag::Request& request) {
   check(isReaderDiagnostic(request.number));
-  check(request.statement == kReadStatement);
+  check(request.statement == diag::Statement::kRead);
   check(hasUnitParameter(request));
   switch (request.number) {
-    case 173: {
+    case kInvalidCharacter: {
       // The record shows the piece with the offending character at its offset.
       check(request.record.has_value() && request.record->offending.has_value());
       const diag::OffendingCharacter& at = *request.record->offending;
       check(at.offset < request.record->chars.size());
-      check(request.record->chars.size() <= kPieceChars);
-      check(at.position >= at.offset && (at.position - at.offset) % kPieceChars == 0);
+      check(request.record->chars.size() <= kLinePieceChars);
+      check(at.position >= at.offset && (at.position - at.offset) % kLinePieceChars == 0);
       const char shown = request.record->chars[at.offset];
       check(shown != ' ' && shown != '\t' && shown != ',' && shown != '/' && shown != '0');
       break;
     }
-    case 184:
-    case 185:
+    case kComplexConstant:
+    case kInvalidRepeatCount:
       check(request.record.has_value() && !request.record->offending.has_value());
-      check(request.record->chars.size() <= kPieceChars);
+      check(request.record->chars.size() <= kLinePieceChars);
       break;
     default:
       break;
@@ -130,7 +131,7 @@ void checkRequest(const diag::Request& request) {
 }
 
 struct Raised {
-  int number = 0;
+  diag::Diagnostic number{};
   std::optional<std::uint64_t> position;  // 173: the offending character's position in the line
   std::optional<std::string> piece;       // the first 173: the piece shown
   std::optional<std::string> text;        // the first 176: the token's text
@@ -145,11 +146,11 @@ void observe(const diag::Request& request) {
   checkRequest(request);
   Raised r;
   r.number = request.number;
-  if (request.number == 173) {
+  if (request.number == kInvalidCharacter) {
     r.position = request.record->offending->position;
     if (raised().empty()) r.piece = std::string(request.record->chars);
   }
-  if (request.number == 176 && raised().empty()) {
+  if (request.number == kValueOutOfRange && raised().empty()) {
     for (const diag::Parameter& p : request.parameters)
       if (p.kind == diag::Parameter::Kind::Text) r.text = p.text;
   }
@@ -162,8 +163,8 @@ struct Outcome {
   std::vector<Raised> requests;
   std::optional<std::string> following;  // the next piece of input after the read
 
-  std::vector<int> numbers() const {
-    std::vector<int> result;
+  std::vector<diag::Diagnostic> numbers() const {
+    std::vector<diag::Diagnostic> result;
     for (const Raised& r : requests) result.push_back(r.number);
     return result;
   }
@@ -172,7 +173,8 @@ struct Outcome {
 Outcome readOnce(std::string_view bytes, bool ignoreMode, bool fails, std::size_t chunk) {
   diag::resetForTesting();
   diag::Settings settings;
-  settings.minimumPrintSeverity = 17;  // nothing is printed
+  // Above every severity: nothing is printed.
+  settings.minimumPrintSeverity = static_cast<diag::Severity>(diag::kUnrecoverable + 1);
   settings.ignoreMode = ignoreMode;
   diag::configure(settings);
   raised().clear();
@@ -192,7 +194,7 @@ Outcome readOnce(std::string_view bytes, bool ignoreMode, bool fails, std::size_
   outcome.requests = std::move(raised());
   raised() = {};
   if (!outcome.runEnded) {
-    platform::TextInput::Piece next = input.readPiece(kPieceChars);
+    platform::TextInput::Piece next = input.readPiece(kLinePieceChars);
     if (next.status == platform::TextInput::Status::Piece) outcome.following = next.text;
   }
   diag::setRequestObserverForTesting(nullptr);
@@ -201,7 +203,7 @@ Outcome readOnce(std::string_view bytes, bool ignoreMode, bool fails, std::size_
 }
 
 void checkGeneral(const Outcome& o, bool ignoreMode, bool fails) {
-  for (const Raised& r : o.requests) check(r.number != (fails ? 21 : 22));
+  for (const Raised& r : o.requests) check(r.number != (fails ? kEndOfInput : kFileFailure));
   if (o.runEnded) check(o.bits == kSentinel);
   if (!ignoreMode) {
     check(o.requests.size() <= 1);
@@ -211,8 +213,8 @@ void checkGeneral(const Outcome& o, bool ignoreMode, bool fails) {
   // The ignore mode: only the kinds that stop at once end the run, and
   // nothing is raised after them.
   for (std::size_t i = 0; i < o.requests.size(); ++i) {
-    const int n = o.requests[i].number;
-    const bool stops = n == 21 || n == 22;
+    const diag::Diagnostic n = o.requests[i].number;
+    const bool stops = n == kEndOfInput || n == kFileFailure;
     check(stops == (o.runEnded && i + 1 == o.requests.size()));
   }
   if (o.runEnded) check(!o.requests.empty());
@@ -251,7 +253,7 @@ bool isBlank(char c) { return c == ' ' || c == '\t'; }
 bool endsToken(char c) { return isBlank(c) || c == ',' || c == '/'; }
 
 struct Expectation {
-  std::vector<int> numbers;
+  std::vector<diag::Diagnostic> numbers;
   bool runEnded = false;
   std::uint32_t bits = kSentinel;
   bool checkFollowing = false;
@@ -263,7 +265,7 @@ struct Expectation {
 
 std::optional<std::string> lineAfter(const std::vector<Line>& lines, std::size_t index) {
   if (index + 1 >= lines.size()) return std::nullopt;
-  return lines[index + 1].text.substr(0, kPieceChars);
+  return lines[index + 1].text.substr(0, kLinePieceChars);
 }
 
 // What the read must give for the inputs where the answer follows from the
@@ -282,9 +284,9 @@ std::optional<Expectation> expect(std::string_view bytes, bool ignoreMode, bool 
       // read before the failure is met, which this model leaves alone.
       static const std::string kNoLine;
       const std::string& text = index < lines.size() ? lines[index].text : kNoLine;
-      const std::size_t arrived = text.size() - text.size() % kPieceChars;
+      const std::size_t arrived = text.size() - text.size() % kLinePieceChars;
       if (failsInLine && text.find_first_not_of(" \t") < arrived) return std::nullopt;
-      e.numbers = {fails ? 22 : 21};
+      e.numbers = {fails ? kFileFailure : kEndOfInput};
       e.runEnded = true;
       return e;
     }
@@ -297,7 +299,7 @@ std::optional<Expectation> expect(std::string_view bytes, bool ignoreMode, bool 
   // A read that stops in this line leaves the input at the next line.
   e.checkFollowing = true;
   e.following = lineAfter(lines, index);
-  const auto ended = [&e](int number, bool runEnds) {
+  const auto ended = [&e](diag::Diagnostic number, bool runEnds) {
     e.numbers = {number};
     e.runEnded = runEnds;
     if (runEnds) e.checkFollowing = false;
@@ -308,13 +310,13 @@ std::optional<Expectation> expect(std::string_view bytes, bool ignoreMode, bool 
     case '/':
       return e;
     case '(':
-      return ended(184, !ignoreMode);
+      return ended(kComplexConstant, !ignoreMode);
     case '*':
-      return ended(185, !ignoreMode);
+      return ended(kInvalidRepeatCount, !ignoreMode);
     case '\'':
     case '"':
       if (ignoreMode) return std::nullopt;
-      return ended(182, true);
+      return ended(kCharacterConstant, true);
     default:
       break;
   }
@@ -332,12 +334,12 @@ std::optional<Expectation> expect(std::string_view bytes, bool ignoreMode, bool 
       case console::ConversionOutcome::InvalidCharacter: {
         const std::size_t position = pos + r.badOffset;
         e.badPosition = position;
-        e.badPiece = line.substr(position - position % kPieceChars, kPieceChars);
-        return ended(173, true);
+        e.badPiece = line.substr(position - position % kLinePieceChars, kLinePieceChars);
+        return ended(kInvalidCharacter, true);
       }
       case console::ConversionOutcome::OutOfRange:
         e.outOfRangeText = token;
-        return ended(176, true);
+        return ended(kValueOutOfRange, true);
     }
   }
   // Let pass: each bad character becomes a '0' and the token is read again.
@@ -353,10 +355,10 @@ std::optional<Expectation> expect(std::string_view bytes, bool ignoreMode, bool 
     if (r.outcome == console::ConversionOutcome::InvalidCharacter) {
       check(r.badOffset < token.size() && token[r.badOffset] != '0');
       token[r.badOffset] = '0';
-      e.numbers.push_back(173);
+      e.numbers.push_back(kInvalidCharacter);
       continue;
     }
-    if (r.outcome == console::ConversionOutcome::OutOfRange) e.numbers.push_back(176);
+    if (r.outcome == console::ConversionOutcome::OutOfRange) e.numbers.push_back(kValueOutOfRange);
     e.bits = r.bits;
     return e;
   }

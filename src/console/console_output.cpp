@@ -33,7 +33,6 @@ std::string carriageControl(char first, bool pending, bool console, std::size_t 
 }  // namespace
 
 void configure(const ConsoleSettings& settings) { current = settings; }
-const ConsoleSettings& consoleSettings() { return current; }
 
 void ConsoleSink::putRecord(std::string_view chars, bool lastOfStatement) {
   const bool pending = out_.lineEndPending();

@@ -9,11 +9,9 @@
 namespace vexlo::console {
 
 struct ConsoleSettings {
-  int inputUnit = 5;             // the unit number standard input is known by
   bool olderStyleReads = false;  // X7: no line end before a console read
 };
 void configure(const ConsoleSettings& settings);
-const ConsoleSettings& consoleSettings();
 
 // Treats column 1 of each record as carriage control. A record ended by a
 // record end gets a line feed; the last record of a write does not, and

@@ -12,39 +12,22 @@
 #include <vector>
 
 #include "console/token_conversion.h"
+#include "diagnostics/causes.h"
 #include "diagnostics/diagnostics.h"
 
 namespace vexlo::console {
 namespace {
 
 namespace diag = vexlo::diagnostics;
+using enum diag::Diagnostic;
 
-constexpr int kReadStatement = 14;
-// The line reader's buffer holds 4096 bytes: 4095 characters and the NUL.
-constexpr std::size_t kPieceChars = 4095;
-
-constexpr int kEndOfInput = 21;
-constexpr int kReadFailed = 22;
-constexpr int kCountOutOfRange = 171;
-constexpr int kInvalidCharacter = 173;
-constexpr int kValueOutOfRange = 176;
-constexpr int kCharacterConstant = 182;
-constexpr int kComplexConstant = 184;
-constexpr int kInvalidRepeatCount = 185;
+constexpr std::size_t kPieceChars = platform::kLinePieceChars;
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-std::string protect(std::string_view text) {
-  std::string result;
-  result += diag::kProtect;
-  result += text;
-  result += diag::kProtect;
-  return result;
-}
-
-std::string failedReadCause() {
-  return "An " + protect("I/O") + " error was detected (" + protect("C") + " library=fgets, ";
+diag::Parameter failedReadCause() {
+  return diag::Parameter::ofText(diag::failedLibraryCallCause("fgets"));
 }
 
 // A repeat count: the characters in front of its asterisk.
@@ -114,7 +97,7 @@ class LatitudeRead {
   }
 
   // Reads the first piece of the next line. False when the read cannot go
-  // on (its diagnostic has been raised).
+  // on (its diagnostic has been reported).
   bool startLine() {
     held_.clear();
     pieceStarts_.clear();
@@ -127,7 +110,7 @@ class LatitudeRead {
       case platform::TextInput::Status::EndOfInput:
         return stop(kEndOfInput, {unitParameter()});
       case platform::TextInput::Status::Error:
-        return stop(kReadFailed, {diag::Parameter::ofText(failedReadCause()), unitParameter()});
+        return stop(kFileFailure, {failedReadCause(), unitParameter()});
       case platform::TextInput::Status::Piece:
         break;
     }
@@ -148,7 +131,7 @@ class LatitudeRead {
           return false;
         case platform::TextInput::Status::Error:
           lineEnded_ = true;
-          stop(kReadFailed, {diag::Parameter::ofText(failedReadCause()), unitParameter()});
+          stop(kFileFailure, {failedReadCause(), unitParameter()});
           return false;
         case platform::TextInput::Status::Piece:
           break;
@@ -265,10 +248,10 @@ class LatitudeRead {
           readCharacterConstant();
           return;
         case '(':
-          raiseWithPiece(kComplexConstant, position_);
+          endRunOnPiece(kComplexConstant, position_);
           return;
         case '*':
-          raiseWithPiece(kInvalidRepeatCount, position_);
+          endRunOnPiece(kInvalidRepeatCount, position_);
           return;
         default:
           break;
@@ -294,12 +277,12 @@ class LatitudeRead {
     const CountScan scan = scanRepeatCount(textOf(start, asterisk), mendingFrom(start));
     std::int64_t count = scan.count;
     if (scan.outOfRange) {
-      raise(kCountOutOfRange,
-            {diag::Parameter::ofText(std::string(textOf(start, asterisk))), unitParameter()});
+      endRunOn(kCountOutOfRange,
+               {diag::Parameter::ofText(std::string(textOf(start, asterisk))), unitParameter()});
       count = scan.negative ? INT_MIN : INT_MAX;
     }
     if (count <= 0) {
-      raiseWithPiece(kInvalidRepeatCount, asterisk);
+      endRunOnPiece(kInvalidRepeatCount, asterisk);
       return AfterCount::Stop;
     }
     const std::uint64_t next = asterisk + 1;
@@ -314,8 +297,8 @@ class LatitudeRead {
       case ConversionOutcome::InvalidCharacter:  // never: each one is mended
         break;
       case ConversionOutcome::OutOfRange:
-        raise(kValueOutOfRange,
-              {diag::Parameter::ofText(std::string(textOf(start, end))), unitParameter()});
+        endRunOn(kValueOutOfRange,
+                 {diag::Parameter::ofText(std::string(textOf(start, end))), unitParameter()});
         break;
     }
     value_ = std::bit_cast<float>(result.bits);
@@ -328,9 +311,9 @@ class LatitudeRead {
       const std::uint64_t position = start + offset;
       std::uint64_t pieceStart = 0;
       const std::string_view piece = pieceHolding(position, pieceStart);
-      raise(
+      endRunOn(
           kInvalidCharacter,
-          {diag::Parameter::ofText(protect(std::string_view(&held_[indexOf(position)], 1))),
+          {diag::Parameter::ofText(diag::protect(std::string_view(&held_[indexOf(position)], 1))),
            unitParameter()},
           diag::InputRecord{piece, diag::OffendingCharacter{
                                        static_cast<std::size_t>(position - pieceStart), position}});
@@ -342,7 +325,7 @@ class LatitudeRead {
   // missing closing quote continues it on the next line. Its first four
   // characters, padded with blanks, become the latitude's bytes.
   void readCharacterConstant() {
-    raise(kCharacterConstant, {unitParameter()});
+    endRunOn(kCharacterConstant, {unitParameter()});
     tokenStart_.reset();
     const char quote = at(position_++);
     std::string text;
@@ -366,23 +349,25 @@ class LatitudeRead {
   }
 
   // A diagnostic shown with the piece that holds the character at `position`.
-  void raiseWithPiece(int number, std::uint64_t position) {
+  void endRunOnPiece(diag::Diagnostic number, std::uint64_t position) {
     std::uint64_t pieceStart = 0;
-    raise(number, {unitParameter()}, diag::InputRecord{pieceHolding(position, pieceStart), {}});
+    endRunOn(number, {unitParameter()}, diag::InputRecord{pieceHolding(position, pieceStart), {}});
   }
 
   // End of input and a failed read: the read stops even when the run goes on.
-  bool stop(int number, std::vector<diag::Parameter> parameters) {
+  bool stop(diag::Diagnostic number, std::vector<diag::Parameter> parameters) {
     stopped_ = true;
-    raise(number, std::move(parameters));
+    endRunOn(number, std::move(parameters));
     return false;
   }
 
   diag::Parameter unitParameter() const { return diag::Parameter::ofUnit(unit_); }
 
-  static void raise(int number, std::vector<diag::Parameter> parameters,
-                    std::optional<diag::InputRecord> record = std::nullopt) {
-    diag::raise(diag::Request{number, std::move(parameters), std::move(record), kReadStatement});
+  // Returns only when the ignore mode lets the read go on.
+  static void endRunOn(diag::Diagnostic number, std::vector<diag::Parameter> parameters,
+                       std::optional<diag::InputRecord> record = std::nullopt) {
+    diag::endRunOn(
+        diag::Request{number, std::move(parameters), std::move(record), diag::Statement::kRead});
   }
 
   platform::TextInput& input_;

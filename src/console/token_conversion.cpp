@@ -2,6 +2,8 @@
 
 #include <bit>
 
+#include "report/powers_of_ten.h"
+
 namespace vexlo::console {
 namespace {
 
@@ -13,10 +15,6 @@ constexpr std::int64_t kHighestExponent = 39;
 // Beyond these a double does not round to a finite nonzero single.
 constexpr double kAboveLargest = std::bit_cast<double>(std::uint64_t{0x47EFFFFFF0000000});
 constexpr double kAtMostHalfSmallest = std::bit_cast<double>(std::uint64_t{0x369FFFFFFE000000});
-
-constexpr double kPowersOfTen[14] = {1e0, 1e1, 1e2, 1e3,  1e4,  1e5,  1e6,
-                                     1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13};
-constexpr double kScales[8] = {1e-56, 1e-42, 1e-28, 1e-14, 1e0, 1e14, 1e28, 1e42};
 
 constexpr std::uint32_t kPositiveInfinity = 0x7F800000;
 constexpr std::uint32_t kQuietNaN = 0x7FFFFFFF;
@@ -249,8 +247,8 @@ ConversionResult toBinary32(const ParsedToken& token) {
 
   // e is at least 56 - 45 - 10 = 1 here, so div and mod need no care for sign.
   const std::int64_t e = x - token.digitCount + 56;
-  const double scaled = static_cast<double>(token.digits) * kPowersOfTen[e % 14];
-  const double v = scaled * kScales[e / 14];
+  const double scaled = static_cast<double>(token.digits) * report::kPowersOfTen[e % 14];
+  const double v = scaled * report::kScalesByFourteen[e / 14];
   if (v > kAboveLargest || v <= kAtMostHalfSmallest) return outOfRange(token);
   const float value = static_cast<float>(token.negative ? -v : v);
   return converted(std::bit_cast<std::uint32_t>(value));

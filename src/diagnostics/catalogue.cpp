@@ -3,15 +3,17 @@
 #include <algorithm>
 #include <array>
 
-#include "diagnostics/diagnostics.h"
-
 namespace vexlo::diagnostics {
 namespace {
 
 #define P "\xFF"
 
+// The fault line's parameter is the exception code, itself protected.
+constexpr std::string_view k19[] = {
+    "THE PROGRAM WAS TERMINATED ABNORMALLY WITH " P "Exception Code" P " ", "."};
 constexpr std::string_view k21[] = {
     "AN ENDFILE RECORD WAS DETECTED IN A " P "READ" P " STATEMENT (UNIT=", ")."};
+// The cause text comes in front as the first parameter.
 constexpr std::string_view k22[] = {"", "UNIT=", ")."};
 constexpr std::string_view k72[] = {
     "AN " P "I/O" P " STATEMENT CANNOT BE EXECUTED FOR A DIRECTORY (UNIT=", ")."};
@@ -29,57 +31,71 @@ constexpr std::string_view k184[] = {"AN INVALID COMPLEX CONSTANT WAS DETECTED I
 constexpr std::string_view k185[] = {"THE INVALID " P "REPEAT" P " COUNT WAS DETECTED IN " P
                                      "LIST-DIRECTED" P " OR " P "NAMELIST" P " INPUT DATA (UNIT=",
                                      ")."};
-constexpr std::string_view k19[] = {"THE PROGRAM WAS TERMINATED ABNORMALLY."};
 constexpr std::string_view k202[] = {
     "IN " P "SIN" P "(X) OR " P "COS" P "(X), " P "ABS" P "(X).GE.8.23E+05 (X=", ")."};
 constexpr std::string_view k226[] = {"IN " P "SQRT" P "(X), X.LT.0.0 (X=", ")."};
 
+constexpr std::string_view k20[] = {
+    "AN ERROR WAS DETECTED DURING AN ABNORMAL TERMINATION PROCESS."};
+constexpr std::string_view k909[] = {"AN INVALID RUN-TIME OPTION WAS DETECTED."};
+constexpr std::string_view k911[] = {
+    "A WORK AREA CANNOT BE RESERVED BECAUSE OF INSUFFICIENT AREA. "};
+
 #undef P
+
+using enum Diagnostic;
 
 constexpr std::uint8_t kTrace = kTraceback;
 constexpr std::uint8_t kTraceRecord = kTraceback | kShowsRecord;
 
-std::array<CatalogueEntry, 12> entries = {{
-    {19, 10, 0, 0, kUnrecoverable, k19},
-    {21, 1, 1, kTrace, kSerious, k21},
-    {22, 1, 1, kTrace, kSerious, k22},
-    {72, 10, 5, kTrace, kError, k72},
-    {171, 10, 5, kTrace, kError, k171},
-    {173, 0, 5, kTraceRecord, kWarning, k173},
-    {176, 10, 5, kTrace, kError, k176},
-    {182, 0, 1, kTrace, kWarning, k182},
-    {184, 10, 5, kTraceRecord, kError, k184},
-    {185, 10, 5, kTraceRecord, kError, k185},
-    {202, 10, 5, kTrace, kError, k202},
-    {226, 10, 5, kTrace, kError, k226},
+constexpr std::array<CatalogueEntry, kCatalogueSize> kEntries = {{
+    {kAbnormalTermination, 10, 0, 0, kUnrecoverable, k19},
+    {kEndOfInput, 1, 1, kTrace, kSerious, k21},
+    {kFileFailure, 1, 1, kTrace, kSerious, k22},
+    {kDirectory, 10, 5, kTrace, kError, k72},
+    {kCountOutOfRange, 10, 5, kTrace, kError, k171},
+    {kInvalidCharacter, 0, 5, kTraceRecord, kWarning, k173},
+    {kValueOutOfRange, 10, 5, kTrace, kError, k176},
+    {kCharacterConstant, 0, 1, kTrace, kWarning, k182},
+    {kComplexConstant, 10, 5, kTraceRecord, kError, k184},
+    {kInvalidRepeatCount, 10, 5, kTraceRecord, kError, k185},
+    {kSineCosineArgument, 10, 5, kTrace, kError, k202},
+    {kSquareRootArgument, 10, 5, kTrace, kError, k226},
 }};
-std::array<std::uint8_t, 12> counts{};
 
-constexpr SeriesNineHundred kSeries[] = {
-    {909, kWarning, "AN INVALID RUN-TIME OPTION WAS DETECTED."},
-    {911, kUnrecoverable, "A WORK AREA CANNOT BE RESERVED BECAUSE OF INSUFFICIENT AREA. "},
+static_assert(std::is_sorted(kEntries.begin(), kEntries.end(),
+                             [](const CatalogueEntry& a, const CatalogueEntry& b) {
+                               return a.number < b.number;
+                             }));
+
+constexpr UncountedMessage kUncounted[] = {
+    {kSecondFault, kUnrecoverable, k20},
+    {kInvalidRunTimeOption, kWarning, k909},
+    {kOutOfMemory, kUnrecoverable, k911},
 };
 
 }  // namespace
 
-CatalogueEntry* findEntry(int number) {
-  auto it = std::lower_bound(entries.begin(), entries.end(), number,
-                             [](const CatalogueEntry& e, int n) { return e.number < n; });
-  return it != entries.end() && it->number == number ? &*it : nullptr;
+std::span<const CatalogueEntry, kCatalogueSize> catalogue() { return kEntries; }
+
+const CatalogueEntry* findEntry(Diagnostic number) {
+  auto it = std::lower_bound(kEntries.begin(), kEntries.end(), number,
+                             [](const CatalogueEntry& e, Diagnostic n) { return e.number < n; });
+  return it != kEntries.end() && it->number == number ? &*it : nullptr;
 }
 
-std::uint8_t& occurrenceCount(const CatalogueEntry& entry) {
-  return counts[static_cast<std::size_t>(&entry - entries.data())];
+std::size_t indexOf(const CatalogueEntry& entry) {
+  return static_cast<std::size_t>(&entry - kEntries.data());
 }
 
-void resetCatalogue() { counts.fill(0); }
+std::span<const UncountedMessage> uncountedMessages() { return kUncounted; }
 
-const SeriesNineHundred* findSeriesNineHundred(int number) {
-  for (const auto& d : kSeries)
-    if (d.number == number) return &d;
+const UncountedMessage* findUncountedMessage(Diagnostic number) {
+  for (const UncountedMessage& m : kUncounted)
+    if (m.number == number) return &m;
   return nullptr;
 }
 
-char severityLetter(int severity) { return "IWESU"[std::clamp(severity / 4, 0, 4)]; }
+char severityLetter(Severity severity) { return "IWESU"[std::clamp(severity / 4, 0, 4)]; }
 
 }  // namespace vexlo::diagnostics

@@ -2,9 +2,15 @@
 // The catalogue of the diagnostics this program can raise. Message texts are
 // stored in upper case; spans between two 0xFF bytes are printed as they
 // stand. A template's pieces alternate with the request's parameters.
+//
+// The table is constant: how often each entry has occurred is the
+// facility's state, kept beside it by the entry's index.
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
+
+#include "diagnostics/numbers.h"
 
 namespace vexlo::diagnostics {
 
@@ -13,29 +19,37 @@ inline constexpr std::uint8_t kPrintAlways = 0x20;
 inline constexpr std::uint8_t kShowsRecord = 0x08;
 
 struct CatalogueEntry {
-  int number;
-  std::uint8_t stopCount;
+  Diagnostic number;
+  std::uint8_t stopCount;  // 1: ends the run even in the ignore mode
   std::uint8_t printLimit;
   std::uint8_t flags;
-  std::int16_t severity;
+  Severity severity;
   std::span<const std::string_view> pieces;
 };
 
+inline constexpr std::size_t kCatalogueSize = 12;
+
+// Every entry, in increasing number order.
+std::span<const CatalogueEntry, kCatalogueSize> catalogue();
+
 // nullptr for a number that is not catalogued.
-CatalogueEntry* findEntry(int number);
+const CatalogueEntry* findEntry(Diagnostic number);
 
-// Occurrence counts back to zero.
-void resetCatalogue();
-std::uint8_t& occurrenceCount(const CatalogueEntry& entry);
+// The entry's place in catalogue().
+std::size_t indexOf(const CatalogueEntry& entry);
 
-// The 900 series: no catalogue entry, a severity and a template only.
-struct SeriesNineHundred {
-  int number;
-  std::int16_t severity;
-  std::string_view text;
+// The messages that have no catalogue entry, only a severity and a template
+// (the second fault, the start-up warning, out of memory): always written in
+// the standard style, never counted.
+struct UncountedMessage {
+  Diagnostic number;
+  Severity severity;
+  std::span<const std::string_view> pieces;
 };
-const SeriesNineHundred* findSeriesNineHundred(int number);
+std::span<const UncountedMessage> uncountedMessages();
+// nullptr for a number that has no such message.
+const UncountedMessage* findUncountedMessage(Diagnostic number);
 
-char severityLetter(int severity);
+char severityLetter(Severity severity);
 
 }  // namespace vexlo::diagnostics

@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <optional>
 
 #include "diagnostics/catalogue.h"
 #include "diagnostics/diagnostics.h"
@@ -14,16 +16,25 @@
 namespace vexlo::diagnostics {
 namespace {
 
-constexpr std::string_view kMainRoutine = "_MAIN__";
+// The 911 line as standard error receives it, composed while there is
+// memory to compose it.
+std::string outOfMemoryBytes() {
+  const UncountedMessage& message = *findUncountedMessage(Diagnostic::kOutOfMemory);
+  return platform::textStreamBytes(
+      standardStyleLine(message.number, message.severity, message.pieces) + '\n');
+}
 
 struct State {
   Settings settings;
   int exitStatus = 0;
+  std::optional<int> statusBeforeEndCall;
   int total = 0;
+  std::array<std::uint8_t, kCatalogueSize> occurrences{};  // by catalogue index
   bool ending = false;
   bool noticeInProgress = false;
   int copyFd = -1;
   RequestObserver observer = nullptr;
+  std::string outOfMemoryLine = outOfMemoryBytes();
 };
 
 State& state() {
@@ -40,11 +51,7 @@ platform::TextOutput& diagnosticStream() {
 void copyLine(const std::string& line) {
   const int fd = state().copyFd;
   if (fd < 0) return;
-  std::string bytes;
-  for (char c : line) {
-    if (c == '\n') bytes += '\r';
-    bytes += c;
-  }
+  const std::string bytes = platform::textStreamBytes(line);
   platform::writeAll(fd, bytes.data(), bytes.size());
 }
 
@@ -71,9 +78,7 @@ std::string composeCatalogued(const CatalogueEntry& entry, const Request& reques
   for (const Parameter& p : request.parameters)
     printed.push_back(
         printedParameter(p, p.kind == Parameter::Kind::Unit ? unitName(p) : std::nullopt));
-  std::string line = foldCase(joinTemplate(entry.pieces, printed));
-  capitalise(line);
-  return line;
+  return messageLine(entry.pieces, printed);
 }
 
 // Writes the message and what goes with it. Whether the lines could be
@@ -89,6 +94,10 @@ void printMessage(const CatalogueEntry& entry, const Request& request) {
   if ((entry.flags & kTraceback) && !state().ending) emitLine(tracebackLine(kMainRoutine));
 }
 
+std::uint8_t& occurrenceCount(const CatalogueEntry& entry) {
+  return state().occurrences[indexOf(entry)];
+}
+
 bool shouldPrint(const CatalogueEntry& entry) {
   if (entry.severity < state().settings.minimumPrintSeverity) return false;
   return (entry.flags & kPrintAlways) || occurrenceCount(entry) < entry.printLimit;
@@ -96,14 +105,18 @@ bool shouldPrint(const CatalogueEntry& entry) {
 
 }  // namespace
 
-void raise(const Request& request) {
+void endRunOn(const Request& request) {
   State& s = state();
   if (s.observer) s.observer(request);
   if (s.noticeInProgress) return;
   const CatalogueEntry* entry = findEntry(request.number);
-  if (entry == nullptr) entry = findEntry(22);  // an uncatalogued number is a failed call of ours
+  // An uncatalogued number is a failed call of ours.
+  if (entry == nullptr) entry = findEntry(Diagnostic::kFileFailure);
   if (s.settings.ignoreMode) {
-    if (entry->stopCount == 1 && !s.ending) throw RunEnd{};
+    if (entry->stopCount == 1) {
+      if (!s.ending) throw RunEnd{};
+      if (s.statusBeforeEndCall) s.exitStatus = *s.statusBeforeEndCall;
+    }
     return;
   }
   raiseExitStatus(entry->severity);
@@ -114,24 +127,21 @@ void raise(const Request& request) {
   if (!s.ending) throw RunEnd{};
 }
 
-void raiseStartupWarning(int number) {
+void reportStartupWarning(Diagnostic number) {
   State& s = state();
   if (s.settings.ignoreMode) return;
-  const SeriesNineHundred* warning = findSeriesNineHundred(number);
+  const UncountedMessage* warning = findUncountedMessage(number);
   if (warning == nullptr) return;
-  std::string line = identifier(number, warning->severity) + foldCase(warning->text);
-  capitalise(line, 11);
-  emitLine(line);
+  emitLine(standardStyleLine(number, warning->severity, warning->pieces));
   raiseExitStatus(warning->severity);
 }
 
-void outOfMemory() {
-  static const char kLine[] =
-      "jwe0911i-u A work area cannot be reserved because of insufficient area. \r\n";
-  platform::writeAll(2, kLine, sizeof kLine - 1);
-  state().exitStatus = 16;
+void endRunOutOfMemory() {
+  State& s = state();
+  platform::writeAll(STDERR_FILENO, s.outOfMemoryLine.data(), s.outOfMemoryLine.size());
+  s.exitStatus = kUnrecoverable;
   platform::standardOutput().flush();
-  _exit(16);
+  _exit(kUnrecoverable);
 }
 
 void writeLine(std::string_view text, bool fold) {
@@ -149,13 +159,21 @@ void configure(const Settings& settings) {
     s.copyFd = open(settings.copyFile->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0664);
 }
 
-const Settings& settings() { return state().settings; }
 int copyFileDescriptor() { return state().copyFd; }
 int diagnosticDescriptor() { return diagnosticStream().fd(); }
 
+bool ignoreMode() { return state().settings.ignoreMode; }
+
 int exitStatus() { return state().exitStatus; }
 void setExitStatus(int status) { state().exitStatus = status; }
-void raiseExitStatus(int severity) { state().exitStatus = std::max(state().exitStatus, severity); }
+void raiseExitStatus(Severity severity) {
+  state().exitStatus = std::max(state().exitStatus, static_cast<int>(severity));
+}
+void endCall(int status) {
+  State& s = state();
+  s.statusBeforeEndCall = s.exitStatus;
+  s.exitStatus = status;
+}
 
 void markEnding() { state().ending = true; }
 bool isEnding() { return state().ending; }
@@ -166,7 +184,6 @@ void resetForTesting() {
   State& s = state();
   if (s.copyFd >= 0) close(s.copyFd);
   s = State{};
-  resetCatalogue();
 }
 
 void setRequestObserverForTesting(RequestObserver observer) { state().observer = observer; }

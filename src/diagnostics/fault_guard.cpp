@@ -1,7 +1,9 @@
+// The processor-fault guard: handlers for SIGSEGV, SIGBUS and SIGILL on an
+// alternate signal stack. Every line a fault can bring is composed from the
+// catalogue when the guard is installed; the handler cuts a report being
+// written back to its complete records, tells the kind of fault and copies
+// the prepared bytes out with write(2).
 #include "diagnostics/fault_guard.h"
-
-#include "diagnostics/catalogue.h"
-#include "diagnostics/message.h"
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -16,6 +18,11 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "diagnostics/catalogue.h"
+#include "diagnostics/message.h"
+#include "report/fault_cut_back.h"
 
 #if defined(__GLIBC__)
 // The start-up frame of the main thread, recorded by the C library.
@@ -41,19 +48,13 @@ struct Line {
 
 enum FaultKind { kAccessViolation, kStackOverflow, kIllegalInstruction, kFaultKinds };
 
-constexpr std::string_view kFaultMessages[kFaultKinds] = {
-    "jwe0019i-u The program was terminated abnormally with Exception Code "
-    "EXCEPTION_ACCESS_VIOLATION.",
-    "jwe0019i-u The program was terminated abnormally with Exception Code "
-    "EXCEPTION_STACK_OVERFLOW.",
-    "jwe0019i-u The program was terminated abnormally with Exception Code "
-    "EXCEPTION_ILLIGAL_INSTRUCTION.",
+// The parameter of the fault line, by kind (the spelling is the system's).
+constexpr std::string_view kExceptionCodes[kFaultKinds] = {
+    "EXCEPTION_ACCESS_VIOLATION",
+    "EXCEPTION_STACK_OVERFLOW",
+    "EXCEPTION_ILLIGAL_INSTRUCTION",
 };
-constexpr std::string_view kSecondFaultMessage =
-    "jwe0020i-u An error was detected during an abnormal termination process.";
 
-constexpr std::string_view kMainRoutine = "_MAIN__";
-constexpr int kFaultDiagnostic = 19;  // the only entry a fault counts
 // Completes the summary title, printed as it stands.
 constexpr std::string_view kLanguageName = "C++";
 
@@ -87,29 +88,21 @@ volatile sig_atomic_t handlingFault = 0;
 // The handler must still run when the fault is the stack running out.
 alignas(16) char alternateStack[128 * 1024];
 
-std::string protect(std::string_view text) { return kProtect + std::string(text) + kProtect; }
-
-// One summary entry in 38 columns: "jwe", the number and "i" in columns 3 to
-// 10, the severity letter in column 20, the count right-aligned ending in
-// column 32.
-std::string summaryEntry(int number, int severity, int count) {
-  std::string line(38, ' ');
-  line.replace(2, 8, identifier(number, severity), 0, 8);
-  line[19] = severityLetter(severity);
-  const std::string digits = std::to_string(count);
-  std::copy(digits.begin(), digits.end(),
-            line.begin() + static_cast<std::ptrdiff_t>(32 - digits.size()));
-  return line;
-}
-
+// A fault is the first and only diagnostic counted when it is reported, so
+// the summary lists entry 19 once, with a total of one.
 void composeTexts() {
-  for (int kind = 0; kind < kFaultKinds; ++kind) guard.faultLines[kind].set(kFaultMessages[kind]);
+  const CatalogueEntry& fault = *findEntry(Diagnostic::kAbnormalTermination);
+  for (int kind = 0; kind < kFaultKinds; ++kind) {
+    const std::string code[] = {protect(kExceptionCodes[kind])};
+    guard.faultLines[kind].set(standardStyleLine(fault.number, fault.severity, fault.pieces, code));
+  }
   guard.traceback.set(tracebackLine(kMainRoutine));
-  guard.summary[0].set(foldCase("ERROR SUMMARY (" + protect(kLanguageName) + ")"));
-  guard.summary[1].set(foldCase("ERROR NUMBER  ERROR LEVEL  ERROR COUNT"));
-  guard.summary[2].set(foldCase(summaryEntry(kFaultDiagnostic, kUnrecoverable, 1)));
-  guard.summary[3].set(foldCase("TOTAL ERROR COUNT = 1"));
-  guard.secondFault.set(kSecondFaultMessage);
+  const Occurrences counted[] = {{fault.number, fault.severity, 1}};
+  const std::vector<std::string> summary = summaryLines(kLanguageName, counted, 1);
+  for (std::size_t i = 0; i < kSummaryLines && i < summary.size(); ++i)
+    guard.summary[i].set(summary[i]);
+  const UncountedMessage& second = *findUncountedMessage(Diagnostic::kSecondFault);
+  guard.secondFault.set(standardStyleLine(second.number, second.severity, second.pieces));
 }
 
 // What the thread library reports; on the main thread it reads the process's
@@ -143,13 +136,15 @@ std::uintptr_t findStackLow() {
 }
 
 // Everything below runs inside the signal handler: write(2), open(2),
-// close(2) and _exit(2) only. It is built without sanitizer checks, whose
-// run-time is not async-signal-safe and whose clean-up before _exit expects
-// the thread's own stack, not the alternate one.
+// close(2), _exit(2) and the report's cut-back (lseek(2), fstat(2),
+// ftruncate(2)) only. It is built without sanitizer checks, whose run-time is not
+// async-signal-safe and whose clean-up before _exit expects the thread's
+// own stack, not the alternate one.
 #define VEXLO_IN_SIGNAL_HANDLER __attribute__((no_sanitize("address", "undefined")))
 
+// platform::writeAll again, because everything the handler calls must be
+// built without the sanitizer checks.
 VEXLO_IN_SIGNAL_HANDLER
-
 bool writeAll(int fd, const char* data, std::size_t size) {
   while (size > 0) {
     const ssize_t written = ::write(fd, data, size);
@@ -213,11 +208,15 @@ FaultKind classify(int signal, const siginfo_t& info) {
 VEXLO_IN_SIGNAL_HANDLER
 void onFault(int signal, siginfo_t* info, void*) {
   if (handlingFault) {
+    report::cutBackAfterFault();
     const Line* const line[] = {&guard.secondFault};
     writeToConsole(line, 1, -1);
     _exit(kFaultExitStatus);
   }
   handlingFault = 1;
+  // The report first: whatever happens to the lines, it keeps its complete
+  // records and nothing after them.
+  report::cutBackAfterFault();
   if (guard.hook != nullptr) guard.hook();
   reportFault(classify(signal, *info));
 }

@@ -1,5 +1,7 @@
 #include "diagnostics/message.h"
 
+#include <algorithm>
+
 #include "diagnostics/catalogue.h"
 #include "report/field_editing.h"
 
@@ -38,19 +40,22 @@ std::string joinTemplate(std::span<const std::string_view> pieces,
   return text;
 }
 
+// Written by index into a string of the full length: the fault guard folds
+// its lines at every start-up, and appending byte by byte costs several
+// times as much.
 std::string foldCase(std::string_view text) {
-  std::string folded;
-  folded.reserve(text.size());
+  std::string folded(text.size(), '\0');
+  std::size_t length = 0;
   bool protectedSpan = false;
   for (char c : text) {
     if (c == kProtect) {
       protectedSpan = !protectedSpan;
-    } else if (!protectedSpan && c >= 'A' && c <= 'Z') {
-      folded += static_cast<char>(c - 'A' + 'a');
-    } else {
-      folded += c;
+      continue;
     }
+    folded[length++] =
+        !protectedSpan && c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
   }
+  folded.resize(length);
   return folded;
 }
 
@@ -60,8 +65,8 @@ void capitalise(std::string& text, std::size_t from) {
     text[from] = static_cast<char>(text[from] - 'a' + 'A');
 }
 
-std::string identifier(int number, int severity) {
-  const std::string digits = std::to_string(number);
+std::string identifier(Diagnostic number, Severity severity) {
+  const std::string digits = std::to_string(numberOf(number));
   std::string text = "jwe";
   text.append(digits.size() < 4 ? 4 - digits.size() : 0, '0');
   text += digits;
@@ -69,6 +74,22 @@ std::string identifier(int number, int severity) {
   text += static_cast<char>(severityLetter(severity) - 'A' + 'a');
   text += ' ';
   return text;
+}
+
+std::string messageLine(std::span<const std::string_view> pieces,
+                        std::span<const std::string> printedParameters) {
+  std::string line = foldCase(joinTemplate(pieces, printedParameters));
+  capitalise(line);
+  return line;
+}
+
+std::string standardStyleLine(Diagnostic number, Severity severity,
+                              std::span<const std::string_view> pieces,
+                              std::span<const std::string> printedParameters) {
+  const std::string prefix = identifier(number, severity);
+  std::string line = prefix + foldCase(joinTemplate(pieces, printedParameters));
+  capitalise(line, prefix.size());
+  return line;
 }
 
 std::string tracebackLine(std::string_view routine) {
@@ -91,6 +112,33 @@ std::string markerLine(std::size_t offset) {
   std::string text(offset, ' ');
   text += '?';
   return text;
+}
+
+namespace {
+
+// One summary entry in 38 columns: "jwe", the number and "i" in columns 3 to
+// 10, the severity letter in column 20, the count right-aligned ending in
+// column 32 (an occurrence count has at most three digits).
+std::string summaryEntry(const Occurrences& entry) {
+  std::string line(38, ' ');
+  line.replace(2, 8, identifier(entry.number, entry.severity), 0, 8);
+  line[19] = severityLetter(entry.severity);
+  const std::string digits = std::to_string(entry.count);
+  std::copy(digits.begin(), digits.end(),
+            line.begin() + static_cast<std::ptrdiff_t>(32 - digits.size()));
+  return foldCase(line);
+}
+
+}  // namespace
+
+std::vector<std::string> summaryLines(std::string_view languageName,
+                                      std::span<const Occurrences> counted, int total) {
+  std::vector<std::string> lines;
+  lines.push_back(foldCase("ERROR SUMMARY (" + protect(languageName) + ")"));
+  lines.push_back(foldCase("ERROR NUMBER  ERROR LEVEL  ERROR COUNT"));
+  for (const Occurrences& entry : counted) lines.push_back(summaryEntry(entry));
+  lines.push_back(foldCase("TOTAL ERROR COUNT = " + std::to_string(total)));
+  return lines;
 }
 
 }  // namespace vexlo::diagnostics

@@ -3,7 +3,10 @@
 // Sine, cosine and square root guard their argument: a rejected one raises
 // a diagnostic and, when the run goes on (ignore mode), gives the quiet NaN
 // 0x7FC00000. Results are computed in double precision from the exact
-// argument and rounded once.
+// argument and rounded once, by the same functions the daily computation
+// uses.
+#include "vexlo/solar.h"
+
 namespace vexlo::numeric {
 
 float sine(float x);
@@ -18,8 +21,9 @@ struct SineCosine {
 };
 SineCosine sineAndCosine(float x);
 
-inline constexpr unsigned kSineCosineLimitBits = 0x4948ED80u;  // 823000.0
-inline constexpr int kSineCosineDiagnostic = 202;
-inline constexpr int kSquareRootDiagnostic = 226;
+// The diagnostic for a call the daily computation found refused: 202 for
+// sine and cosine, 226 for square root, with the argument as parameter.
+// Returns only when the run goes on (ignore mode).
+void endRunOnRejection(const Rejection& rejection);
 
 }  // namespace vexlo::numeric

@@ -22,25 +22,46 @@ struct FileResult {
 struct PathStatus {
   bool exists = false;
   bool isDirectory = false;
-  bool isRegular = false;
   bool ownerMayWrite = true;  // the owner's write bit
 };
 
-PathStatus lookUp(const char* path);
+struct Lookup {
+  FileResult result;
+  PathStatus status;
+};
 
-// Creates an empty ordinary file (mode 0664, the umask applies) and closes it.
-FileResult createEmpty(const char* path);
+// What stands under the name. Only "no such file" means that nothing does;
+// any other failure of the look-up is a failure ("stat").
+Lookup lookUp(const char* path);
+
+// Finds what stands under the name and, when nothing does, creates an empty
+// ordinary file (mode 0664, the umask applies) and closes it again. Nothing
+// is ever truncated: a file that appears meanwhile (another run made it) is
+// taken as found. status.exists tells whether a file was found rather than
+// created.
+Lookup findOrCreate(const char* path);
 
 struct OpenResult {
   int fd = -1;
   FileFailure failure;
+  // When the read-write open failed and the read-only fallback succeeded:
+  // the errno of the read-write open, the real cause of any write that then
+  // fails on this descriptor.
+  int readWriteError = 0;
 };
 // Opens without truncating (creating it if it has vanished): read and write,
-// else read only, else write only. readOnly asks for read access alone.
+// else read only, else write only. readOnly asks for read access alone. The
+// open never blocks (a FIFO without a writer, a device); the descriptor is
+// made blocking once it is open.
 OpenResult openExisting(const char* path, bool readOnly);
 
-// Writes all bytes at the current position, looping over short writes.
-// On failure, written holds how many bytes did reach the file.
+// Waits for an advisory exclusive lock on the whole file. A file system
+// that keeps no such locks is written without one.
+void lockExclusive(int fd);
+
+// Writes all bytes at the current position, looping over short writes and
+// interrupted calls. On failure, written holds how many bytes did reach the
+// file.
 FileResult writeBytes(int fd, const char* data, std::size_t size, std::size_t& written);
 
 // Cuts the file back to size when it is a longer regular file.

@@ -15,7 +15,12 @@ bool probed = false;
 
 DeviceKind classify(int fd) {
   struct stat status;
-  if (fstat(fd, &status) != 0) return DeviceKind::Missing;
+  if (fstat(fd, &status) != 0) {
+    // Only a descriptor that is not open is a missing stream; one whose
+    // status cannot be read is still written to.
+    if (errno == EBADF) return DeviceKind::Missing;
+    return isatty(fd) ? DeviceKind::Console : DeviceKind::Other;
+  }
   if (isatty(fd)) return DeviceKind::Console;
   if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode)) return DeviceKind::Pipe;
   if (S_ISREG(status.st_mode)) return DeviceKind::File;
@@ -66,15 +71,19 @@ bool writeAll(int fd, const char* data, std::size_t size) {
   return true;
 }
 
-bool TextOutput::write(std::string_view text) {
-  if (isMissing()) return true;
+std::string textStreamBytes(std::string_view text) {
   std::string bytes;
   bytes.reserve(text.size() + 8);
   for (char c : text) {
     if (c == '\n') bytes += '\r';
     bytes += c;
   }
-  return put(bytes);
+  return bytes;
+}
+
+bool TextOutput::write(std::string_view text) {
+  if (isMissing()) return true;
+  return put(textStreamBytes(text));
 }
 
 bool TextOutput::endPendingLine() {

@@ -18,6 +18,9 @@ void probeStandardStreams();
 DeviceKind deviceKind(int fd);
 inline bool isConsole(int fd) { return deviceKind(fd) == DeviceKind::Console; }
 
+// The bytes a text stream writes for text: each line feed as CR LF.
+std::string textStreamBytes(std::string_view text);
+
 // Writes every byte, looping over short writes and interrupted calls.
 // Returns false (errno set) when a write fails.
 bool writeAll(int fd, const char* data, std::size_t size);
@@ -79,6 +82,10 @@ class StringSource final : public ByteSource {
   std::string bytes_;
   std::size_t position_ = 0;
 };
+
+// The longest piece a console read takes at once: the line reader's buffer
+// holds 4096 bytes, 4095 characters and the NUL.
+inline constexpr std::size_t kLinePieceChars = 4095;
 
 // Reads text in pieces the way fgets does: up to maxChars characters, or
 // up to and including the line end. A CR directly followed by LF arrives as

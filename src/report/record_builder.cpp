@@ -1,7 +1,6 @@
 #include "report/record_builder.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "report/field_editing.h"
 
@@ -78,8 +77,11 @@ void editFields(const LayoutItem& item, const Value* values, std::size_t count, 
 }  // namespace
 
 void writeRecords(Layout layout, std::span<const Value> values, RecordSink& sink) {
-  static std::vector<char> buffer(256);
-  Record record(buffer);
+  RecordBuilder().write(layout, values, sink);
+}
+
+void RecordBuilder::write(Layout layout, std::span<const Value> values, RecordSink& sink) {
+  Record record(buffer_);
   const Value* next = values.data();
   const Value* const end = next + values.size();
   int repeatCount = 1;

@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <limits>
 
+#include "platform/signals.h"
+#include "report/fault_cut_back.h"
+
 namespace vexlo::report {
 
 std::size_t bufferSizeFromSetting(const char* value) {
@@ -28,47 +31,55 @@ ReportFile::ReportFile(ReportFailureHandler onFailure, bool lineFeedOnly, std::s
   recordEnds_.reserve(1024);
 }
 
-void ReportFile::fail(ReportFailure::Kind kind, platform::FileFailure call) {
+void ReportFile::endRunOn(ReportFailure::Kind kind, platform::FileFailure call) {
   onFailure_(ReportFailure{kind, call, statement_, connected_});
+}
+
+// A descriptor that could only be opened for reading refuses every write
+// for the reason the read-write open was refused.
+void ReportFile::endRunOnWriteFailure(platform::FileFailure call) {
+  if (readWriteError_ != 0) call.error = readWriteError_;
+  endRunOn(ReportFailure::Kind::Call, call);
 }
 
 void ReportFile::connect(int statement) {
   statement_ = statement;
-  const platform::PathStatus status = platform::lookUp(kReportFileName);
-  state_ = State::Connected;
-  if (status.exists) {
-    foundDirectory_ = status.isDirectory;
-    ownerMayWrite_ = status.ownerMayWrite;
-    connected_ = true;
-    return;
-  }
-  const platform::FileResult created = platform::createEmpty(kReportFileName);
-  if (!created.ok) {
+  const platform::Lookup found = platform::findOrCreate(kReportFileName);
+  if (!found.result.ok) {
+    // Whatever stands under the name is left as it is.
     state_ = State::Unusable;
-    fail(ReportFailure::Kind::Call, created.failure);
+    endRunOn(ReportFailure::Kind::Call, found.result.failure);
     return;
   }
+  state_ = State::Connected;
+  foundDirectory_ = found.status.isDirectory;
+  ownerMayWrite_ = found.status.ownerMayWrite;
   connected_ = true;
 }
 
 bool ReportFile::openForWriting() {
   if (foundDirectory_) {
     state_ = State::Unusable;
-    fail(ReportFailure::Kind::Directory);
+    endRunOn(ReportFailure::Kind::Directory);
     return false;
   }
   const platform::OpenResult opened = platform::openExisting(kReportFileName, !ownerMayWrite_);
   if (opened.fd < 0) {
     state_ = State::Unusable;
-    fail(ReportFailure::Kind::Call, opened.failure);
+    endRunOn(ReportFailure::Kind::Call, opened.failure);
     return false;
   }
   fd_ = opened.fd;
   if (!ownerMayWrite_) {
     state_ = State::Unusable;
-    fail(ReportFailure::Kind::ReadOnly);
+    endRunOn(ReportFailure::Kind::ReadOnly);
     return false;
   }
+  readWriteError_ = opened.readWriteError;
+  // Held for about a millisecond: the whole report is computed and written
+  // from here on, never a prompt.
+  platform::lockExclusive(fd_);
+  platform::holdTerminationSignals();
   state_ = State::Open;
   return true;
 }
@@ -92,21 +103,23 @@ bool ReportFile::flushFullBuffer() {
 }
 
 bool ReportFile::writeOut(std::size_t size) {
+  const std::uint64_t end = written_ + size;
+  armFaultCutBack(fd_, {completeRecordsWithin(written_), end, completeRecordsWithin(end)});
   std::size_t written = 0;
   const platform::FileResult result = platform::writeBytes(fd_, buffer_.data(), size, written);
   written_ += written;
   if (!result.ok) {
     writeFailed_ = true;
     buffer_.clear();
-    fail(ReportFailure::Kind::Call, result.failure);
+    endRunOnWriteFailure(result.failure);
     return false;
   }
   buffer_.erase(0, size);
   return true;
 }
 
-std::uint64_t ReportFile::lastCompleteRecordEnd() const {
-  auto after = std::upper_bound(recordEnds_.begin(), recordEnds_.end(), written_);
+std::uint64_t ReportFile::completeRecordsWithin(std::uint64_t bytes) const {
+  auto after = std::upper_bound(recordEnds_.begin(), recordEnds_.end(), bytes);
   return after == recordEnds_.begin() ? 0 : *(after - 1);
 }
 
@@ -115,18 +128,28 @@ void ReportFile::close() {
     state_ = State::Closed;
     return;
   }
+  // A termination signal that came while the report was written ends the
+  // process once the report is whole and closed, after any diagnostic of
+  // the closing.
+  struct ReleaseSignalsOnLeaving {
+    ~ReleaseSignalsOnLeaving() { platform::releaseTerminationSignals(); }
+  } releaseSignals;
   if (state_ == State::Open) {
     if (!writeFailed_ && !buffer_.empty()) writeOut(buffer_.size());
     // After a failed write the file may end inside a record; it keeps the
-    // complete records only.
-    const platform::FileResult cut = platform::cutBack(fd_, lastCompleteRecordEnd());
-    if (!cut.ok) fail(ReportFailure::Kind::Call, cut.failure);
+    // complete records only. A file this run has not changed keeps its
+    // old content.
+    if (written_ > 0) {
+      const platform::FileResult cut = platform::cutBack(fd_, completeRecordsWithin(written_));
+      if (!cut.ok) endRunOnWriteFailure(cut.failure);
+    }
   }
+  disarmFaultCutBack();
   const int fd = fd_;
   fd_ = -1;
   state_ = State::Closed;
   const platform::FileResult closed = platform::closeFile(fd);
-  if (!closed.ok) fail(ReportFailure::Kind::Call, closed.failure);
+  if (!closed.ok) endRunOn(ReportFailure::Kind::Call, closed.failure);
 }
 
 }  // namespace vexlo::report

@@ -4,6 +4,12 @@
 // complete records this run wrote, so nothing of an older report remains
 // after them. A run that ends before its first write leaves an existing
 // file as it was.
+//
+// From the first write's open until it is cut back and closed, the report
+// is held under an exclusive advisory lock (a second run in the same
+// directory waits for it, then writes its own whole report), termination
+// signals are held back, and the processor-fault handler knows how to cut
+// it back.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -26,8 +32,9 @@ struct ReportFailure {
   bool connected = false;  // the unit was connected to the file when it failed
 };
 
-// Told of each failure. It may end the run by throwing; when it returns the
-// operation is abandoned and the file written no further.
+// Told of each failure; the run may end there (by throwing, which unwinds
+// through the report file). When it returns, the operation is abandoned and
+// the file written no further.
 using ReportFailureHandler = void (*)(const ReportFailure&);
 
 // The buffer size that the environment variable "fu15bf" asks for: n x 1024
@@ -38,6 +45,8 @@ class ReportFile final : public RecordSink {
  public:
   ReportFile(ReportFailureHandler onFailure, bool lineFeedOnly, std::size_t bufferSize);
 
+  // Statement numbers are the caller's: each failure hands back the one its
+  // records belong to.
   void connect(int statement);
   // The statement number the next records belong to.
   void setStatement(int statement) { statement_ = statement; }
@@ -52,8 +61,10 @@ class ReportFile final : public RecordSink {
   bool openForWriting();
   bool flushFullBuffer();
   bool writeOut(std::size_t size);
-  void fail(ReportFailure::Kind kind, platform::FileFailure call = {});
-  std::uint64_t lastCompleteRecordEnd() const;
+  void endRunOn(ReportFailure::Kind kind, platform::FileFailure call = {});
+  void endRunOnWriteFailure(platform::FileFailure call);
+  // Where the last record that lies wholly within the first `bytes` ends.
+  std::uint64_t completeRecordsWithin(std::uint64_t bytes) const;
 
   ReportFailureHandler onFailure_;
   std::string terminator_;
@@ -64,6 +75,7 @@ class ReportFile final : public RecordSink {
   bool ownerMayWrite_ = true;
   bool writeFailed_ = false;
   int fd_ = -1;
+  int readWriteError_ = 0;  // see platform::OpenResult
   int statement_ = 0;
   std::string buffer_;
   std::uint64_t written_ = 0;              // bytes that reached the file

@@ -95,16 +95,16 @@ std::optional<ParsedValue> readValue(std::string_view text, std::size_t at,
   return std::nullopt;
 }
 
-int severityOfLevel(char level) {
+diagnostics::Severity severityOfLevel(char level) {
   switch (level) {
     case 'i':
-      return 0;
+      return diagnostics::kInfo;
     case 'w':
-      return 4;
+      return diagnostics::kWarning;
     case 'e':
-      return 8;
+      return diagnostics::kError;
     default:
-      return 12;  // 's'
+      return diagnostics::kSerious;  // 's'
   }
 }
 

@@ -8,18 +8,20 @@
 #include <string>
 #include <string_view>
 
+#include "diagnostics/numbers.h"
+
 namespace vexlo::run {
 
 struct RunOptions {
-  bool echo = false;                      // Op
-  int minimumPrintSeverity = 4;           // l with i, w, e, s: 0, 4, 8, 12
-  bool ignoreMode = false;                // Re
-  int diagnosticUnit = 0;                 // m
-  std::optional<std::string> copyFile;    // Rm:name
-  bool fileNameSetting = false;           // E
-  bool faultHandler = true;               // i switches it off
-  bool keepAwakeSuppressed = false;       // Ra
-  bool lineFeedOnlyAllUnits = false;      // b alone
+  bool echo = false;                                                   // Op
+  diagnostics::Severity minimumPrintSeverity = diagnostics::kWarning;  // l with i, w, e, s
+  bool ignoreMode = false;                                             // Re
+  int diagnosticUnit = 0;                                              // m
+  std::optional<std::string> copyFile;                                 // Rm:name
+  bool fileNameSetting = false;                                        // E
+  bool faultHandler = true;                                            // i switches it off
+  bool keepAwakeSuppressed = false;                                    // Ra
+  bool lineFeedOnlyAllUnits = false;                                   // b alone
   std::set<long long> lineFeedOnlyUnits;  // b with unit numbers, adding up
   int inputUnit = 5;                      // r
   int outputUnit = 6;                     // p

@@ -9,6 +9,7 @@
 #include "console/latitude_reader.h"
 #include "diagnostics/diagnostics.h"
 #include "diagnostics/fault_guard.h"
+#include "platform/signals.h"
 #include "platform/standard_streams.h"
 #include "report/layouts.h"
 #include "report/record_builder.h"
@@ -20,11 +21,9 @@
 namespace vexlo::run {
 namespace {
 
-constexpr int kConnectStatement = 10;
-constexpr int kHeaderStatement = 16;
-constexpr int kFirstTableStatement = 30;
-constexpr int kSecondTableStatement = 35;
-constexpr int kInvalidOptionWarning = 909;
+using diagnostics::numberOf;
+using diagnostics::Statement;
+
 constexpr int kNormalEndStatus = 3;
 
 constexpr const char* kCompletionNotice = "Program Completed\nPress Enter to Continue.";
@@ -32,7 +31,8 @@ constexpr const char* kCompletionNotice = "Program Completed\nPress Enter to Con
 // Both tables go to the report through the record builder.
 class ReportRows final : public RowWriter {
  public:
-  explicit ReportRows(report::ReportFile& file) : file_(file) {}
+  ReportRows(report::RecordBuilder& records, report::ReportFile& file)
+      : records_(records), file_(file) {}
 
   void writeFirstTableRow(const FirstTableRow& r) override {
     const report::Value values[] = {report::integerValue(r.DOY),   report::realValue(r.RA),
@@ -40,22 +40,24 @@ class ReportRows final : public RowWriter {
                                     report::realValue(r.DELTA),    report::realValue(r.A),
                                     report::realValue(r.OMEGA),    report::realValue(r.H),
                                     report::realValue(r.SUMH),     report::realValue(r.B)};
-    report::writeRecords(report::layouts::kFirstTableRow, values, file_);
+    records_.write(report::layouts::kFirstTableRow, values, file_);
   }
 
   void writeSecondTableRow(const SecondTableRow& r) override {
     const report::Value values[] = {report::integerValue(r.DOY), report::realValue(r.H),
                                     report::realValue(r.SUMH), report::realValue(r.P)};
-    report::writeRecords(report::layouts::kSecondTableRow, values, file_);
+    records_.write(report::layouts::kSecondTableRow, values, file_);
   }
 
  private:
+  report::RecordBuilder& records_;
   report::ReportFile& file_;
 };
 
 struct Run {
   RunOptions options;
   std::optional<report::ReportFile> report;
+  report::RecordBuilder records;
   SolarYear year;
 };
 
@@ -68,10 +70,11 @@ void applyOptions(const RunOptions& options) {
   settings.copyFile = options.copyFile;
   settings.fileNameSetting = options.fileNameSetting;
   diagnostics::configure(settings);
-  console::configure({options.inputUnit, options.olderStyleReads});
+  console::configure({options.olderStyleReads});
 }
 
 void startUp(Run& run, int argc, const char* const* argv) {
+  platform::ignoreFileSizeSignal();
   platform::probeStandardStreams();
   // A reader that goes away must not kill the run before its report is safe.
   std::signal(SIGPIPE, SIG_IGN);
@@ -87,7 +90,8 @@ void startUp(Run& run, int argc, const char* const* argv) {
     platform::standardOutput().flush();
   }
   // There is no keep-awake service to ask for on this platform (option Ra).
-  if (!reading.valid) diagnostics::raiseStartupWarning(kInvalidOptionWarning);
+  if (!reading.valid)
+    diagnostics::reportStartupWarning(diagnostics::Diagnostic::kInvalidRunTimeOption);
   if (run.options.faultHandler)
     diagnostics::installFaultGuard(diagnostics::diagnosticDescriptor(),
                                    diagnostics::copyFileDescriptor());
@@ -96,32 +100,32 @@ void startUp(Run& run, int argc, const char* const* argv) {
 }
 
 void runProper(Run& run) {
-  run.report.emplace(raiseReportFailure, run.options.lineFeedOnlyFor(report::kReportUnit),
+  run.report.emplace(endRunOnReportFailure, run.options.lineFeedOnlyFor(report::kReportUnit),
                      report::bufferSizeFromSetting(std::getenv("fu15bf")));
   report::ReportFile& file = *run.report;
-  file.connect(kConnectStatement);
+  file.connect(numberOf(Statement::kConnect));
   run.year.N = kDaysInYear;
 
-  console::writeLatitudePrompt();  // statement 12 raises nothing
+  console::writeLatitudePrompt();  // the prompt's statement raises nothing
   console::endLineBeforeRead();
   console::readLatitude(platform::standardInput(), run.options.inputUnit, run.year.LATITUDE);
 
   run.year.SUMH = 0.0f;
-  file.setStatement(kHeaderStatement);
-  report::writeRecords(report::layouts::kHeader, {}, file);
+  file.setStatement(numberOf(Statement::kHeader));
+  run.records.write(report::layouts::kHeader, {}, file);
 
-  ReportRows rows(file);
-  file.setStatement(kFirstTableStatement);
+  ReportRows rows(run.records, file);
+  file.setStatement(numberOf(Statement::kFirstTableRow));
   firstPass(run.year, rows);
-  file.setStatement(kSecondTableStatement);
+  file.setStatement(numberOf(Statement::kSecondTableRow));
   secondPass(run.year, rows);
-  diagnostics::setExitStatus(kNormalEndStatus);
+  diagnostics::endCall(kNormalEndStatus);
 }
 
 void waitForEnter() {
   platform::TextInput& input = platform::standardInput();
   for (;;) {
-    platform::TextInput::Piece piece = input.readPiece(4095);
+    platform::TextInput::Piece piece = input.readPiece(platform::kLinePieceChars);
     if (piece.status != platform::TextInput::Status::Piece || piece.endsLine) return;
   }
 }
@@ -154,7 +158,7 @@ int runProgram(int argc, const char* const* argv) {
     }
     return endSequence(run);
   } catch (const std::bad_alloc&) {
-    diagnostics::outOfMemory();
+    diagnostics::endRunOutOfMemory();
   }
 }
 

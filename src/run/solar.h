@@ -1,8 +1,8 @@
 #pragma once
-// The daily solar quantities. Every named quantity is stored in single
-// precision; inside a formula the operands are widened exactly, every
-// operation is done in double precision, and the result is rounded once on
-// assignment. Arguments of the elementary functions are singles.
+// The daily solar quantities of the report: the year is computed by the
+// library behind vexlo/solar.h, and the two passes write its rows. Every call
+// the computation found refused is raised as its diagnostic at the place of
+// the call, before the row of its day, so the run ends where it always has.
 #include <array>
 #include <cstdint>
 
@@ -28,12 +28,6 @@ struct SolarYear {
   std::array<float, kDaysInYear + 1> H{};  // elements 1 to N
   std::array<float, kDaysInYear + 1> RA{};
   std::array<float, kDaysInYear + 1> P{};
-
-  // The sine and cosine of PHI, the same every day: taken on day 1, at the
-  // place of their first call, and reused.
-  bool phiFunctionsKnown = false;
-  float sinPhi = 0.0f;
-  float cosPhi = 0.0f;
 };
 
 class RowWriter {
@@ -43,9 +37,8 @@ class RowWriter {
   virtual void writeSecondTableRow(const SecondTableRow& row) = 0;
 };
 
-// One day of the first pass; updates H, RA and SUMH of the year.
-FirstTableRow computeDay(SolarYear& year, std::int32_t DOY);
-
+// Both passes take their trip count from N once; the year has at most 365
+// days.
 void firstPass(SolarYear& year, RowWriter& writer);
 void secondPass(SolarYear& year, RowWriter& writer);
 

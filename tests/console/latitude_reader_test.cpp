@@ -13,6 +13,7 @@
 
 #include "diagnostics/diagnostics.h"
 #include "platform/standard_streams.h"
+#include "support/recorded_diagnostics.h"
 
 namespace vexlo::console {
 namespace {
@@ -22,21 +23,6 @@ namespace diag = vexlo::diagnostics;
 constexpr std::uint32_t kFortyFive = 0x42340000;
 constexpr std::uint32_t kMinusFortyFive = 0xC2340000;
 constexpr const char* kEnd = "<end of input>";
-
-std::vector<diag::Request>& recorded() {
-  static std::vector<diag::Request> requests;
-  return requests;
-}
-// The records' characters are the reader's only while a request is raised.
-std::deque<std::string>& recordedChars() {
-  static std::deque<std::string> chars;
-  return chars;
-}
-void record(const diag::Request& request) {
-  diag::Request kept = request;
-  if (kept.record) kept.record->chars = recordedChars().emplace_back(request.record->chars);
-  recorded().push_back(std::move(kept));
-}
 
 std::string hex(std::uint32_t bits) {
   char text[16];
@@ -71,7 +57,7 @@ std::string visible(const std::string& text) {
 }
 
 std::string describe(const diag::Request& request) {
-  std::string text = std::to_string(request.number) + " (";
+  std::string text = std::to_string(diag::numberOf(request.number)) + " (";
   for (std::size_t i = 0; i < request.parameters.size(); ++i) {
     const diag::Parameter& p = request.parameters[i];
     if (i > 0) text += ", ";
@@ -96,13 +82,14 @@ std::string describe(const diag::Request& request) {
         text += " (line position " + std::to_string(offending->position) + ")";
     }
   }
-  if (request.statement != 14) text += " statement " + std::to_string(request.statement);
+  if (request.statement != diag::Statement::kRead)
+    text += " statement " + std::to_string(diag::numberOf(request.statement));
   return text;
 }
 
 std::vector<int> numbers(const std::vector<diag::Request>& requests) {
   std::vector<int> result;
-  for (const diag::Request& r : requests) result.push_back(r.number);
+  for (const diag::Request& r : requests) result.push_back(diag::numberOf(r.number));
   return result;
 }
 
@@ -110,18 +97,12 @@ struct ReadResult {
   std::uint32_t bits = 0;
   bool runEnded = false;
   std::vector<diag::Request> requests;
-  std::string following;  // the input's next line after the read
+  std::deque<std::string> recordChars;  // what the requests' records show
+  std::string following;                // the input's next line after the read
 };
 
 ReadResult readFrom(platform::ByteSource& source, bool ignoreMode = false, int unit = 5) {
-  diag::resetForTesting();
-  diag::Settings settings;
-  settings.minimumPrintSeverity = 17;  // quiet: only the requests matter here
-  settings.ignoreMode = ignoreMode;
-  diag::configure(settings);
-  recorded().clear();
-  recordedChars().clear();
-  diag::setRequestObserverForTesting(record);
+  testing_support::recordDiagnostics(ignoreMode);
   platform::TextInput input(source);
   float latitude = 0.0f;
   ReadResult result;
@@ -131,8 +112,11 @@ ReadResult readFrom(platform::ByteSource& source, bool ignoreMode = false, int u
     result.runEnded = true;
   }
   result.bits = std::bit_cast<std::uint32_t>(latitude);
-  result.requests = recorded();
-  const platform::TextInput::Piece next = input.readPiece(4095);
+  result.requests = testing_support::observed();
+  for (diag::Request& request : result.requests)
+    if (request.record)
+      request.record->chars = result.recordChars.emplace_back(request.record->chars);
+  const platform::TextInput::Piece next = input.readPiece(platform::kLinePieceChars);
   result.following = next.status == platform::TextInput::Status::Piece ? next.text : kEnd;
   diag::resetForTesting();
   return result;
@@ -445,7 +429,7 @@ TEST(LatitudeReader, EveryInvalidCharacterOfALongTokenIsMended) {
   EXPECT_EQ(result.following, "next");
   ASSERT_EQ(result.requests.size(), length);
   const diag::Request& last = result.requests.back();
-  EXPECT_EQ(last.number, 173);
+  EXPECT_EQ(last.number, diag::Diagnostic::kInvalidCharacter);
   ASSERT_TRUE(last.record && last.record->offending);
   const std::size_t offset = (length - 1) % 4095;
   EXPECT_EQ(last.record->offending->position, length - 1);
@@ -457,7 +441,7 @@ TEST(LatitudeReader, LongTokensAreConvertedWhole) {
   const std::string token(256, '1');
   const ReadResult result = readFrom(token + "\n");
   ASSERT_EQ(result.requests.size(), 1u);
-  EXPECT_EQ(result.requests[0].number, 176);
+  EXPECT_EQ(diag::numberOf(result.requests[0].number), 176);
   EXPECT_EQ(result.requests[0].parameters.at(0).text, token);
 }
 
@@ -549,7 +533,7 @@ TEST(LatitudeReader, EndOfInputStopsTheRunEvenWhenIgnored) {
        {std::string(""), std::string("\n \n"), std::string("'ab\ncd\n")}) {
     const ReadResult result = readFrom(input, true);
     EXPECT_TRUE(result.runEnded) << visible(input);
-    EXPECT_EQ(result.requests.back().number, 21) << visible(input);
+    EXPECT_EQ(diag::numberOf(result.requests.back().number), 21) << visible(input);
     EXPECT_EQ(result.bits, 0u) << visible(input);
   }
 }

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <ostream>
 #include <sstream>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "platform/standard_streams.h"
+#include "support/captured_stream.h"
 
 namespace vexlo::diagnostics {
 namespace {
@@ -21,77 +21,43 @@ namespace {
 constexpr char kTracebackLine[] = " Error occurs at _MAIN__   \r\n";
 constexpr char kSquareRootLine[] = "In SQRT(x), x.lt.0.0 (x=-0.250000000e+00).\r\n";
 
-// Sends one descriptor (standard error or output) to a temporary file for
-// the lifetime of the object.
-class Captured {
- public:
-  explicit Captured(int fd) : fd_(fd) {
-    std::string path = testing::TempDir() + "vexlo_facility_XXXXXX";
-    file_ = mkstemp(path.data());
-    unlink(path.c_str());
-    flushStreams();
-    saved_ = dup(fd_);
-    dup2(file_, fd_);
-  }
-  ~Captured() {
-    flushStreams();
-    dup2(saved_, fd_);
-    close(saved_);
-    close(file_);
-  }
-  Captured(const Captured&) = delete;
-  Captured& operator=(const Captured&) = delete;
+using Captured = testing_support::CapturedStream;
 
-  std::string text() const {
-    flushStreams();
-    std::string bytes;
-    char buffer[4096];
-    off_t offset = 0;
-    for (ssize_t got; (got = pread(file_, buffer, sizeof buffer, offset)) > 0; offset += got)
-      bytes.append(buffer, static_cast<std::size_t>(got));
-    return bytes;
-  }
-
- private:
-  static void flushStreams() {
-    std::fflush(stdout);
-    platform::standardOutput().flush();
-    platform::standardError().flush();
-  }
-  int fd_;
-  int file_ = -1;
-  int saved_ = -1;
-};
-
-Request squareRootOfMinusAQuarter() { return {226, {Parameter::ofReal(-0.25f)}, {}, 0}; }
+Request squareRootOfMinusAQuarter() {
+  return {Diagnostic{226}, {Parameter::ofReal(-0.25f)}, {}, Statement::kNone};
+}
 
 // A request with the parameters its template expects.
 Request requestFor(int number) {
+  const Diagnostic diagnostic{static_cast<std::int16_t>(number)};
   switch (number) {
     case 22:
-      return {22, {Parameter::ofText("PERMISSION DENIED ("), Parameter::ofUnit(15)}, {}, 10};
+      return {diagnostic,
+              {Parameter::ofText("PERMISSION DENIED ("), Parameter::ofUnit(15)},
+              {},
+              Statement::kConnect};
     case 171:
     case 176:
-      return {number, {Parameter::ofText("1E39"), Parameter::ofUnit(5)}, {}, 14};
+      return {diagnostic, {Parameter::ofText("1E39"), Parameter::ofUnit(5)}, {}, Statement::kRead};
     case 173:
-      return {173,
+      return {diagnostic,
               {Parameter::ofText("\xFFx\xFF"), Parameter::ofUnit(5)},
               InputRecord{"45x", OffendingCharacter{2, 2}},
-              14};
+              Statement::kRead};
     case 19:
-      return {19, {}, {}, 0};
+      return {diagnostic, {}, {}, Statement::kNone};
     case 202:
     case 226:
-      return {number, {Parameter::ofReal(-0.25f)}, {}, 0};
+      return {diagnostic, {Parameter::ofReal(-0.25f)}, {}, Statement::kNone};
     default:
-      return {number, {Parameter::ofUnit(5)}, {}, 14};
+      return {diagnostic, {Parameter::ofUnit(5)}, {}, Statement::kRead};
   }
 }
 
 // True when the request ended the run.
 bool raiseAndCatch(const Request& request) {
   try {
-    raise(request);
+    endRunOn(request);
   } catch (const RunEnd&) {
     return true;
   }
@@ -138,11 +104,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(FacilityTest, StartupWarningRaisesTheStatusAndGoesOn) {
   Captured error(2);
-  raiseStartupWarning(909);
+  reportStartupWarning(Diagnostic::kInvalidRunTimeOption);
   EXPECT_EQ(exitStatus(), 4);
   EXPECT_EQ(totalCount(), 0);
   setExitStatus(8);
-  raiseStartupWarning(909);
+  reportStartupWarning(Diagnostic::kInvalidRunTimeOption);
   EXPECT_EQ(exitStatus(), 8);
   EXPECT_EQ(error.text(),
             "jwe0909i-w An invalid run-time option was detected.\r\n"
@@ -168,7 +134,7 @@ class MinimumPrintSeverity : public FacilityTest,
 TEST_P(MinimumPrintSeverity, DecidesOnlyWhetherTheMessageIsPrinted) {
   const PrintSeverityCase& c = GetParam();
   Settings settings;
-  settings.minimumPrintSeverity = c.minimum;
+  settings.minimumPrintSeverity = static_cast<Severity>(c.minimum);
   useSettings(settings);
   Captured error(2);
   EXPECT_TRUE(raiseAndCatch(requestFor(c.number)));
@@ -187,10 +153,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(FacilityTest, MinimumPrintSeverityDoesNotApplyToTheStartupWarning) {
   Settings settings;
-  settings.minimumPrintSeverity = 16;
+  settings.minimumPrintSeverity = kUnrecoverable;
   useSettings(settings);
   Captured error(2);
-  raiseStartupWarning(909);
+  reportStartupWarning(Diagnostic::kInvalidRunTimeOption);
   EXPECT_EQ(error.text(), "jwe0909i-w An invalid run-time option was detected.\r\n");
 }
 
@@ -233,12 +199,43 @@ TEST_F(FacilityTest, IgnoredDiagnosticIsNotCounted) {
   Settings settings;
   settings.ignoreMode = true;
   useSettings(settings);
-  raise(requestFor(182));
-  raise(requestFor(182));
+  endRunOn(requestFor(182));
+  endRunOn(requestFor(182));
   useSettings(Settings{});
   Captured error(2);
   EXPECT_TRUE(raiseAndCatch(requestFor(182)));
   EXPECT_NE(error.text(), "");
+}
+
+// A report that cannot be completed at its close under the ignore mode ends
+// the run with the status an earlier failure of the same kind gives, never
+// the 3 of a complete report; one that can leaves the end call alone.
+TEST_F(FacilityTest, IgnoreModeTakesTheEndCallBackForAFailureWhileEnding) {
+  const struct {
+    int number;
+    int status;
+  } cases[] = {{22, 0}, {21, 0}, {226, 3}, {72, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.number);
+    resetForTesting();
+    Settings settings;
+    settings.ignoreMode = true;
+    useSettings(settings);
+    endCall(3);
+    markEnding();
+    Captured error(2);
+    EXPECT_FALSE(raiseAndCatch(requestFor(c.number)));
+    EXPECT_EQ(error.text(), "");
+    EXPECT_EQ(exitStatus(), c.status);
+  }
+}
+
+TEST_F(FacilityTest, FailureWhileEndingRaisesTheEndCallsStatusOutsideTheIgnoreMode) {
+  endCall(3);
+  markEnding();
+  Captured error(2);
+  EXPECT_FALSE(raiseAndCatch(requestFor(22)));
+  EXPECT_EQ(exitStatus(), 12);
 }
 
 TEST_F(FacilityTest, IgnoreModeSilencesTheStartupWarning) {
@@ -246,7 +243,7 @@ TEST_F(FacilityTest, IgnoreModeSilencesTheStartupWarning) {
   settings.ignoreMode = true;
   useSettings(settings);
   Captured error(2);
-  raiseStartupWarning(909);
+  reportStartupWarning(Diagnostic::kInvalidRunTimeOption);
   EXPECT_EQ(error.text(), "");
   EXPECT_EQ(exitStatus(), 0);
 }
@@ -357,7 +354,7 @@ void raiseWithBrokenStandardError(bool closedPipe) {
   resetForTesting();
   bool ended = false;
   try {
-    raise(squareRootOfMinusAQuarter());
+    endRunOn(squareRootOfMinusAQuarter());
   } catch (const RunEnd&) {
     ended = true;
   }
@@ -401,7 +398,7 @@ TEST_F(FacilityTest, CopyFileReceivesEveryLine) {
   std::string shown;
   {
     Captured error(2);
-    raiseStartupWarning(909);
+    reportStartupWarning(Diagnostic::kInvalidRunTimeOption);
     EXPECT_TRUE(raiseAndCatch(requestFor(173)));
     markEnding();
     writeLine("Program Completed\nPress Enter to Continue.", false);

@@ -1,8 +1,5 @@
 #include "diagnostics/message.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -15,47 +12,17 @@
 
 #include "diagnostics/catalogue.h"
 #include "diagnostics/diagnostics.h"
-#include "platform/standard_streams.h"
+#include "support/captured_stream.h"
 
 namespace vexlo::diagnostics {
 namespace {
 
 const std::string kMark(1, kProtect);
-std::string protect(std::string_view text) { return kMark + std::string(text) + kMark; }
 
-// Sends standard error to a temporary file for the lifetime of the object.
-class CapturedError {
+// Standard error, captured.
+class CapturedError : public testing_support::CapturedStream {
  public:
-  CapturedError() {
-    std::string path = testing::TempDir() + "vexlo_message_XXXXXX";
-    file_ = mkstemp(path.data());
-    unlink(path.c_str());
-    platform::standardError().flush();
-    saved_ = dup(2);
-    dup2(file_, 2);
-  }
-  ~CapturedError() {
-    platform::standardError().flush();
-    dup2(saved_, 2);
-    close(saved_);
-    close(file_);
-  }
-  CapturedError(const CapturedError&) = delete;
-  CapturedError& operator=(const CapturedError&) = delete;
-
-  std::string text() const {
-    platform::standardError().flush();
-    std::string bytes;
-    char buffer[4096];
-    off_t offset = 0;
-    for (ssize_t got; (got = pread(file_, buffer, sizeof buffer, offset)) > 0; offset += got)
-      bytes.append(buffer, static_cast<std::size_t>(got));
-    return bytes;
-  }
-
- private:
-  int file_ = -1;
-  int saved_ = -1;
+  CapturedError() : CapturedStream(2) {}
 };
 
 std::string firstLine(const std::string& text) { return text.substr(0, text.find("\r\n")); }
@@ -64,7 +31,7 @@ std::string firstLine(const std::string& text) { return text.substr(0, text.find
 std::string printedMessage(const Request& request) {
   CapturedError captured;
   try {
-    raise(request);
+    endRunOn(request);
   } catch (const RunEnd&) {
   }
   return firstLine(captured.text());
@@ -87,7 +54,8 @@ struct MessageCase {
 std::ostream& operator<<(std::ostream& out, const MessageCase& c) { return out << c.name; }
 
 Request request(int number, std::vector<Parameter> parameters) {
-  return {number, std::move(parameters), {}, 0};
+  return {
+      Diagnostic{static_cast<std::int16_t>(number)}, std::move(parameters), {}, Statement::kNone};
 }
 
 Parameter unit(int number) { return Parameter::ofUnit(number); }
@@ -158,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(MessageTest, StartupWarningCarriesTheIdentifier) {
   CapturedError captured;
-  raiseStartupWarning(909);
+  reportStartupWarning(Diagnostic::kInvalidRunTimeOption);
   EXPECT_EQ(captured.text(), "jwe0909i-w An invalid run-time option was detected.\r\n");
 }
 
@@ -271,12 +239,12 @@ INSTANTIATE_TEST_SUITE_P(
                     CapitaliseCase{"jwe0909i-w ", 11, "jwe0909i-w "}));
 
 TEST(Identifier, IsElevenCharactersWithTheSeverityLetter) {
-  EXPECT_EQ(identifier(909, kWarning), "jwe0909i-w ");
-  EXPECT_EQ(identifier(911, kUnrecoverable), "jwe0911i-u ");
-  EXPECT_EQ(identifier(19, kUnrecoverable), "jwe0019i-u ");
-  EXPECT_EQ(identifier(226, kError), "jwe0226i-e ");
-  EXPECT_EQ(identifier(21, kSerious), "jwe0021i-s ");
-  EXPECT_EQ(identifier(5, kInfo), "jwe0005i-i ");
+  EXPECT_EQ(identifier(Diagnostic{909}, kWarning), "jwe0909i-w ");
+  EXPECT_EQ(identifier(Diagnostic{911}, kUnrecoverable), "jwe0911i-u ");
+  EXPECT_EQ(identifier(Diagnostic{19}, kUnrecoverable), "jwe0019i-u ");
+  EXPECT_EQ(identifier(Diagnostic{226}, kError), "jwe0226i-e ");
+  EXPECT_EQ(identifier(Diagnostic{21}, kSerious), "jwe0021i-s ");
+  EXPECT_EQ(identifier(Diagnostic{5}, kInfo), "jwe0005i-i ");
 }
 
 // --- Parameters. ---
@@ -371,9 +339,11 @@ TEST(RecordDisplay, PositionAndMarkerLines) {
 // The record display of 173 as it appears after the message line.
 TEST_F(MessageTest, InvalidCharacterShowsTheRecordWithItsMarker) {
   CapturedError captured;
-  EXPECT_THROW(
-      raise({173, {text(protect("x")), unit(5)}, InputRecord{"45x", OffendingCharacter{2, 2}}, 14}),
-      RunEnd);
+  EXPECT_THROW(endRunOn({Diagnostic{173},
+                         {text(protect("x")), unit(5)},
+                         InputRecord{"45x", OffendingCharacter{2, 2}},
+                         Statement::kRead}),
+               RunEnd);
   EXPECT_EQ(captured.text(),
             "Invalid decimal character x was detected (unit= 5).\r\n"
             "(the relative position causing an error in a record = 2 )\r\n"
@@ -386,10 +356,10 @@ TEST_F(MessageTest, InvalidCharacterShowsTheRecordWithItsMarker) {
 // stands under it in the piece, the position counts from the line's start.
 TEST_F(MessageTest, PieceOfALongLineIsShownWithThePositionInTheLine) {
   CapturedError captured;
-  EXPECT_THROW(raise({173,
-                      {text(protect("x")), unit(5)},
-                      InputRecord{"  4x", OffendingCharacter{3, 8193}},
-                      14}),
+  EXPECT_THROW(endRunOn({Diagnostic{173},
+                         {text(protect("x")), unit(5)},
+                         InputRecord{"  4x", OffendingCharacter{3, 8193}},
+                         Statement::kRead}),
                RunEnd);
   EXPECT_EQ(captured.text(),
             "Invalid decimal character x was detected (unit= 5).\r\n"
@@ -402,7 +372,10 @@ TEST_F(MessageTest, PieceOfALongLineIsShownWithThePositionInTheLine) {
 // The record is shown as read: no folding.
 TEST_F(MessageTest, ComplexConstantShowsTheRecordOnly) {
   CapturedError captured;
-  EXPECT_THROW(raise({184, {unit(5)}, InputRecord{"(45,0) ABC", std::nullopt}, 14}), RunEnd);
+  EXPECT_THROW(
+      endRunOn(
+          {Diagnostic{184}, {unit(5)}, InputRecord{"(45,0) ABC", std::nullopt}, Statement::kRead}),
+      RunEnd);
   EXPECT_EQ(captured.text(),
             "An invalid complex constant was detected in LIST-DIRECTED or NAMELIST input data "
             "(unit= 5).\r\n"
@@ -413,9 +386,11 @@ TEST_F(MessageTest, ComplexConstantShowsTheRecordOnly) {
 // A record handed with a diagnostic that does not show one is not shown.
 TEST_F(MessageTest, RecordIsShownOnlyForEntriesThatShowIt) {
   CapturedError captured;
-  EXPECT_THROW(
-      raise({176, {text("1E39"), unit(5)}, InputRecord{"1E39", OffendingCharacter{3, 3}}, 14}),
-      RunEnd);
+  EXPECT_THROW(endRunOn({Diagnostic{176},
+                         {text("1E39"), unit(5)},
+                         InputRecord{"1E39", OffendingCharacter{3, 3}},
+                         Statement::kRead}),
+               RunEnd);
   EXPECT_EQ(captured.text(),
             "Real number (1e39)is out of range (unit= 5).\r\n"
             " Error occurs at _MAIN__   \r\n");

@@ -117,4 +117,52 @@ std::string recordAt(const std::string& report, size_t index) {
   return ::testing::AssertionSuccess();
 }
 
+std::string olderReport(std::size_t size) {
+  std::string bytes;
+  while (bytes.size() < size) bytes += "an older report line\r\n";
+  bytes.resize(size);
+  return bytes;
+}
+
+const std::string& olderReport200000() {
+  static const std::string bytes = olderReport(200000);
+  return bytes;
+}
+
+const std::string& completeReportFor(const std::string& inputBytes) {
+  const Result& reference = referenceRun(inputBytes);
+  EXPECT_EQ(reference.report.bytes.size(), kCompleteReportBytes) << reference.describe();
+  return reference.report.bytes;
+}
+
+std::size_t wholeRecordsWithin(const std::string& report, std::size_t limit) {
+  std::size_t end = 0;
+  for (std::size_t next = report.find("\r\n"); next != std::string::npos && next + 2 <= limit;
+       next = report.find("\r\n", next + 2))
+    end = next + 2;
+  return end;
+}
+
+::testing::AssertionResult holdsCompleteRecordsOnly(const ReportAfter& report,
+                                                    const std::string& oldContent) {
+  if (report.kind != ReportAfter::Kind::File)
+    return ::testing::AssertionFailure() << "VEXLO.OUT is not a regular file";
+  const std::string& bytes = report.bytes;
+  if (bytes == oldContent) return ::testing::AssertionSuccess();
+  const std::string& full = completeReportFor("45\n");
+  std::size_t same = 0;
+  while (same < bytes.size() && same < full.size() && bytes[same] == full[same]) ++same;
+  if (same < bytes.size())
+    return ::testing::AssertionFailure()
+           << "VEXLO.OUT (" << bytes.size() << " bytes) is neither its old content ("
+           << oldContent.size() << " bytes) nor a beginning of the complete report: byte " << same
+           << " differs, from there \"" << printable(bytes.substr(same, 120)) << "\"";
+  const bool endsWithRecord = bytes.empty() || (bytes.size() >= 2 && bytes.ends_with("\r\n"));
+  if (!endsWithRecord)
+    return ::testing::AssertionFailure()
+           << "VEXLO.OUT ends within a record after " << bytes.size() << " bytes: \"..."
+           << printable(bytes.substr(bytes.size() > 40 ? bytes.size() - 40 : 0)) << "\"";
+  return ::testing::AssertionSuccess();
+}
+
 }  // namespace e2e

@@ -71,4 +71,22 @@ std::string recordAt(const std::string& report, std::size_t index);
 // A field of a record by its 1-based first and last column.
 std::string columns(const std::string& record, std::size_t first, std::size_t last);
 
+// An older report of `size` bytes that no run writes: lines of text, the
+// last one cut short.
+std::string olderReport(std::size_t size);
+const std::string& olderReport200000();
+
+// The complete CR LF report of a run given `inputBytes`.
+const std::string& completeReportFor(const std::string& inputBytes);
+
+// The length of the longest run of whole records of `report` within `limit` bytes.
+std::size_t wholeRecordsWithin(const std::string& report, std::size_t limit);
+
+// The three states a report may be left in: VEXLO.OUT holds its old content
+// untouched, or exactly the first records of the complete report for
+// latitude 45, each ended by CR LF, and nothing more (which includes the
+// whole report). Header and empty record are the same at every latitude.
+::testing::AssertionResult holdsCompleteRecordsOnly(const ReportAfter& report,
+                                                    const std::string& oldContent);
+
 }  // namespace e2e

@@ -1,12 +1,14 @@
-// Faults from outside the program: a disk that fills up in the middle of the
-// report, standard streams that are not open, and signals while the program
-// waits at the prompt. Whatever happens, VEXLO.OUT holds either what it held
-// before or whole records of this run and nothing after them.
+// Faults from outside the program: a file-size limit reached in the middle
+// of the report, standard streams that are not open, and signals while the
+// program waits at the prompt. Whatever happens, VEXLO.OUT holds either what
+// it held before or whole records of this run and nothing after them.
 //
 // Also covered elsewhere: VEXLO.OUT as a symlink to /dev/full, a removed
 // working directory, a read-only report and a directory of that name
 // (report_file_test.cpp); the standard stream combinations listed in
-// missing_streams_test.cpp.
+// missing_streams_test.cpp; signals and faults while the report is written,
+// injected failures of single calls (write_faults_test.cpp); runs that share
+// a directory (shared_directory_test.cpp).
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -23,68 +25,21 @@ namespace {
 const std::string kSquareRootAt75 = "In SQRT(x), x.lt.0.0 (x=-0.151266277e+01).\r\n";
 const std::string kFileTooLarge = "File too large (WriteFile, errno=27, unit=15).\r\n";
 
-std::string oldReport(std::size_t size) {
-  std::string bytes;
-  while (bytes.size() < size) bytes += "an older report line\r\n";
-  bytes.resize(size);
-  return bytes;
-}
+const std::string& fullReport() { return completeReportFor("45\n"); }
 
-const std::string& oldReport200000() {
-  static const std::string bytes = oldReport(200000);
-  return bytes;
-}
-
-const std::string& fullReport() {
-  const Result& reference = referenceRun("45\n");
-  EXPECT_EQ(reference.report.bytes.size(), kCompleteReportBytes) << reference.describe();
-  return reference.report.bytes;
-}
-
-::testing::AssertionResult holdsCompleteRecordsOnly(const ReportAfter& report,
-                                                    const std::string& oldContent) {
-  if (report.kind != ReportAfter::Kind::File)
-    return ::testing::AssertionFailure() << "VEXLO.OUT is not a regular file";
-  const std::string& bytes = report.bytes;
-  if (bytes == oldContent) return ::testing::AssertionSuccess();
-  const std::string& full = fullReport();
-  std::size_t same = 0;
-  while (same < bytes.size() && same < full.size() && bytes[same] == full[same]) ++same;
-  if (same < bytes.size())
-    return ::testing::AssertionFailure()
-           << "VEXLO.OUT (" << bytes.size() << " bytes) is neither its old content ("
-           << oldContent.size() << " bytes) nor a beginning of the complete report: byte " << same
-           << " differs, from there \"" << printable(bytes.substr(same, 120)) << "\"";
-  const bool endsWithRecord = bytes.empty() || (bytes.size() >= 2 && bytes.ends_with("\r\n"));
-  if (!endsWithRecord)
-    return ::testing::AssertionFailure()
-           << "VEXLO.OUT ends within a record after " << bytes.size() << " bytes: \"..."
-           << printable(bytes.substr(bytes.size() > 40 ? bytes.size() - 40 : 0)) << "\"";
-  return ::testing::AssertionSuccess();
-}
-
-// VEXLO.OUT holds its old content untouched, or exactly the first records of
-// the complete report for latitude 45, each ended by CR LF, and nothing more.
-// (Header and empty record are the same at every latitude.)
 void expectCompleteRecordsOnly(const ReportAfter& report, const std::string& oldContent) {
   EXPECT_TRUE(holdsCompleteRecordsOnly(report, oldContent));
 }
 
-// The length of the longest run of whole records of `report` within `limit` bytes.
-std::size_t wholeRecordsWithin(const std::string& report, std::size_t limit) {
-  std::size_t end = 0;
-  for (std::size_t next = report.find("\r\n"); next != std::string::npos && next + 2 <= limit;
-       next = report.find("\r\n", next + 2))
-    end = next + 2;
-  return end;
-}
+// ------------------------------------------------------- file-size limit
 
-// ---------------------------------------------------------------- full disk
-
-TEST(FaultInjection, FullDiskKeepsTheWholeRecordsThatReachedIt) {
+// A limit set as a shell's ulimit -f sets it, SIGXFSZ left at its default
+// action: the write that reaches the limit fails like one on a full disk.
+TEST(FaultInjection, FileSizeLimitKeepsTheWholeRecordsThatReachedIt) {
   // 50: inside the header; 19996: exactly after the 201st first-table row;
-  // 20000: within the 202nd; 40000: within the second table.
-  const std::size_t limits[] = {50, 19996, 20000, 40000};
+  // 20000: within the 202nd; 20480: ulimit -f 20; 40000: within the second
+  // table.
+  const std::size_t limits[] = {50, 19996, 20000, 20480, 40000};
   // With a 64 KiB buffer nothing is written before the file is closed, so
   // the failure belongs to the end of the run, which shows no traceback.
   const struct {
@@ -101,7 +56,7 @@ TEST(FaultInjection, FullDiskKeepsTheWholeRecordsThatReachedIt) {
         scenario.fileSizeLimit = limit;
         if (buffer.bufferSetting) scenario.env = {{"fu15bf", buffer.bufferSetting}};
         if (overOldFile)
-          scenario.existing = {ExistingReport::Kind::File, oldReport200000(), 0644, {}};
+          scenario.existing = {ExistingReport::Kind::File, olderReport200000(), 0644, {}};
         Result r = run(scenario);
         ASSERT_TRUE(r.finishedCleanly()) << r.describe();
         EXPECT_EQ(r.exitCode, 12) << r.describe();
@@ -114,6 +69,26 @@ TEST(FaultInjection, FullDiskKeepsTheWholeRecordsThatReachedIt) {
             << "the report is cut back to the last whole record on the disk";
       }
     }
+  }
+}
+
+// Under the ignore mode a report that cannot be completed ends the run with
+// status 0, as a failure at an earlier write does, never with the 3 of a
+// complete report. 49152 bytes: the six full buffers reach the file, the
+// last part written at close does not.
+TEST(FaultInjection, FileSizeLimitAtTheCloseUnderTheIgnoreMode) {
+  for (std::size_t limit : {std::size_t{49152}, std::size_t{20000}}) {
+    SCOPED_TRACE("file size limit " + std::to_string(limit));
+    Scenario scenario = pipedInput("45\n");
+    scenario.args = {"-Wl,Re"};
+    scenario.fileSizeLimit = limit;
+    scenario.existing = {ExistingReport::Kind::File, olderReport200000(), 0644, {}};
+    Result r = run(scenario);
+    ASSERT_TRUE(r.finishedCleanly()) << r.describe();
+    EXPECT_EQ(r.exitCode, 0) << r.describe();
+    EXPECT_EQ(r.err, kNotice);
+    expectCompleteRecordsOnly(r.report, "");
+    EXPECT_EQ(r.report.bytes.size(), wholeRecordsWithin(fullReport(), limit));
   }
 }
 
@@ -157,13 +132,13 @@ TEST(FaultInjection, StandardStreamsNotOpen) {
       scenario.out = c.out;
       scenario.err = c.err;
       if (overOldFile)
-        scenario.existing = {ExistingReport::Kind::File, oldReport200000(), 0644, {}};
+        scenario.existing = {ExistingReport::Kind::File, olderReport200000(), 0644, {}};
       Result r = run(scenario);
       ASSERT_TRUE(r.finishedCleanly()) << r.describe();
       EXPECT_EQ(r.exitCode, c.exitCode) << r.describe();
       EXPECT_EQ(r.out, c.out == Output::Closed ? "" : kPromptRedirected);
       EXPECT_EQ(r.err, c.errText);
-      const std::string old = overOldFile ? oldReport200000() : "";
+      const std::string old = overOldFile ? olderReport200000() : "";
       expectCompleteRecordsOnly(r.report, old);
       switch (c.reached) {
         case Reached::Prompt:
@@ -216,7 +191,7 @@ Result signalAtThePrompt(int signalNumber, std::vector<std::string> args, bool o
   scenario.noCoreDump = true;
   scenario.script = {waitFor(kPromptOnTerminal), expectRunning(100), sendSignal(signalNumber)};
   scenario.timeout = std::chrono::seconds(10);
-  if (overOldFile) scenario.existing = {ExistingReport::Kind::File, oldReport200000(), 0644, {}};
+  if (overOldFile) scenario.existing = {ExistingReport::Kind::File, olderReport200000(), 0644, {}};
   return run(scenario);
 }
 
@@ -232,9 +207,12 @@ TEST(FaultInjection, SignalAtThePrompt) {
       // Without the fault guard the kernel's default action applies.
       {SIGSEGV, {"-Wl,i"}, std::nullopt},
       {SIGBUS, {"-Wl,i"}, std::nullopt},
-      // Not processor faults: the guard leaves them alone.
+      // Not processor faults: the guard leaves them alone, and nothing holds
+      // them back before the report is written.
       {SIGTERM, {}, std::nullopt},
       {SIGINT, {}, std::nullopt},
+      {SIGHUP, {}, std::nullopt},
+      {SIGQUIT, {}, std::nullopt},
   };
   for (const auto& c : cases) {
     for (bool overOldFile : {false, true}) {
@@ -249,7 +227,7 @@ TEST(FaultInjection, SignalAtThePrompt) {
         ASSERT_TRUE(r.exited) << r.describe();
         EXPECT_EQ(r.exitCode, 240) << r.describe();
         EXPECT_EQ(r.err, faultLine(*c.exceptionCode) + kFaultSummary) << "no completion notice";
-      } else if (kProgramIsSanitized && c.signalNumber != SIGTERM && c.signalNumber != SIGINT) {
+      } else if (kProgramIsSanitized && (c.signalNumber == SIGSEGV || c.signalNumber == SIGBUS)) {
         EXPECT_FALSE(r.exited && r.exitCode == 240) << r.describe();
       } else {
         EXPECT_FALSE(r.exited) << r.describe();
@@ -258,7 +236,7 @@ TEST(FaultInjection, SignalAtThePrompt) {
       }
       // The end sequence never ran: the pending line end stays unwritten.
       EXPECT_EQ(r.terminal, kPromptOnTerminal);
-      const std::string old = overOldFile ? oldReport200000() : "";
+      const std::string old = overOldFile ? olderReport200000() : "";
       expectCompleteRecordsOnly(r.report, old);
       EXPECT_TRUE(r.report.bytes == old)
           << "VEXLO.OUT is " << r.report.bytes.size() << " bytes now";

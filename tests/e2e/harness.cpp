@@ -4,7 +4,10 @@
 #include <linux/capability.h>
 #include <poll.h>
 #include <pty.h>
+#include <sched.h>
+#include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -35,6 +38,14 @@ Step closeInput() { return {Step::Kind::CloseInput, {}}; }
 Step expectRunning(int milliseconds) { return {Step::Kind::ExpectRunning, {}, milliseconds}; }
 Step snapshot() { return {Step::Kind::Snapshot, {}}; }
 Step sendSignal(int signalNumber) { return {Step::Kind::Signal, {}, signalNumber}; }
+Step waitForReport(std::string beginning) {
+  return {Step::Kind::WaitForReport, std::move(beginning)};
+}
+Step waitForTrace(std::string bytes) { return {Step::Kind::WaitForTrace, std::move(bytes)}; }
+Step startBeside(std::string inputBytes) {
+  return {Step::Kind::StartBeside, std::move(inputBytes)};
+}
+Step awaitBeside() { return {Step::Kind::AwaitBeside, {}}; }
 
 namespace {
 
@@ -53,30 +64,6 @@ std::string makeTempDir() {
   std::string pattern = std::string(base && *base ? base : "/tmp") + "/vexlo-e2e-XXXXXX";
   if (!mkdtemp(pattern.data())) fail("mkdtemp");
   return pattern;
-}
-
-void writeFile(const std::string& path, const std::string& bytes, mode_t mode) {
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) fail("create " + path);
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) fail("write " + path);
-    done += static_cast<size_t>(n);
-  }
-  if (fchmod(fd, mode) != 0) fail("chmod " + path);
-  close(fd);
-}
-
-std::string readWholeFile(const std::string& path) {
-  std::string bytes;
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return bytes;
-  char buffer[65536];
-  ssize_t n;
-  while ((n = read(fd, buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<size_t>(n));
-  close(fd);
-  return bytes;
 }
 
 void removeTree(const std::string& root) {
@@ -102,6 +89,10 @@ void prepareExisting(const std::string& path, const ExistingReport& existing) {
       break;
     case ExistingReport::Kind::Symlink:
       if (symlink(existing.target.c_str(), path.c_str()) != 0) fail("symlink " + path);
+      break;
+    case ExistingReport::Kind::Fifo:
+      if (mkfifo(path.c_str(), existing.mode) != 0 || chmod(path.c_str(), existing.mode) != 0)
+        fail("mkfifo " + path);
       break;
   }
 }
@@ -151,6 +142,16 @@ bool dropOverrideCapabilities() {
   if (syscall(SYS_capset, &header, data) != 0) return false;
   prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0);
   return true;
+}
+
+// Bind-mounts the directory onto itself read-only, in a mount namespace
+// that only this process and its children see.
+bool mountReadOnly(const std::string& directory) {
+  const char* path = directory.c_str();
+  return unshare(CLONE_NEWNS) == 0 &&
+         mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+         mount(path, path, nullptr, MS_BIND, nullptr) == 0 &&
+         mount(nullptr, path, nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
 }
 
 // The terminal keeps line editing (the program reads whole lines) but
@@ -256,7 +257,7 @@ Plumbing plumb(const Scenario& scenario, const std::string& root) {
 // Everything the child needs, built before fork so that the child only
 // makes system calls.
 struct ChildLaunch {
-  std::string program;
+  std::string program;  // what is executed: the program or its wrapper
   std::vector<std::string> argStrings;
   std::vector<std::string> envStrings;
   std::vector<char*> argv;
@@ -264,13 +265,58 @@ struct ChildLaunch {
   std::string workDir;
 };
 
-ChildLaunch prepareLaunch(const Scenario& scenario, const std::string& workDir) {
+constexpr const char* kOtherUser[] = {"--reuid=65534", "--regid=65534", "--clear-groups"};
+
+std::string toolPath(const char* name) {
+  for (const char* directory : {"/usr/bin/", "/bin/", "/usr/sbin/", "/sbin/"}) {
+    std::string path = std::string(directory) + name;
+    if (access(path.c_str(), X_OK) == 0) return path;
+  }
+  return "";
+}
+
+// What strace will call the object behind a descriptor of the child.
+std::string descriptorName(int fd) {
+  if (fd < 0) return "";
+  char target[256];
+  const std::string link = "/proc/self/fd/" + std::to_string(fd);
+  const ssize_t size = readlink(link.c_str(), target, sizeof target);
+  return size > 0 ? std::string(target, static_cast<size_t>(size)) : "";
+}
+
+std::string substituted(std::string option, const std::string& report, const std::string& err) {
+  for (const auto& [placeholder, value] : {std::pair{"{report}", report}, {"{stderr}", err}}) {
+    for (size_t at; (at = option.find(placeholder)) != std::string::npos;)
+      option.replace(at, std::string_view(placeholder).size(), value);
+  }
+  return option;
+}
+
+// The command line: [setpriv ...] [strace ...] program args.
+ChildLaunch prepareLaunch(const Scenario& scenario, const std::string& workDir,
+                          const std::string& program, const std::string& tracePath,
+                          const Plumbing& p) {
   ChildLaunch launch;
-  launch.program = programPath();
   launch.workDir = workDir;
-  launch.argStrings.push_back(launch.program);
+  if (scenario.otherUser) {
+    launch.argStrings.push_back(toolPath("setpriv"));
+    for (const char* option : kOtherUser) launch.argStrings.push_back(option);
+  }
+  if (!scenario.straceOptions.empty()) {
+    launch.argStrings.insert(launch.argStrings.end(),
+                             {toolPath("strace"), "-o", tracePath,
+                              "--quiet=attach,exit,path-resolution,personality,thread-execve"});
+    for (const auto& option : scenario.straceOptions)
+      launch.argStrings.push_back(
+          substituted(option, workDir + "/VEXLO.OUT", descriptorName(p.childSide[2])));
+  }
+  launch.argStrings.push_back(program);
+  launch.program = launch.argStrings.front();
   for (const auto& arg : scenario.args) launch.argStrings.push_back(arg);
   launch.envStrings.push_back("PATH=/usr/bin:/bin");
+  // LeakSanitizer cannot work under ptrace and would fail the run.
+  if (kProgramIsSanitized && !scenario.straceOptions.empty())
+    launch.envStrings.push_back("ASAN_OPTIONS=detect_leaks=0");
   for (const auto& [name, value] : scenario.env) launch.envStrings.push_back(name + "=" + value);
   for (auto& s : launch.argStrings) launch.argv.push_back(s.data());
   launch.argv.push_back(nullptr);
@@ -308,9 +354,8 @@ ChildLaunch prepareLaunch(const Scenario& scenario, const std::string& workDir) 
     if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(kSetupFailed);
   }
   if (scenario.fileSizeLimit != 0) {
-    // An ignored signal stays ignored across exec: the write that would
-    // pass the limit returns EFBIG instead of killing the program.
-    signal(SIGXFSZ, SIG_IGN);
+    // The program itself must keep the limit from killing it.
+    signal(SIGXFSZ, SIG_DFL);
     rlimit limit{scenario.fileSizeLimit, scenario.fileSizeLimit};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(kSetupFailed);
   }
@@ -318,6 +363,7 @@ ChildLaunch prepareLaunch(const Scenario& scenario, const std::string& workDir) 
     rlimit none{0, 0};
     if (setrlimit(RLIMIT_CORE, &none) != 0) _exit(kSetupFailed);
   }
+  if (scenario.readOnlyFileSystem && !mountReadOnly(launch.workDir)) _exit(kSetupFailed);
   if (scenario.unwritableDirectory && !dropOverrideCapabilities()) _exit(kSetupFailed);
   if (chdir(launch.workDir.c_str()) != 0) _exit(kSetupFailed);
   if (scenario.removeWorkingDirectory && rmdir(launch.workDir.c_str()) != 0) _exit(kSetupFailed);
@@ -382,11 +428,14 @@ class InputFeed {
 // The parent's side of a run: feeds input, follows the script, collects output.
 class Session {
  public:
-  Session(const Scenario& scenario, Plumbing& p, pid_t pid, std::string reportPath, Result& result)
+  Session(const Scenario& scenario, Plumbing& p, pid_t pid, std::string root, std::string workDir,
+          Result& result)
       : scenario_(scenario),
         p_(p),
         pid_(pid),
-        reportPath_(std::move(reportPath)),
+        root_(std::move(root)),
+        workDir_(std::move(workDir)),
+        reportPath_(workDir_ + "/VEXLO.OUT"),
         result_(result),
         deadline_(Clock::now() + scenario.timeout) {
     if (scenario.input == Input::Pipe) {
@@ -413,6 +462,14 @@ class Session {
     for (size_t i = step_; i < scenario_.script.size(); ++i)
       result_.scriptFailures.push_back(describeStep(i) + ": not reached before the program ended");
     closeIfOpen(p_.inputWriter);
+    while (!besideEnded() && Clock::now() < deadline_) pump(10);
+    for (Beside& beside : beside_) {
+      if (beside.reaped) continue;
+      kill(beside.pid, SIGKILL);
+      reapBeside(beside, 0);
+      result_.scriptFailures.push_back("a run beside did not end in time");
+    }
+    for (Beside& beside : beside_) result_.besideRuns[beside.index].err = readWholeFile(beside.err);
   }
 
  private:
@@ -452,6 +509,18 @@ class Session {
         break;
       case Step::Kind::Signal:
         text << "send signal " << s.number;
+        break;
+      case Step::Kind::WaitForReport:
+        text << "wait for VEXLO.OUT to begin with \"" << printable(s.bytes.substr(0, 40)) << "\"";
+        break;
+      case Step::Kind::WaitForTrace:
+        text << "wait for strace to show \"" << printable(s.bytes) << "\"";
+        break;
+      case Step::Kind::StartBeside:
+        text << "start a run beside with input \"" << printable(s.bytes) << "\"";
+        break;
+      case Step::Kind::AwaitBeside:
+        text << "wait for the runs beside";
         break;
     }
     text << ")";
@@ -495,11 +564,69 @@ class Session {
           result_.reportSnapshots.push_back(inspectFile(reportPath_));
           break;
         case Step::Kind::Signal:
-          if (!reaped_) kill(pid_, s.number);
+          if (!reaped_) kill(programPid(), s.number);
+          break;
+        case Step::Kind::WaitForReport:
+          if (!inspectFile(reportPath_).bytes.starts_with(s.bytes)) return;
+          break;
+        case Step::Kind::WaitForTrace:
+          if (readWholeFile(root_ + "/strace.log").find(s.bytes) == std::string::npos) return;
+          break;
+        case Step::Kind::StartBeside:
+          startBesideRun(s.bytes);
+          break;
+        case Step::Kind::AwaitBeside:
+          if (!besideEnded()) return;
           break;
       }
       ++step_;
     }
+  }
+
+  // Under strace the program is strace's only child.
+  pid_t programPid() const {
+    if (scenario_.straceOptions.empty()) return pid_;
+    const std::string children = readWholeFile("/proc/" + std::to_string(pid_) + "/task/" +
+                                               std::to_string(pid_) + "/children");
+    const pid_t child = static_cast<pid_t>(std::atol(children.c_str()));
+    return child > 0 ? child : pid_;
+  }
+
+  struct Beside {
+    pid_t pid;
+    size_t index;
+    std::string err;
+    bool reaped = false;
+  };
+
+  void startBesideRun(const std::string& input) {
+    const std::string stem = root_ + "/beside-" + std::to_string(beside_.size());
+    writeFile(stem + ".in", input);
+    const int inputFd = open((stem + ".in").c_str(), O_RDONLY | O_CLOEXEC);
+    if (inputFd < 0) fail("open " + stem + ".in");
+    const pid_t pid = startInDirectory(workDir_, inputFd, stem + ".err");
+    close(inputFd);
+    beside_.push_back({pid, result_.besideRuns.size(), stem + ".err"});
+    result_.besideRuns.emplace_back();
+  }
+
+  void reapBeside(Beside& beside, int options) {
+    int status = 0;
+    if (waitpid(beside.pid, &status, options) != beside.pid) return;
+    beside.reaped = true;
+    BesideRun& run = result_.besideRuns[beside.index];
+    run.exited = WIFEXITED(status);
+    run.exitCode = run.exited ? WEXITSTATUS(status) : -1;
+    run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  }
+
+  bool besideEnded() {
+    bool ended = true;
+    for (Beside& beside : beside_) {
+      if (!beside.reaped) reapBeside(beside, WNOHANG);
+      ended = ended && beside.reaped;
+    }
+    return ended;
   }
 
   // The group outlives the program only while one of its members is
@@ -597,8 +724,11 @@ class Session {
   const Scenario& scenario_;
   Plumbing& p_;
   pid_t pid_;
+  std::string root_;
+  std::string workDir_;
   std::string reportPath_;
   Result& result_;
+  std::vector<Beside> beside_;
   Clock::time_point deadline_;
   InputFeed pendingInput_;
   bool closeInputWhenDrained_ = false;
@@ -642,6 +772,30 @@ std::string reportText(const ReportAfter& report) {
 
 }  // namespace
 
+void writeFile(const std::string& path, const std::string& bytes, mode_t mode) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) fail("create " + path);
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) fail("write " + path);
+    done += static_cast<size_t>(n);
+  }
+  if (fchmod(fd, mode) != 0) fail("chmod " + path);
+  close(fd);
+}
+
+std::string readWholeFile(const std::string& path) {
+  std::string bytes;
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return bytes;
+  char buffer[65536];
+  ssize_t n;
+  while ((n = read(fd, buffer, sizeof buffer)) > 0) bytes.append(buffer, static_cast<size_t>(n));
+  close(fd);
+  return bytes;
+}
+
 std::string programPath() {
   if (const char* path = std::getenv("VEXLO_BINARY"); path && *path) return path;
   std::error_code error;
@@ -658,13 +812,20 @@ Result run(const Scenario& scenario) {
     if (mkdir(work.c_str(), 0755) != 0) fail("mkdir " + work);
     prepareExisting(work + "/VEXLO.OUT", scenario.existing);
     if (scenario.unwritableDirectory && chmod(work.c_str(), 0555) != 0) fail("chmod " + work);
+    std::string program = programPath();
+    if (scenario.otherUser) {
+      // The other user reaches a copy of the program, nothing else of ours.
+      if (chmod(root.c_str(), 0711) != 0) fail("chmod " + root);
+      std::filesystem::copy_file(program, root + "/vexlo");
+      program = root + "/vexlo";
+    }
     Plumbing p = plumb(scenario, root);
-    ChildLaunch launch = prepareLaunch(scenario, work);
+    ChildLaunch launch = prepareLaunch(scenario, work, program, root + "/strace.log", p);
     pid_t pid = fork();
     if (pid < 0) fail("fork");
     if (pid == 0) childMain(scenario, p, launch);
     for (int fd : p.childOnly) close(fd);
-    Session(scenario, p, pid, work + "/VEXLO.OUT", result).runToEnd();
+    Session(scenario, p, pid, root, work, result).runToEnd();
     result.report = inspectFile(work + "/VEXLO.OUT");
     for (const auto& name : scenario.collect) {
       ReportAfter file = inspectFile(work + "/" + name);
@@ -695,6 +856,107 @@ bool canDenyDirectoryWrites() {
   }
   removeTree(root);
   return denied;
+}
+
+bool haveStrace() { return !toolPath("strace").empty(); }
+
+// setpriv can drop to the other user, and that user is refused a file that
+// is not its own.
+bool canRunAsOtherUser() {
+  const std::string setpriv = toolPath("setpriv");
+  if (setpriv.empty() || geteuid() != 0) return false;
+  const std::string root = makeTempDir();
+  const std::string secret = root + "/secret";
+  bool refused = false;
+  if (chmod(root.c_str(), 0711) == 0) {
+    writeFile(secret, "", 0600);
+    pid_t pid = fork();
+    if (pid == 0) {
+      const int devNull = open("/dev/null", O_WRONLY);
+      dup2(devNull, 1);
+      dup2(devNull, 2);
+      std::vector<std::string> args = {setpriv};
+      args.insert(args.end(), std::begin(kOtherUser), std::end(kOtherUser));
+      args.insert(args.end(), {"/bin/sh", "-c", "! true <\"$0\"", secret});
+      std::vector<char*> argv;
+      for (auto& arg : args) argv.push_back(arg.data());
+      argv.push_back(nullptr);
+      execv(setpriv.c_str(), argv.data());
+      _exit(kExecFailed);
+    }
+    int status = 0;
+    refused =
+        pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+  removeTree(root);
+  return refused;
+}
+
+bool canMountReadOnly() {
+  const std::string root = makeTempDir();
+  bool refused = false;
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (!mountReadOnly(root)) _exit(2);
+    const int fd = open((root + "/probe").c_str(), O_WRONLY | O_CREAT, 0644);
+    _exit(fd < 0 && errno == EROFS ? 0 : 1);
+  }
+  int status = 0;
+  refused =
+      pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  removeTree(root);
+  return refused;
+}
+
+ScratchDirectory::ScratchDirectory() : path_(makeTempDir()) {}
+ScratchDirectory::~ScratchDirectory() { removeTree(path_); }
+
+pid_t startInDirectory(const std::string& directory, int inputFd, const std::string& errPath) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, inputFd, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none, defaults;
+  sigemptyset(&none);
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  std::string program = programPath();
+  std::string path = "PATH=/usr/bin:/bin";
+  char* argv[] = {program.data(), nullptr};
+  char* envp[] = {path.data(), nullptr};
+  pid_t pid = -1;
+  const int error = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, envp);
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  if (error != 0) {
+    errno = error;
+    fail("posix_spawn " + program);
+  }
+  return pid;
+}
+
+bool isSleeping(pid_t pid) {
+  const std::string stat = readWholeFile("/proc/" + std::to_string(pid) + "/stat");
+  // The state follows the command name, which is in parentheses.
+  const size_t close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'S';
+}
+
+int waitForExit(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) != pid) {
+    if (errno != EINTR) return -1000;
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  return WIFSIGNALED(status) ? -WTERMSIG(status) : -1000;
 }
 
 bool Result::finishedCleanly() const { return exited && !timedOut && scriptFailures.empty(); }

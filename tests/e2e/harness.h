@@ -42,12 +42,13 @@ enum class Output {
   Closed,    // descriptor not open at all
 };
 
-// What stands in the working directory under the name VEXLO.OUT before the run.
+// What stands in the working directory under the name VEXLO.OUT before the
+// run; it belongs to the user the tests run as.
 struct ExistingReport {
-  enum class Kind { None, File, Directory, Symlink };
+  enum class Kind { None, File, Directory, Symlink, Fifo };
   Kind kind = Kind::None;
   std::string bytes;   // content of a File
-  mode_t mode = 0644;  // permission bits of a File
+  mode_t mode = 0644;  // permission bits of a File or Fifo
   std::string target;  // target of a Symlink
 };
 
@@ -60,6 +61,10 @@ struct Step {
     ExpectRunning,  // after `number` milliseconds, note whether the program still runs
     Snapshot,       // note the terminal output, stdout and VEXLO.OUT as they are now
     Signal,         // send signal `number` to the program
+    WaitForReport,  // wait until VEXLO.OUT begins with `bytes`
+    WaitForTrace,   // wait until strace's log of the program holds `bytes`
+    StartBeside,    // start another run in the same directory, `bytes` its input
+    AwaitBeside,    // wait until every run started beside has ended
   };
   enum class Stream { Terminal, Stdout, Stderr };
   Kind kind;
@@ -74,6 +79,10 @@ Step closeInput();
 Step expectRunning(int milliseconds);
 Step snapshot();
 Step sendSignal(int signalNumber);
+Step waitForReport(std::string beginning);
+Step waitForTrace(std::string bytes);
+Step startBeside(std::string inputBytes);
+Step awaitBeside();
 
 // Part of a standard input too large to hold: `bytes`, `times` times over.
 struct InputPart {
@@ -96,13 +105,33 @@ struct Scenario {
   bool removeWorkingDirectory = false;  // the working directory no longer exists
   bool unwritableDirectory = false;     // mode 0555, override capabilities dropped
   rlim_t addressSpaceLimit = 0;         // RLIMIT_AS of the child; 0 leaves it alone
-  // RLIMIT_FSIZE of the child in bytes, with SIGXFSZ ignored, so that a
-  // write beyond it fails with EFBIG as on a full disk; 0 leaves it alone.
+  // RLIMIT_FSIZE of the child in bytes, SIGXFSZ at its default disposition
+  // as a shell leaves it; 0 leaves the limit alone.
   rlim_t fileSizeLimit = 0;
   bool noCoreDump = false;  // RLIMIT_CORE 0, for runs that a signal is meant to kill
   mode_t umask = 022;
   std::chrono::milliseconds timeout{20000};
   std::vector<std::string> collect;  // other files of the working directory to read back
+  // Run as the unprivileged user 65534 (setpriv); the files of the run
+  // stay root's, the working directory is open to that user.
+  bool otherUser = false;
+  // The working directory is mounted read-only (a mount namespace of the
+  // child's own) after VEXLO.OUT has been put there.
+  bool readOnlyFileSystem = false;
+  // Run the program under strace with these options (besides -o, its log
+  // kept for WaitForTrace, and the quiet ones). "{report}" stands for the absolute path of
+  // VEXLO.OUT, "{stderr}" for what the program's standard error is as
+  // strace names it; signals of the script go to the program itself.
+  std::vector<std::string> straceOptions;
+};
+
+// Another run in the same working directory, with its own input from a
+// file, standard output discarded.
+struct BesideRun {
+  bool exited = false;
+  int exitCode = -1;
+  int signal = 0;
+  std::string err;
 };
 
 struct ReportAfter {
@@ -127,6 +156,7 @@ struct Result {
   std::vector<std::string> stdoutSnapshots;
   std::vector<ReportAfter> reportSnapshots;
   std::map<std::string, std::string> files;  // the collected files that exist
+  std::vector<BesideRun> besideRuns;         // in the order they were started
 
   // True when the program ran to its own exit within the time limit and
   // every script step could be carried out.
@@ -143,6 +173,38 @@ Result run(const Scenario& scenario);
 // Whether a child with the override capabilities dropped is refused when it
 // creates a file in a directory without write permission.
 bool canDenyDirectoryWrites();
+
+// What the machine offers for the scenarios that need it.
+bool haveStrace();
+bool canRunAsOtherUser();
+bool canMountReadOnly();
+
+// A fresh temporary directory, removed with everything in it.
+class ScratchDirectory {
+ public:
+  ScratchDirectory();
+  ~ScratchDirectory();
+  ScratchDirectory(const ScratchDirectory&) = delete;
+  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// Starts the program in `directory` with standard input from `inputFd`
+// (left open here), standard output to /dev/null and standard error into
+// `errPath`, in a clean environment. Returns its process id.
+pid_t startInDirectory(const std::string& directory, int inputFd, const std::string& errPath);
+// Whether a process started so is blocked, for example in its read of the
+// latitude.
+bool isSleeping(pid_t pid);
+// Waits for a process started so: its exit status, or minus the number of
+// the signal that ended it.
+int waitForExit(pid_t pid);
+
+void writeFile(const std::string& path, const std::string& bytes, mode_t mode = 0644);
+std::string readWholeFile(const std::string& path);
 
 // Splits report bytes into records at `terminator`; `complete` tells whether
 // the bytes end with a terminator (or are empty).

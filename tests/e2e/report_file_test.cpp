@@ -1,6 +1,7 @@
 // The report file as found before the run: reused, cut back, left alone
 // when the run ends at the prompt, and the diagnostics when it cannot be
-// written.
+// written: read-only, a directory, a FIFO, another user's, on a read-only
+// file system.
 #include <gtest/gtest.h>
 
 #include "e2e/expectations.h"
@@ -8,13 +9,6 @@
 
 namespace e2e {
 namespace {
-
-std::string oldReport(std::size_t size) {
-  std::string bytes;
-  while (bytes.size() < size) bytes += "an older report line\r\n";
-  bytes.resize(size);
-  return bytes;
-}
 
 Scenario withExistingFile(std::string input, std::string bytes, mode_t mode = 0644) {
   Scenario scenario = pipedInput(std::move(input));
@@ -26,7 +20,7 @@ TEST(ReportFile, OlderReportIsOverwrittenAndCutToThisRun) {
   for (std::size_t oldSize :
        {std::size_t{200000}, std::size_t{50833}, std::size_t{10}, std::size_t{0}}) {
     SCOPED_TRACE("existing file of " + std::to_string(oldSize) + " bytes");
-    Result r = run(withExistingFile("45\n", oldReport(oldSize)));
+    Result r = run(withExistingFile("45\n", olderReport(oldSize)));
     ASSERT_TRUE(r.finishedCleanly()) << r.describe();
     EXPECT_EQ(r.exitCode, 3);
     EXPECT_EQ(r.err, kNotice);
@@ -36,7 +30,7 @@ TEST(ReportFile, OlderReportIsOverwrittenAndCutToThisRun) {
 }
 
 TEST(ReportFile, RunEndedAtThePromptLeavesAnExistingFileUntouched) {
-  const std::string old = oldReport(200000);
+  const std::string old = olderReport(200000);
   Result r = run(withExistingFile("", old));
   ASSERT_TRUE(r.finishedCleanly()) << r.describe();
   EXPECT_EQ(r.exitCode, 12);
@@ -61,7 +55,7 @@ TEST(ReportFile, ReadOnlyReportIsRefusedAfterTheLatitude) {
   // The owner's write bit decides, also for root, who could write anyway.
   for (mode_t mode : {mode_t{0444}, mode_t{0466}, mode_t{0400}}) {
     SCOPED_TRACE("mode " + std::to_string(mode));
-    const std::string old = oldReport(1000);
+    const std::string old = olderReport(1000);
     Result r = run(withExistingFile("45\n", old, mode));
     ASSERT_TRUE(r.finishedCleanly()) << r.describe();
     EXPECT_EQ(r.exitCode, 12) << r.describe();
@@ -73,7 +67,7 @@ TEST(ReportFile, ReadOnlyReportIsRefusedAfterTheLatitude) {
 }
 
 TEST(ReportFile, ReadOnlyReportIsNotTouchedWhenTheRunEndsAtThePrompt) {
-  const std::string old = oldReport(1000);
+  const std::string old = olderReport(1000);
   Result r = run(withExistingFile("", old, 0444));
   ASSERT_TRUE(r.finishedCleanly()) << r.describe();
   EXPECT_EQ(r.exitCode, 12);
@@ -140,7 +134,7 @@ TEST(ReportFile, RefusedCreationFailsBeforeThePrompt) {
 TEST(ReportFile, ExistingFileInAnUnwritableDirectoryIsStillWritten) {
   // Nothing but the file itself is written: no temporary file beside it.
   if (!canDenyDirectoryWrites()) GTEST_SKIP() << "cannot drop the override capabilities here";
-  Scenario scenario = withExistingFile("45\n", oldReport(200000), 0644);
+  Scenario scenario = withExistingFile("45\n", olderReport(200000), 0644);
   scenario.unwritableDirectory = true;
   Result r = run(scenario);
   ASSERT_TRUE(r.finishedCleanly()) << r.describe();
@@ -159,6 +153,115 @@ TEST(ReportFile, SymlinkToAFileIsFollowed) {
   EXPECT_EQ(r.exitCode, 3) << r.describe();
   ASSERT_EQ(r.files.count("target.out"), 1u);
   EXPECT_TRUE(sameReportAs(r.files["target.out"], "45\n"));
+}
+
+// ------------------------------------------- odd files under the name
+
+struct OddFileCase {
+  const char* what;
+  ExistingReport existing;
+  bool otherUser;
+  int exitCode;
+  std::string err;
+  ReportAfter::Kind kindAfter;
+};
+
+// Opening never blocks: a FIFO is opened without waiting for the other end,
+// then refused or written. A file the run may only read is refused for the
+// reason its read-write open was refused, not for the read-only descriptor
+// the fallback gave.
+TEST(ReportFile, OddFilesAreRefusedOrWrittenWithoutBlocking) {
+  const std::string old = olderReport(1000);
+  const std::string refusedWrite =
+      diagnosticThenNotice("Permission denied (WriteFile, errno=13, unit=15).\r\n");
+  const OddFileCase cases[] = {
+      {"a FIFO of mode 0444",
+       {ExistingReport::Kind::Fifo, {}, 0444, {}},
+       false,
+       12,
+       diagnosticThenNotice("Permission denied (unit=15).\r\n"),
+       ReportAfter::Kind::Other},
+      {"a FIFO of mode 0644, its buffer holds the report",
+       {ExistingReport::Kind::Fifo, {}, 0644, {}},
+       false,
+       3,
+       kNotice,
+       ReportAfter::Kind::Other},
+      {"another user's file of mode 0644",
+       {ExistingReport::Kind::File, old, 0644, {}},
+       true,
+       12,
+       refusedWrite,
+       ReportAfter::Kind::File},
+      {"another user's FIFO of mode 0644",
+       {ExistingReport::Kind::Fifo, {}, 0644, {}},
+       true,
+       12,
+       refusedWrite,
+       ReportAfter::Kind::Other},
+      {"another user's FIFO of mode 0444",
+       {ExistingReport::Kind::Fifo, {}, 0444, {}},
+       true,
+       12,
+       diagnosticThenNotice("Permission denied (unit=15).\r\n"),
+       ReportAfter::Kind::Other},
+      // Only the write-only open is allowed, and nothing reads the FIFO.
+      {"another user's FIFO of mode 0622",
+       {ExistingReport::Kind::Fifo, {}, 0622, {}},
+       true,
+       12,
+       diagnosticThenNotice("No such device or address (CreateFile, errno=6, unit=15).\r\n"),
+       ReportAfter::Kind::Other},
+  };
+  const bool otherUserAvailable = canRunAsOtherUser();
+  for (const OddFileCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.otherUser && !otherUserAvailable) {
+      ADD_FAILURE() << "cannot run as another user here (needs root and setpriv)";
+      continue;
+    }
+    Scenario scenario = pipedInput("45\n");
+    scenario.existing = c.existing;
+    scenario.otherUser = c.otherUser;
+    scenario.timeout = std::chrono::seconds(10);
+    Result r = run(scenario);
+    ASSERT_TRUE(r.finishedCleanly()) << r.describe();
+    EXPECT_EQ(r.exitCode, c.exitCode) << r.describe();
+    EXPECT_EQ(r.out, kPromptRedirected);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.report.kind, c.kindAfter);
+    if (c.kindAfter == ReportAfter::Kind::File) {
+      EXPECT_TRUE(r.report.bytes == old);
+    }
+  }
+}
+
+TEST(ReportFile, ReadOnlyFileSystem) {
+  if (!canMountReadOnly()) GTEST_SKIP() << "cannot mount a read-only file system here";
+  const std::string old = olderReport(1000);
+  {
+    SCOPED_TRACE("an existing report: it may be read, not written");
+    Scenario scenario = withExistingFile("45\n", old);
+    scenario.readOnlyFileSystem = true;
+    Result r = run(scenario);
+    ASSERT_TRUE(r.finishedCleanly()) << r.describe();
+    EXPECT_EQ(r.exitCode, 12) << r.describe();
+    EXPECT_EQ(r.out, kPromptRedirected);
+    EXPECT_EQ(r.err,
+              diagnosticThenNotice("Read-only file system (WriteFile, errno=30, unit=15).\r\n"));
+    EXPECT_TRUE(r.report.bytes == old);
+  }
+  {
+    SCOPED_TRACE("no report: it cannot be created, before the prompt");
+    Scenario scenario = pipedInput("45\n");
+    scenario.readOnlyFileSystem = true;
+    Result r = run(scenario);
+    ASSERT_TRUE(r.finishedCleanly()) << r.describe();
+    EXPECT_EQ(r.exitCode, 12) << r.describe();
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, diagnosticThenNotice("Read-only file system (open, errno=30, unit=15).\r\n"));
+    EXPECT_EQ(r.report.kind, ReportAfter::Kind::Absent);
+  }
 }
 
 }  // namespace

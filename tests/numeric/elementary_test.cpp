@@ -124,7 +124,7 @@ TEST_P(RejectedArgument, RaisesItsDiagnosticWithTheArgument) {
   EXPECT_THROW(c.call.function(c.call.argument), diagnostics::RunEnd);
   ASSERT_EQ(observed().size(), 1u);
   const Request& request = observed().front();
-  EXPECT_EQ(request.number, c.diagnostic);
+  EXPECT_EQ(numberOf(request.number), c.diagnostic);
   ASSERT_EQ(request.parameters.size(), 1u);
   EXPECT_EQ(request.parameters[0].kind, diagnostics::Parameter::Kind::Real);
   EXPECT_EQ(bits(request.parameters[0].real), bits(c.call.argument));
@@ -140,7 +140,7 @@ TEST_P(RejectedArgument, GivesTheQuietNaNInIgnoreMode) {
   EXPECT_NO_THROW(result = c.call.function(c.call.argument));
   EXPECT_EQ(bits(result), kQuietNaN);
   ASSERT_EQ(observed().size(), 1u);
-  EXPECT_EQ(observed().front().number, c.diagnostic);
+  EXPECT_EQ(numberOf(observed().front().number), c.diagnostic);
   EXPECT_EQ(diagnostics::exitStatus(), 0);
 }
 

@@ -48,10 +48,10 @@ const std::vector<OptionCase> optionCases = {
 
     // Each specified setting.
     {std::nullopt, " -Wl,Op", true, ",Op\t", [](RunOptions& o) { o.echo = true; }},
-    {std::nullopt, " -Wl,li", true, ",li\t", [](RunOptions& o) { o.minimumPrintSeverity = 0; }},
+    {std::nullopt, " -Wl,li", true, ",li\t", [](RunOptions& o) { o.minimumPrintSeverity = diagnostics::kInfo; }},
     {std::nullopt, " -Wl,lw", true, ",lw\t", noChange},
-    {std::nullopt, " -Wl,le", true, ",le\t", [](RunOptions& o) { o.minimumPrintSeverity = 8; }},
-    {std::nullopt, " -Wl,ls", true, ",ls\t", [](RunOptions& o) { o.minimumPrintSeverity = 12; }},
+    {std::nullopt, " -Wl,le", true, ",le\t", [](RunOptions& o) { o.minimumPrintSeverity = diagnostics::kError; }},
+    {std::nullopt, " -Wl,ls", true, ",ls\t", [](RunOptions& o) { o.minimumPrintSeverity = diagnostics::kSerious; }},
     {std::nullopt, " -Wl,Re", true, ",Re\t", [](RunOptions& o) { o.ignoreMode = true; }},
     {std::nullopt, " -Wl,m6", true, ",m6\t", [](RunOptions& o) { o.diagnosticUnit = 6; }},
     {std::nullopt, " -Wl,Rm:FILE", true, ",Rm:FILE\t", [](RunOptions& o) { o.copyFile = "FILE"; }},
@@ -151,14 +151,14 @@ const std::vector<OptionCase> optionCases = {
     {std::nullopt, " -Wl,Op,ls", true, ",Op\t,ls\t",
      [](RunOptions& o) {
        o.echo = true;
-       o.minimumPrintSeverity = 12;
+       o.minimumPrintSeverity = diagnostics::kSerious;
      }},
     {std::nullopt, " -Wl,-e10", true, "-e10\t", noChange},
     {std::nullopt, " -Wl,e10", true, ",e10\t", noChange},
     {std::nullopt, " -Wl,-Op,-ls", true, "-Op\t-ls\t",
      [](RunOptions& o) {
        o.echo = true;
-       o.minimumPrintSeverity = 12;
+       o.minimumPrintSeverity = diagnostics::kSerious;
      }},
     {std::nullopt, " -Wl,--e10", false, "", noChange},
     {std::nullopt, " -Wl,-", false, "", noChange},
@@ -189,23 +189,23 @@ const std::vector<OptionCase> optionCases = {
     // command line.
     {std::nullopt, " -Wl,ls/Wl,Op", true, ",ls\t,Op\t",
      [](RunOptions& o) {
-       o.minimumPrintSeverity = 12;
+       o.minimumPrintSeverity = diagnostics::kSerious;
        o.echo = true;
      }},
-    {"-Wl,ls/Wl,Op", "", true, ",ls\t", [](RunOptions& o) { o.minimumPrintSeverity = 12; }},
+    {"-Wl,ls/Wl,Op", "", true, ",ls\t", [](RunOptions& o) { o.minimumPrintSeverity = diagnostics::kSerious; }},
     {std::nullopt, " -Wl,ls -Wl,Op", true, ",ls\t,Op\t",
      [](RunOptions& o) {
-       o.minimumPrintSeverity = 12;
+       o.minimumPrintSeverity = diagnostics::kSerious;
        o.echo = true;
      }},
     {"-Wl,ls -Wl,Op", "", true, ",ls\t,Op\t",
      [](RunOptions& o) {
-       o.minimumPrintSeverity = 12;
+       o.minimumPrintSeverity = diagnostics::kSerious;
        o.echo = true;
      }},
     {"-Wl,ls//Wl,Op", "", true, ",ls\t,Op\t",
      [](RunOptions& o) {
-       o.minimumPrintSeverity = 12;
+       o.minimumPrintSeverity = diagnostics::kSerious;
        o.echo = true;
      }},
     {std::nullopt, " -Wl -Wl,Op", true, ",Op\t", [](RunOptions& o) { o.echo = true; }},
@@ -232,12 +232,12 @@ const std::vector<OptionCase> optionCases = {
     {"-Wl,Op -Wl,Z", " -Wl,ls", true, ",Op\t,ls\t",
      [](RunOptions& o) {
        o.echo = true;
-       o.minimumPrintSeverity = 12;
+       o.minimumPrintSeverity = diagnostics::kSerious;
      }},
 
     // Later options win.
     {std::nullopt, " -Wl,ls,lw", true, ",ls\t,lw\t", noChange},
-    {"-Wl,le", " -Wl,li", true, ",le\t,li\t", [](RunOptions& o) { o.minimumPrintSeverity = 0; }},
+    {"-Wl,le", " -Wl,li", true, ",le\t,li\t", [](RunOptions& o) { o.minimumPrintSeverity = diagnostics::kInfo; }},
     {std::nullopt, " -Wl,m6,m7", true, ",m6\t,m7\t", [](RunOptions& o) { o.diagnosticUnit = 7; }},
 };
 

@@ -59,6 +59,40 @@ Year runYear(float latitude) {
 
 using SolarTest = testing_support::RecordedDiagnostics;
 
+// One day of a first pass, with the requests raised while it was computed
+// (those after the row of the day before).
+struct DayOfTheYear {
+  FirstTableRow row{};
+  std::vector<Request> requests;
+};
+
+class DayWatcher final : public RowWriter {
+ public:
+  explicit DayWatcher(int DOY) : DOY_(DOY) {}
+  void writeFirstTableRow(const FirstTableRow& row) override {
+    if (row.DOY == DOY_ - 1) before_ = observed().size();
+    if (row.DOY != DOY_) return;
+    day.row = row;
+    day.requests.assign(observed().begin() + static_cast<std::ptrdiff_t>(before_),
+                        observed().end());
+  }
+  void writeSecondTableRow(const SecondTableRow&) override {}
+  DayOfTheYear day;
+
+ private:
+  int DOY_;
+  std::size_t before_ = 0;
+};
+
+// Meant for the ignore mode, in which earlier days cannot end the pass.
+DayOfTheYear dayOfTheYear(float latitude, int DOY) {
+  SolarYear year;
+  year.LATITUDE = latitude;
+  DayWatcher watcher(DOY);
+  firstPass(year, watcher);
+  return watcher.day;
+}
+
 // --- The tabulated days. ---
 
 struct DayValues {
@@ -303,7 +337,7 @@ TEST_P(PolarLimit, EndsOnTheFirstPolarDay) {
   EXPECT_EQ(run.rows.first.size(), static_cast<std::size_t>(*c.endDay - 1));
   EXPECT_TRUE(run.rows.second.empty());
   ASSERT_EQ(observed().size(), 1u);
-  EXPECT_EQ(observed().front().number, 226);
+  EXPECT_EQ(numberOf(observed().front().number), 226);
   EXPECT_LT(observed().front().parameters.at(0).real, 0.0f);
   EXPECT_EQ(diagnostics::exitStatus(), 8);
   for (const FirstTableRow& row : run.rows.first)
@@ -326,7 +360,7 @@ TEST_P(PolarLimit, IgnoreModeShowsTheCosineOfSunsetOnTheEndDay) {
   EXPECT_NEAR(row.A, c.A, c.tolerance);
   ASSERT_FALSE(observed().empty());
   const float q = static_cast<float>(1.0 - static_cast<double>(row.A) * row.A);
-  EXPECT_EQ(observed().front().number, 226);
+  EXPECT_EQ(numberOf(observed().front().number), 226);
   EXPECT_EQ(bits(observed().front().parameters.at(0).real), bits(q));
   for (int DOY = 1; DOY < *c.endDay; ++DOY)
     EXPECT_FALSE(std::isnan(run.day(DOY).H)) << "day " << DOY;
@@ -358,19 +392,21 @@ std::ostream& operator<<(std::ostream& out, const UnitCosineCase& c) {
 class UnitCosine : public SolarTest, public testing::WithParamInterface<UnitCosineCase> {};
 
 // 1 - A*A is exactly zero: its square root is +0.0, A/0 an infinity and its
-// arc tangent pi/2, all without a diagnostic.
+// arc tangent pi/2, all without a diagnostic. (Earlier polar days of these
+// latitudes would end the pass, hence the ignore mode.)
 TEST_P(UnitCosine, GivesTheSunsetAngleOfTheInfiniteQuotient) {
   const UnitCosineCase& c = GetParam();
-  SolarYear year;
-  year.LATITUDE = c.latitude;
-  const FirstTableRow row = computeDay(year, c.DOY);
+  useSettings(true);
+  const DayOfTheYear day = dayOfTheYear(c.latitude, c.DOY);
+  const FirstTableRow& row = day.row;
+  ASSERT_EQ(row.DOY, c.DOY);
   EXPECT_EQ(bits(row.A), bits(c.A));
   const double arctangent =
       std::copysign(static_cast<double>(std::bit_cast<float>(0x3FC90FDBu)), c.A);
   EXPECT_EQ(bits(row.OMEGA), bits(static_cast<float>(static_cast<double>(1.570795f) - arctangent)));
   EXPECT_NEAR(row.OMEGA, c.OMEGA, 5e-8);
   EXPECT_NEAR(row.H, c.H, 5e-8);
-  EXPECT_TRUE(observed().empty());
+  EXPECT_TRUE(day.requests.empty());
 }
 
 // Latitudes found by search on which the stored A of one day is exactly 1 or -1.
@@ -415,8 +451,8 @@ TEST_F(SolarTest, IgnoreModeReportsTheSquareRootBeforeTheSineOfOmega) {
   EXPECT_EQ(bits(run.day(1).H) & 0x7FC00000u, 0x7FC00000u);
   // The sine of the NaN OMEGA is one more rejected call: 226 first, then 202.
   ASSERT_GE(observed().size(), 2u);
-  EXPECT_EQ(observed()[0].number, 226);
-  EXPECT_EQ(observed()[1].number, 202);
+  EXPECT_EQ(numberOf(observed()[0].number), 226);
+  EXPECT_EQ(numberOf(observed()[1].number), 202);
   EXPECT_TRUE(std::isnan(observed()[1].parameters.at(0).real));
 }
 
@@ -444,7 +480,7 @@ TEST_P(HugeLatitudeTest, SineOfTheLatitudeEndsTheRunOnDayOne) {
   EXPECT_TRUE(run.ended);
   EXPECT_TRUE(run.rows.first.empty());
   ASSERT_EQ(observed().size(), 1u);
-  EXPECT_EQ(observed().front().number, 202);
+  EXPECT_EQ(numberOf(observed().front().number), 202);
   EXPECT_EQ(bits(observed().front().parameters.at(0).real), bits(radians(latitude)));
   EXPECT_EQ(diagnostics::exitStatus(), 8);
 }
@@ -490,7 +526,7 @@ TEST_P(HugeLatitudeTest, IgnoreModeRejectsTheLatitudeFirstAndOmegaLast) {
   const std::uint32_t phi = bits(radians(latitude));
   EXPECT_EQ(bits(observed()[0].parameters.at(0).real), phi);
   EXPECT_EQ(bits(observed()[1].parameters.at(0).real), phi);
-  for (const Request& request : observed()) ASSERT_EQ(request.number, 202);
+  for (const Request& request : observed()) ASSERT_EQ(numberOf(request.number), 202);
   std::size_t before = 2;
   for (std::size_t day = 0; day < 365; ++day) {
     const std::size_t after = writer.requestsBefore[day];
@@ -513,12 +549,13 @@ TEST_F(SolarTest, SineLimitOnTheLatitudeInRadians) {
   while (bits(radians(latitude)) >= 0x4948ED80u) latitude = std::nextafter(latitude, 0.0f);
   while (bits(radians(std::nextafter(latitude, 1.0e9f))) < 0x4948ED80u)
     latitude = std::nextafter(latitude, 1.0e9f);
-  SolarYear accepted;
-  accepted.LATITUDE = latitude;
-  EXPECT_NO_THROW(computeDay(accepted, 1));
   SolarYear rejected;
   rejected.LATITUDE = std::nextafter(latitude, 1.0e9f);
-  EXPECT_THROW(computeDay(rejected, 1), diagnostics::RunEnd);
+  RecordingWriter rows;
+  EXPECT_THROW(firstPass(rejected, rows), diagnostics::RunEnd);
+  EXPECT_TRUE(rows.first.empty());
+  useSettings(true);
+  EXPECT_TRUE(dayOfTheYear(latitude, 1).requests.empty());
 }
 
 // --- The trip count. ---

@@ -12,12 +12,16 @@
 
 namespace vexlo::testing_support {
 
+// Above every severity code: nothing is printed.
+inline constexpr auto kNothingPrinted =
+    static_cast<diagnostics::Severity>(diagnostics::kUnrecoverable + 1);
+
 inline std::vector<diagnostics::Request>& observed() {
   static std::vector<diagnostics::Request> requests;
   return requests;
 }
 
-// A request's record characters are the raiser's only while it is raised.
+// A request's record characters are the raiser's only while it is handled.
 inline std::deque<std::string>& observedRecordChars() {
   static std::deque<std::string> chars;
   return chars;
@@ -29,21 +33,24 @@ inline void keepRequest(const diagnostics::Request& request) {
   observed().push_back(std::move(kept));
 }
 
+// A fresh facility that records every request and prints nothing.
+inline void recordDiagnostics(bool ignoreMode) {
+  diagnostics::resetForTesting();
+  diagnostics::Settings settings;
+  settings.minimumPrintSeverity = kNothingPrinted;
+  settings.ignoreMode = ignoreMode;
+  diagnostics::configure(settings);
+  observed().clear();
+  observedRecordChars().clear();
+  diagnostics::setRequestObserverForTesting(keepRequest);
+}
+
 class RecordedDiagnostics : public ::testing::Test {
  protected:
   void SetUp() override { useSettings(false); }
   void TearDown() override { diagnostics::resetForTesting(); }
 
-  static void useSettings(bool ignoreMode) {
-    diagnostics::resetForTesting();
-    diagnostics::Settings settings;
-    settings.minimumPrintSeverity = 17;
-    settings.ignoreMode = ignoreMode;
-    diagnostics::configure(settings);
-    observed().clear();
-    observedRecordChars().clear();
-    diagnostics::setRequestObserverForTesting(keepRequest);
-  }
+  static void useSettings(bool ignoreMode) { recordDiagnostics(ignoreMode); }
 };
 
 }  // namespace vexlo::testing_support

@@ -1,0 +1,29 @@
+# What `cmake --install` puts in place: the programs, the library with its
+# CMake package, every manual page of man/ in the section its suffix names,
+# and the documentation.
+include(GNUInstallDirs)
+
+install(TARGETS vexlo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# The library for other projects: find_package(vexlo), then link vexlo::solar.
+include(CMakePackageConfigHelpers)
+set(VEXLO_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/vexlo)
+install(TARGETS vexlo_solar EXPORT vexloTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(FILES include/vexlo/solar.h ${PROJECT_BINARY_DIR}/include/vexlo/version.h
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vexlo)
+install(EXPORT vexloTargets NAMESPACE vexlo:: DESTINATION ${VEXLO_PACKAGE_DIR})
+configure_package_config_file(cmake/vexloConfig.cmake.in ${PROJECT_BINARY_DIR}/vexloConfig.cmake
+                              INSTALL_DESTINATION ${VEXLO_PACKAGE_DIR})
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/vexloConfigVersion.cmake
+                                 COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/vexloConfig.cmake ${PROJECT_BINARY_DIR}/vexloConfigVersion.cmake
+        DESTINATION ${VEXLO_PACKAGE_DIR})
+
+file(GLOB vexlo_man_pages CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/man/*.[1-9])
+foreach(page IN LISTS vexlo_man_pages)
+  string(REGEX MATCH "[1-9]$" section "${page}")
+  install(FILES ${page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+endforeach()
+
+install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(DIRECTORY docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR} FILES_MATCHING PATTERN "*.md")

@@ -1,0 +1,69 @@
+#pragma once
+// The single-precision elementary functions of the daily computation. Each
+// result is computed in double precision from the exact argument and rounded
+// once. Sine, cosine and square root guard their argument: a refused one is
+// handed to the caller's `refuse(function, argument)`, whose return value is
+// the result of the call. The daily computation records the refusal and goes
+// on with the quiet NaN; vexlo's numeric functions raise a diagnostic.
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+#include "vexlo/solar.h"
+
+namespace vexlo::solar {
+
+inline constexpr std::uint32_t kSineCosineLimitBits = 0x4948ED80u;  // 823000.0
+
+// What a refused call gives when the computation goes on.
+inline float correctiveResult() { return std::bit_cast<float>(0x7FC00000u); }
+
+// The limit is tested on the magnitude bits, so infinities and every NaN fail.
+inline bool sineCosineAccepts(float x) {
+  return (std::bit_cast<std::uint32_t>(x) & 0x7FFFFFFFu) < kSineCosineLimitBits;
+}
+
+template <class Refuse>
+float sine(float x, Refuse&& refuse) {
+  if (!sineCosineAccepts(x)) return refuse(GuardedFunction::sine, x);
+  return static_cast<float>(std::sin(static_cast<double>(x)));
+}
+
+template <class Refuse>
+float cosine(float x, Refuse&& refuse) {
+  if (!sineCosineAccepts(x)) return refuse(GuardedFunction::cosine, x);
+  return static_cast<float>(std::cos(static_cast<double>(x)));
+}
+
+struct SineCosine {
+  float sine;
+  float cosine;
+};
+
+// sine(x) then cosine(x), with the same results and refusals. Below 1 in
+// magnitude one sincos call gives the very bits of the two separate calls,
+// for every single-precision argument, at about the cost of one.
+template <class Refuse>
+SineCosine sineAndCosine(float x, Refuse&& refuse) {
+  if (!(std::fabs(x) < 1.0f)) {
+    const float s = sine(x, refuse);
+    return {s, cosine(x, refuse)};
+  }
+  double s = 0.0;
+  double c = 0.0;
+  ::sincos(static_cast<double>(x), &s, &c);
+  return {static_cast<float>(s), static_cast<float>(c)};
+}
+
+// atan(x) is the two-argument arctangent of (x, 1.0), taken directly; it
+// accepts every argument.
+inline float arctangent(float x) { return static_cast<float>(std::atan(static_cast<double>(x))); }
+
+template <class Refuse>
+float squareRoot(float x, Refuse&& refuse) {
+  if (x > 0.0f) return static_cast<float>(std::sqrt(static_cast<double>(x)));
+  if (x < 0.0f) return refuse(GuardedFunction::squareRoot, x);
+  return 0.0f;  // either zero, or a NaN
+}
+
+}  // namespace vexlo::solar
