@@ -10,7 +10,9 @@ Usage: bench/run.sh [--no-build]
 
 Builds the release vexlo in build-bench/ and the floor program from
 bench/floor.c, then measures a run at latitude 45.0 of each: instructions
-under callgrind and the median wall time of RUNS runs (default 31).
+under callgrind and the median wall time of RUNS runs (default 31). It also
+counts the instructions of three vexlo runs that a diagnostic ends: "45x",
+"75" and end of input at the prompt.
 
   --no-build   measure the vexlo given by VEXLO=path instead of building one
 
@@ -115,16 +117,19 @@ check_run() {
   cmp -s "$work/$name.notice" "$reference/notice" || die "$name wrote another notice"
 }
 
+# instructions NAME PROGRAM [INPUT STATUS]: the instructions of one run in
+# the program's directory, which must end with STATUS (default 3).
 instructions() {
-  local name=$1 program=$2 log=$work/callgrind.$1.log count
+  local name=$1 program=$2 stdin=${3:-$input} expected=${4:-3}
+  local log=$work/callgrind.$1.log count
   status=0
   # Start-up code walks the environment, so an empty one keeps the count
   # the same from shell to shell.
-  (cd "$work/run-$name" &&
+  (cd "$work/run-${name%%-*}" &&
     exec env -i "$valgrind" --tool=callgrind --log-file="$log" \
       --callgrind-out-file="$work/callgrind.$name.out" \
-      "$program" <"$input" >/dev/null 2>&1) || status=$?
-  ((status == 3)) || die "$name exited with $status under callgrind (log: $log)"
+      "$program" <"$stdin" >/dev/null 2>&1) || status=$?
+  ((status == expected)) || die "$name exited with $status under callgrind, not $expected (log: $log)"
   count=$(sed -n 's/.*Collected : *\([0-9][0-9]*\).*/\1/p' "$log")
   [[ -n $count ]] || die "no instruction count in $log"
   echo "$count"
@@ -188,6 +193,17 @@ check_run vexlo "$vexlo"
 check_run floor "$floor"
 vexlo_instructions=$(instructions vexlo "$vexlo")
 floor_instructions=$(instructions floor "$floor")
+# Runs that a diagnostic ends: a bad character at the prompt (warning 173,
+# status 4), a polar latitude (diagnostic 226 on day 1, status 8) and end of
+# input at the prompt (diagnostic 21, status 12). The polar run cuts the
+# report back to its header, so a full one is put back for the runs after.
+printf '45x\n' >"$work/input.45x"
+printf '75\n' >"$work/input.75"
+: >"$work/input.end"
+bad_character_instructions=$(instructions vexlo-45x "$vexlo" "$work/input.45x" 4)
+polar_instructions=$(instructions vexlo-75 "$vexlo" "$work/input.75" 8)
+end_of_input_instructions=$(instructions vexlo-end "$vexlo" "$work/input.end" 12)
+cp "$reference/VEXLO.OUT" "$work/run-vexlo/VEXLO.OUT"
 if [[ $timer == spawn ]]; then
   cc -O2 -Wall -Wextra "$repo/bench/spawn_timer.c" -o "$work/spawn_timer"
   { read -r vexlo_ms; read -r floor_ms; } < <("$work/spawn_timer" "$runs" "$input" \
@@ -213,3 +229,8 @@ printf '%-12s %14s %16s\n' vexlo "$vexlo_instructions" "$vexlo_ms"
 printf '%-12s %14s %16s\n' floor "$floor_instructions" "$floor_ms"
 printf '%-12s %14s %16s\n' vexlo/floor "$(ratio "$vexlo_instructions" "$floor_instructions")" \
   "$(ratio "$vexlo_ms" "$floor_ms")"
+echo
+echo "Runs that a diagnostic ends (vexlo, instructions)"
+printf '%-26s %14s\n' '"45x" (173, status 4)' "$bad_character_instructions"
+printf '%-26s %14s\n' '"75" (226, status 8)' "$polar_instructions"
+printf '%-26s %14s\n' 'end of input (21, status 12)' "$end_of_input_instructions"

@@ -17,7 +17,10 @@
 //     coarser (ties inclusive, whichever way the editor breaks them);
 //   - a minus sign stands exactly when the value is negative and the field
 //     shows a digit other than zero;
-//   - the same value gives the same text twice.
+//   - the same value gives the same text twice;
+//   - the field is the one the step-by-step procedure gives, whichever
+//     shorter way the editor took, and so is every field of the report's
+//     fast path (F10.3 to F16.3) that it does not decline.
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -29,6 +32,7 @@
 
 #include "console/token_conversion.h"
 #include "report/field_editing.h"
+#include "report/fixed_point_fast.h"
 
 namespace {
 
@@ -65,6 +69,31 @@ std::string edit(float value, int width, int decimals) {
   std::string field(buffer.get() + kGuard, static_cast<std::size_t>(width));
   check(field.find(kUnwritten) == std::string::npos);
   return field;
+}
+
+std::string editExactly(float value, int width, int decimals) {
+  std::string field(static_cast<std::size_t>(width), kUnwritten);
+  report::editFixedExactly(value, width, decimals, field.data());
+  return field;
+}
+
+// The fast path of the report's fields, in every width it serves: the
+// procedure's field, or it declines.
+template <int Width>
+void checkThreeDecimals(float value) {
+  char fast[Width];
+  if (report::tryThreeDecimals<Width>(value, fast))
+    check(std::string_view(fast, Width) == editExactly(value, Width, 3));
+}
+
+void checkThreeDecimalFields(float value) {
+  checkThreeDecimals<10>(value);
+  checkThreeDecimals<11>(value);
+  checkThreeDecimals<12>(value);
+  checkThreeDecimals<13>(value);
+  checkThreeDecimals<14>(value);
+  checkThreeDecimals<15>(value);
+  checkThreeDecimals<16>(value);
 }
 
 bool allStars(std::string_view field) {
@@ -200,10 +229,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::string field = edit(value, width, decimals);
   check(edit(value, width, decimals) == field);
-  // The record editor writes whole blocks; its field must be the same.
-  char record[kMaxFuzzWidth + report::kFieldScratch];
-  report::editFixedInRecord(value, width, decimals, record);
-  check(std::string_view(record, static_cast<std::size_t>(width)) == field);
+  // Whatever shorter way the editor took, the field is the procedure's.
+  check(field == editExactly(value, width, decimals));
+  checkThreeDecimalFields(value);
 
   if ((bits & 0x7F800000u) == 0x7F800000u) {
     checkSpecial(bits, field);

@@ -1,39 +1,30 @@
 #pragma once
 // Editing of integers and single-precision reals into fixed-width fields.
 //
-// Fixed-point editing is digit generation (which digits, which decimal
-// exponent) followed by field layout (sign, leading zero, point, width).
-// Every step is binary64 arithmetic rounded on its own, so the digits are
-// those of a fixed procedure rather than of a correctly rounded conversion:
+// A fixed-point field is made in two steps: the digit procedure decides the
+// digits and the decimal exponent (digit_generation.h), and the layout turns
+// them into the field (field_layout.h). The fields of the report have a
+// shorter way that gives the same characters (fixed_point_fast.h).
 //   0.0625 in F10.3 gives "     0.062", 0.1875 gives "     0.188",
-//   43.8125 gives "    43.813" (the scaled value lands just above the tie),
-//   1234567.125 in F11.3 gives "1234567.130" (nine significant digits).
+//   43.8125 gives "    43.813", 1234567.125 in F11.3 gives "1234567.130",
+//   -0.0004 gives "     0.000", negative zero too.
 #include <cstdint>
 #include <string>
 
+#include "report/exponent_form.h"
+#include "report/field_layout.h"
+#include "report/integer_editing.h"
+
 namespace vexlo::report {
 
-// Widths and decimals beyond this give a field of asterisks.
-inline constexpr int kMaxWidth = 255;
-
-// Write exactly width characters to out.
-void editInteger(std::int32_t value, int width, char* out);
+// Write exactly width characters to out (none for a width of 0 or less).
 void editFixed(float value, int width, int decimals, char* out);
 
-// The same fields for a record buffer: out[0, width) receives the field and
-// up to kFieldScratch bytes after it may be overwritten with scratch, which
-// the next placement in the record covers. Writing whole blocks instead of
-// exactly the field saves a loop per field.
-inline constexpr int kFieldScratch = 32;
-void editIntegerInRecord(std::int32_t value, int width, char* out);
-void editFixedInRecord(float value, int width, int decimals, char* out);
+// The same through the step-by-step procedure alone: what every shorter way
+// must agree with.
+void editFixedExactly(float value, int width, int decimals, char* out);
 
 std::string editInteger(std::int32_t value, int width);
 std::string editFixed(float value, int width, int decimals);
-
-// The 16-character exponent form of a real in a message: sign or blank,
-// "0.", nine digits, "E", the exponent's sign and two digits. Infinities and
-// NaNs stand at the left: "Inf", "-Inf", "NaN", "-NaN".
-std::string exponentForm(float value);
 
 }  // namespace vexlo::report

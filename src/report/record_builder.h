@@ -5,7 +5,6 @@
 // handed over as the last of the statement, even when it is empty.
 #include <span>
 #include <string_view>
-#include <vector>
 
 #include "report/record_layout.h"
 
@@ -19,17 +18,6 @@ class RecordSink {
   virtual void putRecord(std::string_view chars, bool lastOfStatement) = 0;
 };
 
-// Keeps the buffer a record is built in from one write to the next, so that
-// building a row of a table allocates nothing.
-class RecordBuilder {
- public:
-  void write(Layout layout, std::span<const Value> values, RecordSink& sink);
-
- private:
-  std::vector<char> buffer_ = std::vector<char>(256);
-};
-
-// One write with a builder of its own.
 void writeRecords(Layout layout, std::span<const Value> values, RecordSink& sink);
 
 }  // namespace vexlo::report

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <utility>
 
 #include "platform/signals.h"
 #include "report/fault_cut_back.h"
@@ -22,12 +24,16 @@ std::size_t bufferSizeFromSetting(const char* value) {
 }
 
 ReportFile::ReportFile(ReportFailureHandler onFailure, bool lineFeedOnly, std::size_t bufferSize)
-    : onFailure_(onFailure), terminator_(lineFeedOnly ? "\n" : "\r\n"), bufferSize_(bufferSize) {
+    : onFailure_(onFailure),
+      terminator_{lineFeedOnly ? '\n' : '\r', '\n'},
+      terminatorLength_(lineFeedOnly ? 1 : 2),
+      bufferSize_(bufferSize) {
   // The buffer grows with what is written, so a huge setting costs nothing
   // until the report itself is that large. It is written out once it
   // reaches its size, so it holds one record more at most: room for a table
   // row beyond the size saves growing it. A full report has 732 records.
-  buffer_.reserve(std::min<std::size_t>(bufferSize_, 64 * 1024) + 256);
+  capacity_ = std::min<std::size_t>(bufferSize_, 64 * 1024) + 256;
+  buffer_.reset(new char[capacity_]);
   recordEnds_.reserve(1024);
 }
 
@@ -84,19 +90,56 @@ bool ReportFile::openForWriting() {
   return true;
 }
 
+// The first record opens the file; after a failure no record is taken.
+bool ReportFile::readyForRecords() {
+  if (state_ == State::Connected && !openForWriting()) return false;
+  return state_ == State::Open && !writeFailed_;
+}
+
 void ReportFile::putRecord(std::string_view chars, bool /*lastOfStatement*/) {
-  if (state_ != State::Open || writeFailed_) {
-    if (state_ == State::Connected && !openForWriting()) return;
-    if (state_ != State::Open || writeFailed_) return;
-  }
-  buffer_.append(chars);
-  for (const char c : terminator_) buffer_.push_back(c);
-  recordEnds_.push_back(written_ + buffer_.size());
-  if (buffer_.size() >= bufferSize_) flushFullBuffer();
+  char* room = beginRecord(chars.size());
+  if (room == nullptr) return;
+  chars.copy(room, chars.size());
+  endRecord(chars.size());
+}
+
+ReportFile::RecordRoom ReportFile::beginRecords(std::size_t length, std::size_t count) {
+  if (!readyForRecords()) return {nullptr, 0, 0};
+  const std::size_t stride = length + terminatorLength_;
+  // The run ends with the record that fills the buffer, which is written
+  // out after it as after a single record.
+  const std::size_t toFill = used_ < bufferSize_ ? (bufferSize_ - used_ + stride - 1) / stride : 1;
+  count = std::clamp<std::size_t>(toFill, 1, std::max<std::size_t>(count, 1));
+  const std::size_t room = (count - 1) * stride + length + kTerminatorRoom;
+  if (room > capacity_ - used_) grow(room);
+  char* const first = buffer_.get() + used_;
+  char terminator[kTerminatorRoom];
+  std::memcpy(terminator, terminator_, kTerminatorRoom);
+  for (char* end = first + length; end < first + count * stride; end += stride)
+    std::memcpy(end, terminator, kTerminatorRoom);
+  return {first, count, stride};
+}
+
+void ReportFile::endRecords(std::size_t length, std::size_t count) {
+  const std::size_t stride = length + terminatorLength_;
+  const std::size_t known = recordEnds_.size();
+  recordEnds_.resize(known + count);
+  std::uint64_t end = written_ + used_;
+  for (std::size_t k = known; k < known + count; ++k) recordEnds_[k] = end += stride;
+  used_ += count * stride;
+  if (used_ >= bufferSize_) flushFullBuffer();
+}
+
+void ReportFile::grow(std::size_t length) {
+  const std::size_t capacity = std::max(2 * capacity_, used_ + length + kTerminatorRoom + 256);
+  std::unique_ptr<char[]> larger(new char[capacity]);
+  std::memcpy(larger.get(), buffer_.get(), used_);
+  buffer_ = std::move(larger);
+  capacity_ = capacity;
 }
 
 bool ReportFile::flushFullBuffer() {
-  while (buffer_.size() >= bufferSize_) {
+  while (used_ >= bufferSize_) {
     if (!writeOut(bufferSize_)) return false;
   }
   return true;
@@ -106,21 +149,28 @@ bool ReportFile::writeOut(std::size_t size) {
   const std::uint64_t end = written_ + size;
   armFaultCutBack(fd_, {completeRecordsWithin(written_), end, completeRecordsWithin(end)});
   std::size_t written = 0;
-  const platform::FileResult result = platform::writeBytes(fd_, buffer_.data(), size, written);
+  const platform::FileResult result = platform::writeBytes(fd_, buffer_.get(), size, written);
   written_ += written;
+  // The records that are now whole on the file.
+  completeOnFile_ = completeRecordsWithin(written_);
+  recordEnds_.erase(recordEnds_.begin(),
+                    std::upper_bound(recordEnds_.begin(), recordEnds_.end(), written_));
   if (!result.ok) {
     writeFailed_ = true;
-    buffer_.clear();
+    used_ = 0;
+    recordEnds_.clear();
     endRunOnWriteFailure(result.failure);
     return false;
   }
-  buffer_.erase(0, size);
+  used_ -= size;
+  std::memmove(buffer_.get(), buffer_.get() + size, used_);
   return true;
 }
 
+// Records before the buffer's first lie at or before completeOnFile_.
 std::uint64_t ReportFile::completeRecordsWithin(std::uint64_t bytes) const {
   auto after = std::upper_bound(recordEnds_.begin(), recordEnds_.end(), bytes);
-  return after == recordEnds_.begin() ? 0 : *(after - 1);
+  return after == recordEnds_.begin() ? completeOnFile_ : *(after - 1);
 }
 
 void ReportFile::close() {
@@ -135,12 +185,12 @@ void ReportFile::close() {
     ~ReleaseSignalsOnLeaving() { platform::releaseTerminationSignals(); }
   } releaseSignals;
   if (state_ == State::Open) {
-    if (!writeFailed_ && !buffer_.empty()) writeOut(buffer_.size());
+    if (!writeFailed_ && used_ > 0) writeOut(used_);
     // After a failed write the file may end inside a record; it keeps the
     // complete records only. A file this run has not changed keeps its
     // old content.
     if (written_ > 0) {
-      const platform::FileResult cut = platform::cutBack(fd_, completeRecordsWithin(written_));
+      const platform::FileResult cut = platform::cutBack(fd_, completeOnFile_);
       if (!cut.ok) endRunOnWriteFailure(cut.failure);
     }
   }

@@ -11,7 +11,8 @@
 // signals are held back, and the processor-fault handler knows how to cut
 // it back.
 #include <cstdint>
-#include <string>
+#include <cstring>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -51,23 +52,67 @@ class ReportFile final : public RecordSink {
   // The statement number the next records belong to.
   void setStatement(int statement) { statement_ = statement; }
   void putRecord(std::string_view chars, bool lastOfStatement) override;
+
+  // A record written in place: beginRecord gives room for its length
+  // characters in the output buffer, the caller fills exactly that many,
+  // and endRecord terminates it. nullptr means the file takes no records
+  // (it could not be opened, or a write failed): the caller writes nothing
+  // and does not end the record.
+  char* beginRecord(std::size_t length) {
+    if (state_ != State::Open || writeFailed_) [[unlikely]] {
+      if (!readyForRecords()) return nullptr;
+    }
+    if (length + kTerminatorRoom > capacity_ - used_) [[unlikely]]
+      grow(length);
+    return buffer_.get() + used_;
+  }
+  void endRecord(std::size_t length) {
+    std::memcpy(buffer_.get() + used_ + length, terminator_, kTerminatorRoom);
+    used_ += length + terminatorLength_;
+    recordEnds_.push_back(written_ + used_);
+    if (used_ >= bufferSize_) [[unlikely]]
+      flushFullBuffer();
+  }
+
+  // Records of one length written in place, a run of them at a time:
+  // beginRecords gives room for up to `count` of them, `stride` apart, each
+  // already followed by its terminator, as many as the buffer takes before
+  // it is written out (at least one). The caller fills the `length`
+  // characters of each and hands the run over with endRecords. A null
+  // `first` means the file takes no records.
+  struct RecordRoom {
+    char* first;
+    std::size_t count;
+    std::size_t stride;
+  };
+  RecordRoom beginRecords(std::size_t length, std::size_t count);
+  void endRecords(std::size_t length, std::size_t count);
+
   void close();
 
   bool isConnected() const { return state_ != State::NotConnected; }
+  // The length of the complete records that have reached the file: where
+  // it is cut back to when a write fails.
+  std::uint64_t completeRecordsOnFile() const { return completeOnFile_; }
 
  private:
   enum class State { NotConnected, Connected, Open, Unusable, Closed };
+  static constexpr std::size_t kTerminatorRoom = 2;
 
+  bool readyForRecords();
   bool openForWriting();
+  void grow(std::size_t length);
   bool flushFullBuffer();
   bool writeOut(std::size_t size);
   void endRunOn(ReportFailure::Kind kind, platform::FileFailure call = {});
   void endRunOnWriteFailure(platform::FileFailure call);
-  // Where the last record that lies wholly within the first `bytes` ends.
+  // Where the last record that lies wholly within the first `bytes` ends,
+  // for `bytes` no fewer than those written out already.
   std::uint64_t completeRecordsWithin(std::uint64_t bytes) const;
 
   ReportFailureHandler onFailure_;
-  std::string terminator_;
+  char terminator_[kTerminatorRoom];
+  std::size_t terminatorLength_;
   std::size_t bufferSize_;
   State state_ = State::NotConnected;
   bool connected_ = false;
@@ -77,9 +122,15 @@ class ReportFile final : public RecordSink {
   int fd_ = -1;
   int readWriteError_ = 0;  // see platform::OpenResult
   int statement_ = 0;
-  std::string buffer_;
-  std::uint64_t written_ = 0;              // bytes that reached the file
-  std::vector<std::uint64_t> recordEnds_;  // end offset of every record this run
+  // The output buffer: used_ bytes of records not yet written out.
+  std::unique_ptr<char[]> buffer_;
+  std::size_t capacity_ = 0;
+  std::size_t used_ = 0;
+  std::uint64_t written_ = 0;  // bytes that reached the file
+  // The end offset of every record still in the buffer, and of the last
+  // complete record that reached the file.
+  std::vector<std::uint64_t> recordEnds_;
+  std::uint64_t completeOnFile_ = 0;
 };
 
 }  // namespace vexlo::report

@@ -14,6 +14,7 @@
 #include "report/layouts.h"
 #include "report/record_builder.h"
 #include "report/report_file.h"
+#include "report/table_rows.h"
 #include "run/options.h"
 #include "run/report_failures.h"
 #include "run/solar.h"
@@ -28,36 +29,36 @@ constexpr int kNormalEndStatus = 3;
 
 constexpr const char* kCompletionNotice = "Program Completed\nPress Enter to Continue.";
 
-// Both tables go to the report through the record builder.
+// Both tables go to the report through its row writer, a run of days at a
+// time.
 class ReportRows final : public RowWriter {
  public:
-  ReportRows(report::RecordBuilder& records, report::ReportFile& file)
-      : records_(records), file_(file) {}
+  explicit ReportRows(report::ReportFile& file) : file_(file) {}
 
   void writeFirstTableRow(const FirstTableRow& r) override {
-    const report::Value values[] = {report::integerValue(r.DOY),   report::realValue(r.RA),
-                                    report::realValue(r.LATITUDE), report::realValue(r.DR),
-                                    report::realValue(r.DELTA),    report::realValue(r.A),
-                                    report::realValue(r.OMEGA),    report::realValue(r.H),
-                                    report::realValue(r.SUMH),     report::realValue(r.B)};
-    records_.write(report::layouts::kFirstTableRow, values, file_);
+    writeFirstTableRows(r.DOY, 1,
+                        {&r.RA, r.LATITUDE, &r.DR, &r.DELTA, &r.A, &r.OMEGA, &r.H, &r.SUMH, &r.B});
+  }
+  void writeSecondTableRow(const SecondTableRow& r) override {
+    writeSecondTableRows(r.DOY, 1, {&r.H, r.SUMH, &r.P});
   }
 
-  void writeSecondTableRow(const SecondTableRow& r) override {
-    const report::Value values[] = {report::integerValue(r.DOY), report::realValue(r.H),
-                                    report::realValue(r.SUMH), report::realValue(r.P)};
-    records_.write(report::layouts::kSecondTableRow, values, file_);
+  void writeFirstTableRows(std::int32_t firstDay, std::int32_t days,
+                           const FirstTableColumns& columns) override {
+    report::writeFirstTableRows(file_, firstDay, days, columns);
+  }
+  void writeSecondTableRows(std::int32_t firstDay, std::int32_t days,
+                            const SecondTableColumns& columns) override {
+    report::writeSecondTableRows(file_, firstDay, days, columns);
   }
 
  private:
-  report::RecordBuilder& records_;
   report::ReportFile& file_;
 };
 
 struct Run {
   RunOptions options;
   std::optional<report::ReportFile> report;
-  report::RecordBuilder records;
   SolarYear year;
 };
 
@@ -112,9 +113,9 @@ void runProper(Run& run) {
 
   run.year.SUMH = 0.0f;
   file.setStatement(numberOf(Statement::kHeader));
-  run.records.write(report::layouts::kHeader, {}, file);
+  report::writeRecords(report::layouts::kHeader, {}, file);
 
-  ReportRows rows(run.records, file);
+  ReportRows rows(file);
   file.setStatement(numberOf(Statement::kFirstTableRow));
   firstPass(run.year, rows);
   file.setStatement(numberOf(Statement::kSecondTableRow));

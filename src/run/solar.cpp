@@ -32,20 +32,39 @@ void firstPass(SolarYear& year, RowWriter& writer) {
   const YearOutcome outcome = computeYear(year.LATITUDE, polar, columns, refused);
   const std::size_t refusals = static_cast<std::size_t>(outcome.rejectionCount);
 
+  // A refused call is raised before the row of its day, which may end the
+  // run there; the days between refused calls go out as one run of rows.
   std::size_t next = 0;
-  for (std::int32_t DOY = 1; DOY <= trips; ++DOY) {
+  for (std::int32_t DOY = 1; DOY <= trips;) {
     while (next < refusals && refused[next].day == DOY) numeric::endRunOnRejection(refused[next++]);
+    std::int32_t last = trips;
+    if (next < refusals) last = std::clamp(refused[next].day - 1, DOY, trips);
     const std::size_t d = static_cast<std::size_t>(DOY - 1);
-    year.SUMH = SUMH[d];
-    writer.writeFirstTableRow({DOY, year.RA[d + 1], year.LATITUDE, DR[d], DELTA[d], A[d], OMEGA[d],
-                               year.H[d + 1], year.SUMH, B[d]});
+    writer.writeFirstTableRows(DOY, last - DOY + 1,
+                               {&year.RA[d + 1], year.LATITUDE, &DR[d], &DELTA[d], &A[d], &OMEGA[d],
+                                &year.H[d + 1], &SUMH[d], &B[d]});
+    year.SUMH = SUMH[static_cast<std::size_t>(last - 1)];
+    DOY = last + 1;
   }
 }
 
 void secondPass(SolarYear& year, RowWriter& writer) {
   const std::int32_t trips = tripCount(year);
-  for (std::int32_t DOY = 1; DOY <= trips; ++DOY)
-    writer.writeSecondTableRow({DOY, year.H[DOY], year.SUMH, year.P[DOY]});
+  if (trips > 0) writer.writeSecondTableRows(1, trips, {&year.H[1], year.SUMH, &year.P[1]});
+}
+
+void RowWriter::writeFirstTableRows(std::int32_t firstDay, std::int32_t days,
+                                    const FirstTableColumns& c) {
+  for (std::size_t k = 0; k < static_cast<std::size_t>(days); ++k) {
+    writeFirstTableRow({firstDay + static_cast<std::int32_t>(k), c.RA[k], c.LATITUDE, c.DR[k],
+                        c.DELTA[k], c.A[k], c.OMEGA[k], c.H[k], c.SUMH[k], c.B[k]});
+  }
+}
+
+void RowWriter::writeSecondTableRows(std::int32_t firstDay, std::int32_t days,
+                                     const SecondTableColumns& c) {
+  for (std::size_t k = 0; k < static_cast<std::size_t>(days); ++k)
+    writeSecondTableRow({firstDay + static_cast<std::int32_t>(k), c.H[k], c.SUMH, c.P[k]});
 }
 
 }  // namespace vexlo::run

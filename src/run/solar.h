@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "report/table_rows.h"
+
 namespace vexlo::run {
 
 inline constexpr int kDaysInYear = 365;
@@ -30,11 +32,21 @@ struct SolarYear {
   std::array<float, kDaysInYear + 1> P{};
 };
 
+// The values of a run of days, column by column, as the tables show them:
+// element k of each column holds the k-th day of the run.
+using FirstTableColumns = report::FirstTableColumns;
+using SecondTableColumns = report::SecondTableColumns;
+
 class RowWriter {
  public:
   virtual ~RowWriter() = default;
   virtual void writeFirstTableRow(const FirstTableRow& row) = 0;
   virtual void writeSecondTableRow(const SecondTableRow& row) = 0;
+  // The rows of `days` days from firstDay on; by default one row at a time.
+  virtual void writeFirstTableRows(std::int32_t firstDay, std::int32_t days,
+                                   const FirstTableColumns& columns);
+  virtual void writeSecondTableRows(std::int32_t firstDay, std::int32_t days,
+                                    const SecondTableColumns& columns);
 };
 
 // Both passes take their trip count from N once; the year has at most 365

@@ -56,8 +56,12 @@ SineCosine sineAndCosine(float x, Refuse&& refuse) {
 }
 
 // atan(x) is the two-argument arctangent of (x, 1.0), taken directly; it
-// accepts every argument.
-inline float arctangent(float x) { return static_cast<float>(std::atan(static_cast<double>(x))); }
+// accepts every argument. A NaN gives itself back, made quiet, not
+// whichever NaN the library makes of it.
+inline float arctangent(float x) {
+  if (std::isnan(x)) return std::bit_cast<float>(std::bit_cast<std::uint32_t>(x) | 0x00400000u);
+  return static_cast<float>(std::atan(static_cast<double>(x)));
+}
 
 template <class Refuse>
 float squareRoot(float x, Refuse&& refuse) {

@@ -1,37 +1,28 @@
 // The formulas of the daily solar quantities, in the order they are taken.
 // Every named quantity is stored in single precision; inside a formula the
 // operands are widened exactly, every operation is done in double precision,
-// and the result is rounded once on assignment.
+// and the result is rounded once on assignment, a NaN with the sign that
+// decided_nan.h gives it. What does not depend on the latitude comes from
+// the table of the days of the year.
 #include <array>
 #include <cmath>
 
+#include "solar/constants.h"
+#include "solar/days_of_year.h"
+#include "solar/decided_nan.h"
 #include "solar/elementary.h"
 #include "vexlo/solar.h"
 
 namespace vexlo {
 namespace {
 
-// Each constant is the single nearest to its literal, widened exactly.
-constexpr double kPi = 3.14159f;
-constexpr double kHalfCircle = 180.0f;
-constexpr double kTwoPiDistance = 6.283185f;
-constexpr double kEccentricity = 0.033f;
-constexpr double kTwoPiDeclination = 6.28318f;
-constexpr std::int32_t kDeclinationDayOffset = 284;
-constexpr double kObliquity = 0.4093f;
-constexpr double kOne = 1.0f;
-constexpr double kHalfPi = 1.570795f;
-constexpr double kHoursPerDay = 24.0f;
-constexpr double kRadiationConstant = 37.586f;
-constexpr double kPercent = 100.0f;
-constexpr std::int32_t N = kDaysInYear;
-
 // The sunset hour angle of a day without sunrise, and of one without sunset.
 constexpr float kNoSunrise = 0.0f;
 constexpr float kNoSunset = 3.14159f;
 
-float single(double v) { return static_cast<float>(v); }
-double wide(float v) { return static_cast<double>(v); }
+constexpr solar::DayOfYear kDaysOfYear[kDaysInYear] = {
+#include "solar/days_of_year_table.inc"
+};
 
 // Keeps the refused calls in order, as far as there is room, and gives the
 // corrective result so that the formulas go on.
@@ -56,12 +47,13 @@ class Refusals {
 
 }  // namespace
 
+const solar::DayOfYear& solar::dayOfYear(std::int32_t DOY) {
+  return kDaysOfYear[static_cast<std::size_t>(DOY - 1)];
+}
+
 YearOutcome computeYear(float LATITUDE, PolarPolicy polar, const YearColumns& out,
                         std::span<Rejection> rejections) noexcept {
-  using solar::arctangent;
-  using solar::cosine;
-  using solar::sine;
-  using solar::squareRoot;
+  using namespace solar;
 
   // H is read again for the shares; a column nobody wants goes to `unwanted`.
   std::array<float, kDaysInYear> ownH;
@@ -83,59 +75,49 @@ YearOutcome computeYear(float LATITUDE, PolarPolicy polar, const YearColumns& ou
 
   // PHI, and so its sine and cosine, are the same every day: taken once, as
   // day 1 takes them.
-  const float PHI = single((kPi * wide(LATITUDE)) / kHalfCircle);
-  const double sinPhi = sine(PHI, refuse);
-  const double cosPhi = cosine(PHI, refuse);
+  const float PHI = formula([](auto L) { return (kPi * L) / kHalfCircle; }, LATITUDE);
+  const float sinPhi = sine(PHI, refuse);
+  const float cosPhi = cosine(PHI, refuse);
 
+  // Each quantity goes to its column as soon as it is known, so that few
+  // values are held across the calls of the elementary functions.
   float SUMH = 0.0f;
   for (std::int32_t DOY = 1; DOY <= N; ++DOY) {
     refuse.day = DOY;
+    const std::size_t d = static_cast<std::size_t>(DOY - 1);
+    const DayOfYear& day = kDaysOfYear[d];
+    if (to.DOY) to.DOY[d] = DOY;
+    to.DR[d] = day.DR;
+    to.DELTA[d] = day.DELTA;
 
-    const float x = single((DOY * kTwoPiDistance) / N);
-    const float DR = single(kEccentricity * wide(cosine(x, refuse)) + kOne);
-
-    const float y = single(((DOY + kDeclinationDayOffset) * kTwoPiDeclination) / N);
-    const float DELTA = single(kObliquity * wide(sine(y, refuse)));
-
-    const solar::SineCosine delta = solar::sineAndCosine(DELTA, refuse);
-    const double sinDelta = delta.sine;
-    const double cosDelta = delta.cosine;
-    const float A = single(-((sinPhi / cosPhi) * (sinDelta / cosDelta)));
+    const float A = formula([](auto sp, auto cp, auto td) { return -((sp / cp) * td); }, sinPhi,
+                            cosPhi, day.tanDelta);
+    to.A[d] = A;
 
     // The arc cosine of A, as pi/2 minus the arc sine.
-    const float q = single(kOne - wide(A) * wide(A));
+    const float q = formula([](auto a) { return kOne - a * a; }, A);
     const bool polarDay = q < 0.0f;  // |A| > 1
     float OMEGA;
     if (polarDay && polar == PolarPolicy::clip) {
       OMEGA = A > 0.0f ? kNoSunrise : kNoSunset;
     } else {
       const float s = squareRoot(q, refuse);
-      const float r = single(wide(A) / wide(s));
-      OMEGA = single(kHalfPi - wide(arctangent(r)));
+      const float r = formula([](auto a, auto root) { return a / root; }, A, s);
+      OMEGA = formula([](auto t) { return kHalfPi - t; }, arctangent(r));
     }
-
-    const float H = single((kHoursPerDay * wide(OMEGA)) / kPi);
-    SUMH = single(wide(H) + wide(SUMH));
-
-    // When the latitude was refused, sin(PHI) and OMEGA are NaNs of opposite
-    // signs; the product carries the NaN of its left operand, as written,
-    // whatever order the compiler gives the operands.
-    const double sinOmega = sine(OMEGA, refuse);
-    const double sinPhiOmega = std::isnan(sinPhi) ? sinPhi : sinPhi * wide(OMEGA);
-    const float B = single((sinPhiOmega * sinDelta) + ((cosPhi * cosDelta) * sinOmega));
-
-    const float RA = single((kRadiationConstant * wide(DR)) * wide(B));
-
-    const std::size_t d = static_cast<std::size_t>(DOY - 1);
-    if (to.DOY) to.DOY[d] = DOY;
-    to.RA[d] = RA;
-    to.DR[d] = DR;
-    to.DELTA[d] = DELTA;
-    to.A[d] = A;
     to.OMEGA[d] = OMEGA;
+
+    const float H = formula([](auto w) { return (kHoursPerDay * w) / kPi; }, OMEGA);
+    SUMH = formula([](auto h, auto sum) { return h + sum; }, H, SUMH);
     to.H[d] = H;
     to.SUMH[d] = SUMH;
+
+    const float sinOmega = sine(OMEGA, refuse);
+    const float B = formula([](auto sp, auto w, auto sd, auto cp, auto cd,
+                               auto sw) { return ((sp * w) * sd) + ((cp * cd) * sw); },
+                            sinPhi, OMEGA, day.sinDelta, cosPhi, day.cosDelta, sinOmega);
     to.B[d] = B;
+    to.RA[d] = formula([](auto factor, auto b) { return factor * b; }, day.radiationFactor, B);
 
     // The year ends here, without shares, as vexlo's report run does.
     if (polarDay && polar == PolarPolicy::stop) {
@@ -147,7 +129,7 @@ YearOutcome computeYear(float LATITUDE, PolarPolicy polar, const YearColumns& ou
 
   // The shares of the year's total.
   for (std::size_t d = 0; d < static_cast<std::size_t>(N); ++d)
-    to.P[d] = single((wide(to.H[d]) / wide(SUMH)) * kPercent);
+    to.P[d] = formula([](auto h, auto sum) { return (h / sum) * kPercent; }, to.H[d], SUMH);
 
   outcome.rejectionCount = refuse.count();
   return outcome;

@@ -37,16 +37,11 @@ std::string describeOptions(const std::vector<std::string>& args, const std::str
 }
 
 bool isNaNField(const std::string& field) {
-  // The corrective NaN has its sign bit clear, and x86-64 arithmetic passes
-  // a NaN operand on unchanged, so every NaN of the tables is shown without
-  // a sign. IEEE 754 leaves the sign of a propagated NaN open, so elsewhere
-  // either form is the processor's.
+  // The corrective NaN has its sign bit clear, and the formulas carry a NaN
+  // operand on with its sign, so every NaN of these tables is shown without
+  // a sign, whatever the compiler or the processor.
   const std::string blanks(field.size() > 3 ? field.size() - 3 : 0, ' ');
-#if defined(__x86_64__) || defined(__i386__)
   return field == "NaN" + blanks;
-#else
-  return field == "NaN" + blanks || (!blanks.empty() && field == "-NaN" + blanks.substr(1));
-#endif
 }
 
 TEST(OptionEffects, EchoOnATerminalComesBeforeThePrompt) {
@@ -151,11 +146,12 @@ TEST(OptionEffects, IgnoreModeShowsNaNOnThePolarDaysOfTheFirstTable) {
 }
 
 TEST(OptionEffects, IgnoreModeCarriesARejectedSineThroughEveryDay) {
-  // NaN meets NaN in these formulas; which operand's sign survives depends
-  // on the order the compiled code gives them, so either sign is accepted.
-  auto anyNaN = [](const std::string& field) {
-    const std::string blanks(field.size() - 3, ' ');
-    return field == "NaN" + blanks || field == "-NaN" + blanks.substr(1);
+  // NaN meets NaN in these formulas, and the formulas decide which sign
+  // comes out: sin(PHI) and cos(PHI) are the corrective NaN, so A, the
+  // negated quotient, is -NaN and so are OMEGA, H, SUMH and P, which follow
+  // from it; B and RA start from sin(PHI) and show NaN.
+  auto nanField = [](bool negative, std::size_t width) {
+    return (negative ? "-NaN" : "NaN") + std::string(width - (negative ? 4 : 3), ' ');
   };
   const struct {
     const char* input;
@@ -181,10 +177,14 @@ TEST(OptionEffects, IgnoreModeCarriesARejectedSineThroughEveryDay) {
       // DR and DELTA do not depend on the latitude.
       const std::string& ordinary = recordAt(reference, 1 + static_cast<std::size_t>(day));
       EXPECT_EQ(columns(row, 28, 47), columns(ordinary, 28, 47));
-      for (std::size_t first : {6, 48, 58, 68, 78, 88})
-        EXPECT_TRUE(anyNaN(columns(row, first, first + 9))) << "column " << first;
+      EXPECT_EQ(columns(row, 6, 15), nanField(false, 10)) << "RA";
+      EXPECT_EQ(columns(row, 48, 57), nanField(true, 10)) << "A";
+      EXPECT_EQ(columns(row, 58, 67), nanField(true, 10)) << "OMEGA";
+      EXPECT_EQ(columns(row, 68, 77), nanField(true, 10)) << "H";
+      EXPECT_EQ(columns(row, 78, 87), nanField(true, 10)) << "SUMH";
+      EXPECT_EQ(columns(row, 88, 97), nanField(false, 10)) << "B";
       for (std::size_t first : {6, 17, 28})
-        EXPECT_TRUE(anyNaN(columns(second, first, first + 10))) << "column " << first;
+        EXPECT_EQ(columns(second, first, first + 10), nanField(true, 11)) << "column " << first;
     }
   }
 }

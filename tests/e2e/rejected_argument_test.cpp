@@ -93,9 +93,13 @@ TEST(RejectedArgument, HugeOrInfiniteLatitudeFailsTheSineOnDayOne) {
 }
 
 TEST(RejectedArgument, NotANumberLatitudeFailsTheSineOnDayOne) {
-  // The sign a NaN keeps through the arithmetic is the processor's, so only
-  // the frame of the message is fixed here.
-  for (const char* latitude : {"NaN", "-nan"}) {
+  // The latitude's NaN goes into PHI with its sign, and the message shows it.
+  const struct {
+    const char* latitude;
+    const char* argument;
+  } cases[] = {{"NaN", "nan             "}, {"-nan", "-nan            "}};
+  for (const auto& c : cases) {
+    const char* latitude = c.latitude;
     SCOPED_TRACE(latitude);
     Result r = run(pipedInput(std::string(latitude) + "\n"));
     ASSERT_TRUE(r.finishedCleanly()) << r.describe();
@@ -103,7 +107,7 @@ TEST(RejectedArgument, NotANumberLatitudeFailsTheSineOnDayOne) {
     const std::string prefix = "In SIN(x) or COS(x), ABS(x).ge.8.23e+05 (x=";
     ASSERT_EQ(r.err.substr(0, prefix.size()), prefix) << r.describe();
     const std::string argument = r.err.substr(prefix.size(), 16);
-    EXPECT_TRUE(argument == "nan             " || argument == "-nan            ") << argument;
+    EXPECT_EQ(argument, c.argument);
     EXPECT_EQ(r.err.substr(prefix.size() + 16), ").\r\n" + kTraceback + kNotice);
     EXPECT_EQ(r.report.bytes, kHeaderOnly);
   }

@@ -149,12 +149,11 @@ TEST(RunOptions, IgnoreModeCarriesNaNThroughThePolarDays) {
   for (int day = 1; day <= 365; ++day) {
     const std::string& second = records.lines[366 + static_cast<std::size_t>(day)];
     const bool polar = day <= 21 || (day >= 141 && day <= 204) || day >= 323;
+    // The refused square root gives the corrective NaN, sign bit clear, and
+    // the formulas carry it on with that sign.
     const std::string hours = columns(second, 6, 16);
-    const bool shownAsNaN = hours == "NaN        " || hours == "-NaN       ";
-    EXPECT_EQ(shownAsNaN, polar) << "day " << day << ": \"" << second << "\"";
-    const std::string total = columns(second, 17, 27);
-    EXPECT_TRUE(total == "NaN        " || total == "-NaN       ")
-        << "day " << day << ": \"" << second << "\"";
+    EXPECT_EQ(hours == "NaN        ", polar) << "day " << day << ": \"" << second << "\"";
+    EXPECT_EQ(columns(second, 17, 27), "NaN        ") << "day " << day << ": \"" << second << "\"";
   }
 }
 

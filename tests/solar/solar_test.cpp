@@ -352,6 +352,50 @@ TEST(SolarYear, RefusedLatitudeIsReportedAndCarriedOn) {
   }
 }
 
+// Which NaN an operation gives is the formulas' own decision, not the
+// compiler's: the first NaN operand as the formula is written, a negation
+// flipping it. So a refused latitude gives these signs on every day, and a
+// refused square root the corrective NaN's own.
+TEST(SolarYear, NaNsHaveTheSignsTheFormulasDecide) {
+  constexpr std::uint32_t kMinusNaN = 0xFFC00000u;
+  const float refusedLatitudes[] = {1.0e8f,
+                                    -1.0e8f,
+                                    std::numeric_limits<float>::infinity(),
+                                    -std::numeric_limits<float>::infinity(),
+                                    std::bit_cast<float>(0x7FC00000u),
+                                    std::bit_cast<float>(0xFFC00000u),
+                                    std::numeric_limits<float>::max()};
+  for (float latitude : refusedLatitudes) {
+    for (PolarPolicy polar : kPolicies) {
+      SCOPED_TRACE(::testing::Message() << "latitude " << latitude << " " << name(polar));
+      const SolarYear year = computeYear(latitude, polar);
+      for (std::size_t i = 0; i < kDaysInYear; ++i) {
+        // A = -((NaN / NaN) x tan DELTA), and what follows from it.
+        ASSERT_EQ(bits(year.A[i]), kMinusNaN);
+        ASSERT_EQ(bits(year.OMEGA[i]), kMinusNaN);
+        ASSERT_EQ(bits(year.H[i]), kMinusNaN);
+        ASSERT_EQ(bits(year.SUMH[i]), kMinusNaN);
+        // B starts with sin(PHI), the corrective NaN.
+        ASSERT_EQ(bits(year.B[i]), kQuietNaN);
+        ASSERT_EQ(bits(year.RA[i]), kQuietNaN);
+        ASSERT_EQ(bits(year.P[i]), kMinusNaN);
+      }
+    }
+  }
+  // At 70 degrees the refused square root gives the NaNs of the polar days.
+  const SolarYear seventy = computeYear(70.0f, PolarPolicy::nan);
+  for (int DOY = 1; DOY <= kDaysInYear; ++DOY) {
+    const std::size_t i = at(DOY);
+    SCOPED_TRACE(::testing::Message() << "day " << DOY);
+    if (polarDayAtSeventy(DOY)) {
+      for (float v : {seventy.OMEGA[i], seventy.H[i], seventy.B[i], seventy.RA[i]})
+        ASSERT_EQ(bits(v), kQuietNaN);
+    }
+    ASSERT_EQ(bits(seventy.SUMH[i]), kQuietNaN);
+    ASSERT_EQ(bits(seventy.P[i]), kQuietNaN);
+  }
+}
+
 TEST(SolarYear, RejectionsBeyondTheRoomAreCountedNotStored) {
   const Rejection untouched{GuardedFunction::cosine, -7, 1.5f};
   std::vector<Rejection> storage(4, untouched);
