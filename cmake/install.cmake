@@ -3,7 +3,7 @@
 # and the documentation.
 include(GNUInstallDirs)
 
-install(TARGETS vexlo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS vexlo vexlo-table RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # The library for other projects: find_package(vexlo), then link vexlo::solar.
 include(CMakePackageConfigHelpers)
@@ -26,4 +26,4 @@ foreach(page IN LISTS vexlo_man_pages)
 endforeach()
 
 install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(DIRECTORY docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR} FILES_MATCHING PATTERN "*.md")
+install(DIRECTORY docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR} FILES_MATCHING PATTERN "*.md" PATTERN "*.png")

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Writes the seed inputs of the three fuzz targets under fuzz/corpus/.
+"""Writes the seed inputs of the fuzz targets under fuzz/corpus/.
 
-Each seed is one edge case of the program's input: a latitude line, an option
-text, or a value with its field width and decimals. Run it again after
+Each seed is one edge case of the programs' input: a latitude line, an option
+text, a value with its field width and decimals, or a vexlo-table command
+line. Run it again after
 changing a list; it rewrites the corpus directories from scratch.
 """
 import os
@@ -70,6 +71,20 @@ FIXED_POINT_BITS = [
     (0x007FFFFF, 40, 39),
 ]
 
+# vexlo-table's arguments, separated by NUL bytes.
+TABLE_COMMAND_LINES = [
+    [], ["45"], ["-33.75", "0", "66.5"], ["--format=tsv", "45"], ["--format", "jsonl"],
+    ["--no-header"], ["--units=W"], ["--units", "mm"], ["--polar=nan", "75"],
+    ["--polar", "stop", "66.6"], ["--jobs=1"], ["--jobs", "1024"], ["--jobs=0"],
+    ["--grid=-90:90:0.01"], ["--grid", "10:0:-2.5"], ["--grid=0:1:0.3", "45"],
+    ["--grid=0:2e-30:1e-30"], ["--grid=-90:90:1e300"], ["--grid=0:1"], ["--grid=1:0:1"],
+    ["--", "-h", "--help"], ["-h"], ["--help"], ["--version"], ["--help=x"],
+    ["--bogus"], ["-x"], ["-.5", "-0"], ["45x"], ["1e-50"], ["0e5000"], ["90.000001"],
+    ["1.0000000597"], ["--format"], ["--format=xml"], ["--no-header=1"], ["-"], [""],
+    ["10", "--grid=0:1:0.5", "-10", "--format=jsonl", "--units=W"],
+    ["--grid=-9:.00e+090:1"],
+]
+
 
 def reset(name):
     path = os.path.join(HERE, "corpus", name)
@@ -101,6 +116,9 @@ def main():
     fixed += [struct.pack("<I", bits) + bytes([width - 1, decimals])
               for bits, width, decimals in FIXED_POINT_BITS]
     write_all(reset("fuzz_fixed_point"), fixed)
+
+    write_all(reset("fuzz_table_options"),
+              [b"\x00".join(arg.encode() for arg in line) for line in TABLE_COMMAND_LINES])
 
 
 if __name__ == "__main__":

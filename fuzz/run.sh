@@ -18,7 +18,7 @@ fi
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${VEXLO_FUZZ_BUILD_DIR:-$repo/build-fuzz}"
-targets=(fuzz_latitude_reader fuzz_options fuzz_fixed_point)
+targets=(fuzz_latitude_reader fuzz_options fuzz_fixed_point fuzz_table_options)
 
 CC="${CC:-clang}" CXX="${CXX:-clang++}" cmake -S "$repo" -B "$build" \
   -DVEXLO_FUZZ=ON -DVEXLO_TESTS=OFF -DVEXLO_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -33,6 +33,7 @@ declare -A extra=(
   [fuzz_latitude_reader]="-max_len=1048576 -dict=$repo/fuzz/latitude.dict"
   [fuzz_options]="-max_len=256 -dict=$repo/fuzz/options.dict"
   [fuzz_fixed_point]="-max_len=6"
+  [fuzz_table_options]="-max_len=512 -dict=$repo/fuzz/table_options.dict"
 )
 
 failed=0

@@ -235,6 +235,10 @@ void plumbOutput(Output kind, int& child, int& reader, Plumbing& p) {
       break;
     case Output::Closed:
       break;
+    case Output::DevFull:
+      child = openChecked("/dev/full", O_WRONLY);
+      p.childOnly.push_back(child);
+      break;
   }
 }
 
@@ -446,7 +450,14 @@ class Session {
     }
     for (int fd : {p_.inputWriter, p_.outReader, p_.errReader, p_.master})
       if (fd >= 0) setNonBlocking(fd);
+        // Readable once the program has ended, so that the wait for its end
+        // takes no longer than the end itself (-1 where the kernel has none).
+#ifdef SYS_pidfd_open
+    exitFd_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+#endif
   }
+
+  ~Session() { closeIfOpen(exitFd_); }
 
   void runToEnd() {
     while (true) {
@@ -699,9 +710,10 @@ class Session {
     // input does not wait out the poll interval for every pipe's worth.
     if (p_.inputWriter >= 0 && !pendingInput_.empty() && scenario_.input != Input::Terminal)
       fds.push_back({p_.inputWriter, POLLOUT, 0});
+    if (exitFd_ >= 0 && !reaped_) fds.push_back({exitFd_, POLLIN, 0});
     if (poll(fds.data(), fds.size(), milliseconds) < 0 && errno != EINTR) fail("poll");
     for (const pollfd& entry : fds) {
-      if (entry.revents == 0 || entry.fd == p_.inputWriter) continue;
+      if (entry.revents == 0 || entry.fd == p_.inputWriter || entry.fd == exitFd_) continue;
       if (entry.fd == p_.outReader)
         drain(p_.outReader, result_.out);
       else if (entry.fd == p_.errReader)
@@ -737,6 +749,7 @@ class Session {
   std::optional<Clock::time_point> stepDue_;
   bool reaped_ = false;
   bool killed_ = false;
+  int exitFd_ = -1;
   std::optional<Clock::time_point> reapedAt_;
   Clock::time_point giveUpAt_;
 };
@@ -803,21 +816,28 @@ std::string programPath() {
   return (self.parent_path().parent_path() / "src" / "vexlo").string();
 }
 
+std::string tableProgramPath() {
+  if (const char* path = std::getenv("VEXLO_TABLE_BINARY"); path && *path) return path;
+  return (std::filesystem::path(programPath()).parent_path() / "vexlo-table").string();
+}
+
 Result run(const Scenario& scenario) {
   signal(SIGPIPE, SIG_IGN);
   const std::string root = makeTempDir();
   const std::string work = root + "/work";
   Result result;
+  result.program = scenario.program.empty() ? programPath() : scenario.program;
   try {
     if (mkdir(work.c_str(), 0755) != 0) fail("mkdir " + work);
     prepareExisting(work + "/VEXLO.OUT", scenario.existing);
     if (scenario.unwritableDirectory && chmod(work.c_str(), 0555) != 0) fail("chmod " + work);
-    std::string program = programPath();
+    std::string program = result.program;
     if (scenario.otherUser) {
       // The other user reaches a copy of the program, nothing else of ours.
       if (chmod(root.c_str(), 0711) != 0) fail("chmod " + root);
-      std::filesystem::copy_file(program, root + "/vexlo");
-      program = root + "/vexlo";
+      const std::string copy = root + "/" + std::filesystem::path(program).filename().string();
+      std::filesystem::copy_file(program, copy);
+      program = copy;
     }
     Plumbing p = plumb(scenario, root);
     ChildLaunch launch = prepareLaunch(scenario, work, program, root + "/strace.log", p);
@@ -963,7 +983,8 @@ bool Result::finishedCleanly() const { return exited && !timedOut && scriptFailu
 
 std::string Result::describe() const {
   std::ostringstream text;
-  text << "program " << programPath() << ": " << statusText(*this) << "\n"
+  text << "program " << (program.empty() ? programPath() : program) << ": " << statusText(*this)
+       << "\n"
        << "stdout: \"" << printable(out) << "\"\n"
        << "stderr: \"" << printable(err) << "\"\n";
   if (!terminal.empty()) text << "terminal: \"" << printable(terminal) << "\"\n";

@@ -40,6 +40,7 @@ enum class Output {
   Pipe,      // captured separately
   Terminal,  // the pseudo-terminal, captured as terminal output
   Closed,    // descriptor not open at all
+  DevFull,   // /dev/full: every write fails with ENOSPC
 };
 
 // What stands in the working directory under the name VEXLO.OUT before the
@@ -91,6 +92,7 @@ struct InputPart {
 };
 
 struct Scenario {
+  std::string program;  // the program to run; empty: vexlo (programPath())
   Input input = Input::Pipe;
   std::string inputBytes;
   // Pipe only: written after inputBytes, part by part, while the program
@@ -157,6 +159,7 @@ struct Result {
   std::vector<ReportAfter> reportSnapshots;
   std::map<std::string, std::string> files;  // the collected files that exist
   std::vector<BesideRun> besideRuns;         // in the order they were started
+  std::string program;                       // the program that ran
 
   // True when the program ran to its own exit within the time limit and
   // every script step could be carried out.
@@ -167,6 +170,8 @@ struct Result {
 
 // Path of the program under test: $VEXLO_BINARY, else next to the test binary.
 std::string programPath();
+// Path of vexlo-table: $VEXLO_TABLE_BINARY, else next to vexlo.
+std::string tableProgramPath();
 
 Result run(const Scenario& scenario);
 

@@ -1,0 +1,185 @@
+// Arbitrary command lines through vexlo-table's option parser, and the
+// latitudes and grids it hands on through their readers. The bytes are the
+// arguments, separated by NUL bytes.
+//
+// Checked on every input:
+//   - the same arguments read twice give the same result;
+//   - a usage error is one line of text in one of the known forms;
+//   - --jobs stays from 1 to 1024, and is the default unless given;
+//   - help and version come only from their options;
+//   - every latitude and grid text was one of the arguments, or the value
+//     part of one;
+//   - the options written out again in their canonical spelling read back
+//     to the same options;
+//   - a latitude that reads lies between -90 and 90, and its shortest
+//     decimal reads back as the same single;
+//   - every point of a grid (the first few thousand) reads as a latitude,
+//     and the points move from START towards STOP, never back.
+#include <bit>
+#include <charconv>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "table/grid.h"
+#include "table/latitude_text.h"
+#include "table/number_format.h"
+#include "table/options.h"
+
+namespace {
+
+namespace table = vexlo::table;
+
+constexpr int kDefaultJobs = 4;
+constexpr int kPointsWalked = 4000;
+
+[[noreturn]] void fail() { __builtin_trap(); }
+void check(bool condition) {
+  if (!condition) fail();
+}
+
+std::vector<std::string> split(std::string_view input) {
+  std::vector<std::string> args;
+  for (;;) {
+    const std::size_t nul = input.find('\0');
+    args.emplace_back(input.substr(0, nul));
+    if (nul == std::string_view::npos) return args;
+    input.remove_prefix(nul + 1);
+  }
+}
+
+std::variant<table::CommandLine, table::UsageError> parse(const std::vector<std::string>& args) {
+  const std::vector<std::string_view> views(args.begin(), args.end());
+  return table::parseCommandLine(views, kDefaultJobs);
+}
+
+bool same(const std::variant<table::CommandLine, table::UsageError>& a,
+          const std::variant<table::CommandLine, table::UsageError>& b) {
+  if (a.index() != b.index()) return false;
+  if (const auto* error = std::get_if<table::UsageError>(&a))
+    return error->message == std::get<table::UsageError>(b).message;
+  const auto& x = std::get<table::CommandLine>(a);
+  const auto& y = std::get<table::CommandLine>(b);
+  return x.action == y.action && x.options == y.options;
+}
+
+bool mentioned(const std::vector<std::string>& args, std::string_view text) {
+  for (const std::string& arg : args) {
+    if (arg == text) return true;
+    const std::size_t equals = arg.find('=');
+    if (equals != std::string::npos && std::string_view(arg).substr(equals + 1) == text)
+      return true;
+  }
+  return false;
+}
+
+void checkError(const table::UsageError& error) {
+  const std::string& m = error.message;
+  check(!m.empty() && m.find('\n') == std::string::npos);
+  check(m.starts_with("unrecognized option '") || m.starts_with("option '--") ||
+        m.starts_with("invalid value '"));
+}
+
+bool looksLikeOption(std::string_view text) {
+  return text.size() > 1 && text[0] == '-' && !(text[1] >= '0' && text[1] <= '9') && text[1] != '.';
+}
+
+// The options in their canonical spelling; nothing when a latitude cannot
+// be written so that it stays a latitude in its place.
+std::optional<std::vector<std::string>> rebuilt(const table::TableOptions& o) {
+  static const char* const kFormats[] = {"csv", "tsv", "jsonl"};
+  static const char* const kUnits[] = {"MJ", "W", "mm"};
+  static const char* const kPolicies[] = {"clip", "nan", "stop"};
+  std::vector<std::string> args = {std::string("--format=") + kFormats[static_cast<int>(o.format)],
+                                   std::string("--units=") + kUnits[static_cast<int>(o.units)],
+                                   std::string("--polar=") + kPolicies[static_cast<int>(o.polar)],
+                                   "--jobs=" + std::to_string(o.jobs)};
+  if (!o.header) args.push_back("--no-header");
+  for (const table::LatitudeSource& source : o.sources) {
+    if (source.kind == table::LatitudeSource::Kind::grid) {
+      args.push_back("--grid=" + source.text);
+    } else {
+      if (looksLikeOption(source.text) || source.text == "--") return std::nullopt;
+      args.push_back(source.text);
+    }
+  }
+  return args;
+}
+
+void checkLatitude(const std::string& text) {
+  const table::LatitudeReading reading = table::readLatitude(text);
+  check(!table::describe(reading.problem).empty() ||
+        reading.problem == table::LatitudeProblem::none);
+  if (reading.problem != table::LatitudeProblem::none) return;
+  check(reading.value >= -90.0f && reading.value <= 90.0f);
+  char digits[table::kLongestNumber + 16];
+  char* end = table::writeSingle(digits, reading.value, table::NonFinite::words);
+  float back = 0.0f;
+  const auto result = std::from_chars(digits, end, back);
+  check(result.ec == std::errc() && result.ptr == end);
+  check(std::bit_cast<std::uint32_t>(back) == std::bit_cast<std::uint32_t>(reading.value));
+}
+
+void checkGrid(const std::string& text) {
+  std::variant<table::Grid, std::string> parsed = table::Grid::parse(text);
+  if (const std::string* problem = std::get_if<std::string>(&parsed)) {
+    check(!problem->empty());
+    return;
+  }
+  table::Grid& grid = std::get<table::Grid>(parsed);
+  std::optional<float> previous;
+  int direction = 0;  // once the points have moved: +1 up, -1 down
+  for (int i = 0; i < kPointsWalked; ++i) {
+    const std::optional<std::string> point = grid.next();
+    if (!point) break;
+    const table::LatitudeReading reading = table::readLatitude(*point);
+    check(reading.problem == table::LatitudeProblem::none);
+    if (previous && reading.value != *previous) {
+      const int step = reading.value > *previous ? 1 : -1;
+      check(direction == 0 || direction == step);
+      direction = step;
+    }
+    previous = reading.value;
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::vector<std::string> args =
+      split(std::string_view(reinterpret_cast<const char*>(data), size));
+  const auto parsed = parse(args);
+  check(same(parsed, parse(args)));
+  if (const auto* error = std::get_if<table::UsageError>(&parsed)) {
+    checkError(*error);
+    return 0;
+  }
+  const table::CommandLine& line = std::get<table::CommandLine>(parsed);
+  const table::TableOptions& o = line.options;
+  check(o.jobs >= 1 && o.jobs <= table::kMostJobs);
+  bool jobsGiven = false;
+  for (const std::string& arg : args) jobsGiven = jobsGiven || arg.starts_with("--jobs");
+  if (!jobsGiven) check(o.jobs == kDefaultJobs);
+  if (line.action == table::Action::help) check(mentioned(args, "-h") || mentioned(args, "--help"));
+  if (line.action == table::Action::version) check(mentioned(args, "--version"));
+  if (line.action != table::Action::table) return 0;
+  check(o.sources.size() <= args.size());
+  for (const table::LatitudeSource& source : o.sources) {
+    check(mentioned(args, source.text));
+    if (source.kind == table::LatitudeSource::Kind::grid) {
+      checkGrid(source.text);
+    } else {
+      checkLatitude(source.text);
+    }
+  }
+  if (const std::optional<std::vector<std::string>> again = rebuilt(o)) {
+    const auto reread = parse(*again);
+    check(std::holds_alternative<table::CommandLine>(reread));
+    check(std::get<table::CommandLine>(reread).options == o);
+  }
+  return 0;
+}

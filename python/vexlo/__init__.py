@@ -1,0 +1,259 @@
+"""Daily extraterrestrial solar radiation over a 365-day year, as numpy arrays.
+
+The values are those of vexlo's report, bit for bit: every quantity is a
+binary32 number computed from binary64 intermediates, the same on every
+machine. ``year`` gives the year of one latitude, ``grid`` the years of many,
+computed in parallel.
+
+Each result is a dict of numpy arrays, one element per day (day 1 first):
+
+========  ==============================================  =================
+key       quantity                                        unit
+========  ==============================================  =================
+``doy``   day of the year, 1 to 365 (int32)
+``ra``    extraterrestrial radiation                      MJ m-2 day-1
+``dr``    inverse relative Earth-Sun distance
+``delta`` solar declination                               rad
+``a``     cosine of the sunset hour angle, -tan(phi) tan(delta)
+``omega`` sunset hour angle                               rad
+``h``     daylight hours                                  h
+``sumh``  daylight hours of days 1 to doy                 h
+``b``     geometric daily radiation factor
+``p``     the day's share of the year's daylight hours    %
+========  ==============================================  =================
+
+All but ``doy`` are float32. A day with ``a`` > 1 has no sunrise (polar
+night), one with ``a`` < -1 no sunset (midnight sun); ``polar`` says what
+such a day gets:
+
+- ``"clip"`` (default): omega is 0 or 3.14159, as FAO-56 does, so h is
+  exactly 0 or 24, and the later quantities follow from that omega;
+- ``"nan"``: omega, h, b and ra are NaN on those days, sumh from the first
+  of them on, and p on every day, as in vexlo's ignore mode;
+- ``"stop"``: such a day raises ``PolarError``, as vexlo's run stops there.
+
+On every day where |a| <= 1 the three give the same bits.
+
+Example:
+
+>>> import vexlo
+>>> print(vexlo.year(45.0)["ra"][0])
+10.725852
+"""
+
+import math
+import numbers
+import operator
+
+import numpy as np
+
+from . import _core
+
+__version__: str = _core.__version__
+
+#: The keys of a year or a grid, in the order of the report's columns.
+KEYS = ("doy", "ra", "dr", "delta", "a", "omega", "h", "sumh", "b", "p")
+
+#: The number of days in a year (the length of each array, or of each row).
+DAYS_IN_YEAR: int = _core.DAYS_IN_YEAR
+
+__all__ = ["DAYS_IN_YEAR", "KEYS", "PolarError", "__version__", "grid", "year"]
+
+_POLICIES = ("clip", "nan", "stop")
+_COARSE_BOUND = 180
+
+
+class PolarError(ValueError):
+    """A day without sunrise or sunset, under ``polar="stop"``.
+
+    Attributes
+    ----------
+    latitude : float
+        The latitude in degrees, as the binary32 value it was computed at.
+    day : int
+        The first day of the year (1 to 365) without sunrise or sunset.
+    no_sunset : bool
+        True for midnight sun (a < -1), False for polar night (a > 1).
+    index : int or None
+        The position of the latitude among those given to ``grid``; None for
+        ``year``.
+
+    Example: ``vexlo.year(75.0, polar="stop")`` raises it with day 1.
+    """
+
+    def __init__(self, latitude, day, no_sunset, index=None):
+        self.latitude = float(latitude)
+        self.day = int(day)
+        self.no_sunset = bool(no_sunset)
+        self.index = index
+        what = "no sunset (midnight sun)" if no_sunset else "no sunrise (polar night)"
+        super().__init__(f"{_named(np.float32(latitude), index)}: day {self.day} has {what}")
+
+    def __reduce__(self):
+        return type(self), (self.latitude, self.day, self.no_sunset, self.index)
+
+
+def year(latitude, polar="clip"):
+    """The 365 days at one latitude.
+
+    Parameters
+    ----------
+    latitude : float
+        Degrees, north positive. A Python float (or int) is rounded to
+        binary32 first, as a typed latitude would be; a ``numpy.float32`` is
+        taken as it is. The binary32 value must lie in [-90, 90] (so
+        90.000001 is taken as 90).
+    polar : {"clip", "nan", "stop"}
+        What a day without sunrise or sunset gets (see the module's help).
+
+    Returns
+    -------
+    dict of numpy.ndarray
+        The keys of ``KEYS``, each an array of 365 values, day 1 first:
+        ``doy`` int32, the others float32 (ra in MJ m-2 day-1, delta and
+        omega in rad, h and sumh in h, p in %).
+
+    Raises
+    ------
+    PolarError
+        Under ``polar="stop"``, for the first day without sunrise or sunset.
+    ValueError
+        For a latitude outside [-90, 90] or not finite, or an unknown policy.
+    TypeError
+        For a latitude that is not a real number, or a policy not a str.
+
+    Example: ``vexlo.year(45.0)["ra"][0]`` is 10.725852 (MJ m-2 day-1).
+    """
+    latitudes = np.array([_latitude(latitude)], dtype=np.float32)
+    columns = _compute(latitudes, _policy(polar), 1, in_grid=False)
+    return {key: column[0] for key, column in columns.items()}
+
+
+def grid(latitudes, polar="clip", jobs=None):
+    """The 365 days at each of many latitudes, computed in parallel.
+
+    The computation runs without holding the GIL, on several threads.
+
+    Parameters
+    ----------
+    latitudes : array_like
+        One-dimensional, degrees, north positive. Values of a float32 array
+        are taken as they are; others are rounded to binary32, as a typed
+        latitude would be. Each binary32 value must lie in [-90, 90] (so
+        ``np.arange(-90, 90.005, 0.01)``, whose last value is a little above
+        90, is fine).
+    polar : {"clip", "nan", "stop"}
+        What a day without sunrise or sunset gets (see the module's help).
+    jobs : int or None
+        The number of threads; None for the number of processors.
+
+    Returns
+    -------
+    dict of numpy.ndarray
+        The keys of ``KEYS``, each a (len(latitudes), 365) array: row i
+        holds ``year(latitudes[i], polar)[key]``. ``doy`` int32, the others
+        float32 (ra in MJ m-2 day-1, delta and omega in rad, h and sumh in h,
+        p in %).
+
+    Raises
+    ------
+    PolarError
+        Under ``polar="stop"``, for the first latitude in the order given
+        that has a day without sunrise or sunset; it names its index.
+    ValueError
+        For a latitude outside [-90, 90] or not finite, latitudes that are
+        not one-dimensional, jobs < 1, or an unknown policy.
+    TypeError
+        For latitudes that are not real numbers, a policy not a str, or jobs
+        not an int.
+
+    Example: ``vexlo.grid(np.arange(-60, 61, 0.5))["h"].shape`` is (241, 365).
+    """
+    values = _latitudes(latitudes)
+    policy = _policy(polar)
+    threads = _jobs(jobs)
+    return _compute(values, policy, min(threads, max(1, len(values))), in_grid=True)
+
+
+def _compute(latitudes, policy, threads, in_grid):
+    columns, stopped, day = _core.compute(latitudes, policy, threads)
+    if stopped is not None:
+        no_sunset = columns["a"][stopped, day - 1] < -1
+        index = stopped if in_grid else None
+        raise PolarError(latitudes[stopped], day, no_sunset, index)
+    return columns
+
+
+def _named(value, index):
+    """'latitude 75.0', or 'latitudes[3] = 75.0' for one of a grid's."""
+    # str() of a float or a numpy scalar is the shortest text that reads back.
+    text = str(value)
+    return f"latitude {text}" if index is None else f"latitudes[{index}] = {text}"
+
+
+def _refusal(value, index):
+    finite = isinstance(value, numbers.Integral) or math.isfinite(value)
+    if not finite:
+        return f"{_named(value, index)} is not a finite number"
+    return f"{_named(value, index)} is outside [-90, 90]"
+
+
+def _latitude(value, index=None):
+    """One latitude as binary32, checked."""
+    if isinstance(value, (bool, np.bool_)) or not isinstance(value, numbers.Real):
+        where = "latitude" if index is None else f"latitudes[{index}]"
+        raise TypeError(f"{where} must be a real number, not {type(value).__name__}")
+    # A first, coarse bound keeps the rounding clear of overflow; the range
+    # proper holds for the binary32 value, the one the year is computed at.
+    if not -_COARSE_BOUND <= value <= _COARSE_BOUND:  # also false for a NaN
+        raise ValueError(_refusal(value, index))
+    single = np.float32(value)
+    if not -90 <= single <= 90:
+        raise ValueError(_refusal(value, index))
+    return single
+
+
+def _latitudes(values):
+    """A 1-D array-like of latitudes as a contiguous binary32 array, checked."""
+    if isinstance(values, (str, bytes)):
+        raise TypeError("latitudes must be an array-like of real numbers, not str")
+    array = np.asarray(values)
+    if array.ndim == 0:
+        raise TypeError(
+            f"latitudes must be a one-dimensional array-like, not {type(values).__name__}"
+        )
+    if array.ndim != 1:
+        raise ValueError(f"latitudes must be one-dimensional, not of shape {array.shape}")
+    if array.dtype == object:
+        return np.array([_latitude(v, i) for i, v in enumerate(array)], dtype=np.float32)
+    if array.dtype.kind not in "fiu":
+        raise TypeError(f"latitudes must be real numbers, not {array.dtype}")
+    with np.errstate(over="ignore", invalid="ignore"):
+        singles = np.ascontiguousarray(array, dtype=np.float32)
+        outside = ~((singles >= -90) & (singles <= 90))  # a NaN is outside too
+    if outside.any():
+        i = int(np.argmax(outside))
+        raise ValueError(_refusal(array[i], i))
+    return singles
+
+
+def _policy(polar):
+    if not isinstance(polar, str):
+        raise TypeError(f"polar must be a str, not {type(polar).__name__}")
+    if polar not in _POLICIES:
+        raise ValueError(f'polar must be "clip", "nan" or "stop", not {polar!r}')
+    return polar
+
+
+def _jobs(jobs):
+    if jobs is None:
+        return 0  # the number of processors
+    if isinstance(jobs, (bool, np.bool_)):
+        raise TypeError("jobs must be an int or None, not bool")
+    try:
+        count = operator.index(jobs)
+    except TypeError:
+        raise TypeError(f"jobs must be an int or None, not {type(jobs).__name__}") from None
+    if count < 1:
+        raise ValueError(f"jobs must be at least 1, not {count}")
+    return count

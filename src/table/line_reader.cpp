@@ -1,0 +1,54 @@
+#include "table/line_reader.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace vexlo::table {
+namespace {
+
+constexpr std::size_t kBlock = 64 * 1024;
+
+}  // namespace
+
+bool LineReader::ready() const {
+  return atEnd_ || error_ != 0 || buffer_.find('\n', start_) != std::string::npos;
+}
+
+LineReader::Status LineReader::next(std::string_view& line) {
+  std::size_t end;
+  // A long line is searched once: each block only from where it starts.
+  std::size_t searchFrom = start_;
+  while ((end = buffer_.find('\n', searchFrom)) == std::string::npos) {
+    if (atEnd_ || error_ != 0) break;
+    searchFrom = buffer_.size() - start_;  // where the new block will start, after fill's shift
+    fill();
+  }
+  if (end == std::string::npos) {
+    if (error_ != 0) return Status::error;
+    if (start_ == buffer_.size()) return Status::end;
+    end = buffer_.size();  // the last line has no line feed
+  }
+  line = std::string_view(buffer_).substr(start_, end - start_);
+  start_ = end == buffer_.size() ? end : end + 1;
+  ++lineNumber_;
+  return Status::line;
+}
+
+// Reads one more block; the bytes already handed out make room for it, so
+// the unread rest moves to the front.
+void LineReader::fill() {
+  buffer_.erase(0, start_);
+  start_ = 0;
+  const std::size_t kept = buffer_.size();
+  buffer_.resize(kept + kBlock);
+  ssize_t n;
+  do {
+    n = ::read(fd_, buffer_.data() + kept, kBlock);
+  } while (n < 0 && errno == EINTR);
+  buffer_.resize(kept + (n > 0 ? static_cast<std::size_t>(n) : 0));
+  if (n < 0) error_ = errno;
+  if (n == 0) atEnd_ = true;
+}
+
+}  // namespace vexlo::table

@@ -1,0 +1,38 @@
+#pragma once
+// Standard input line by line, read in large blocks with read(2). A line is
+// what stands before a line feed, or the rest of the input after the last
+// one; its bytes are kept as they are (a carriage return too). Lines are
+// numbered from 1.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vexlo::table {
+
+class LineReader {
+ public:
+  explicit LineReader(int fd = 0) : fd_(fd) {}
+
+  enum class Status { line, end, error };
+
+  // The next line, valid until the next call. May wait for input.
+  Status next(std::string_view& line);
+
+  // next() can return without waiting for more input.
+  bool ready() const;
+
+  std::int64_t lineNumber() const { return lineNumber_; }
+  int error() const { return error_; }  // the errno of a failed read
+
+ private:
+  void fill();
+
+  int fd_;
+  std::string buffer_;
+  std::size_t start_ = 0;  // the first byte not yet handed out
+  bool atEnd_ = false;
+  int error_ = 0;
+  std::int64_t lineNumber_ = 0;
+};
+
+}  // namespace vexlo::table

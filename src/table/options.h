@@ -1,0 +1,63 @@
+#pragma once
+// The command line of vexlo-table. Options shape the whole table and are all
+// read before the first row; the latitudes they come with (arguments and
+// --grid) are kept as texts, in the order given, and are read one by one as
+// the table is written.
+//
+// Long options take their value as "--name=value" or as the next argument.
+// An argument that starts with "-" and then a digit or a point is a
+// latitude ("-33.75"), not an option; after "--" every argument is one.
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "vexlo/solar.h"
+
+namespace vexlo::table {
+
+enum class Format { csv, tsv, jsonl };
+enum class Units { MJ, W, mm };
+
+struct LatitudeSource {
+  enum class Kind { latitude, grid };
+  Kind kind;
+  std::string text;
+  bool operator==(const LatitudeSource&) const = default;
+};
+
+inline constexpr int kMostJobs = 1024;
+
+struct TableOptions {
+  Format format = Format::csv;
+  bool header = true;
+  Units units = Units::MJ;
+  PolarPolicy polar = PolarPolicy::clip;
+  int jobs = 1;
+  // Empty: the latitudes come from standard input.
+  std::vector<LatitudeSource> sources;
+  bool operator==(const TableOptions&) const = default;
+};
+
+enum class Action { table, help, version };
+
+struct CommandLine {
+  Action action = Action::table;
+  TableOptions options;
+};
+
+// A usage error: the message after "vexlo-table: ".
+struct UsageError {
+  std::string message;
+};
+
+// `args` is the command line without the program name; `defaultJobs` is
+// what --jobs is without the option.
+std::variant<CommandLine, UsageError> parseCommandLine(std::span<const std::string_view> args,
+                                                       int defaultJobs);
+
+// The text of --help.
+std::string_view usageText();
+
+}  // namespace vexlo::table

@@ -1,0 +1,67 @@
+"""Every refusal is an exception of the kind numpy users expect, saying why."""
+
+import pickle
+
+import numpy as np
+import pytest
+
+import vexlo
+
+CASES = [
+    # (call, exception, text in its message)
+    (lambda: vexlo.year(75.0, "stop"), vexlo.PolarError,
+     "latitude 75.0: day 1 has no sunrise (polar night)"),
+    (lambda: vexlo.year(66.6, "stop"), vexlo.PolarError,
+     "latitude 66.6: day 169 has no sunset (midnight sun)"),
+    (lambda: vexlo.grid([0, -80], "stop"), vexlo.PolarError,
+     "latitudes[1] = -80.0: day 1 has no sunset (midnight sun)"),
+    (lambda: vexlo.year(90.01), ValueError, "latitude 90.01 is outside [-90, 90]"),
+    (lambda: vexlo.year(-91), ValueError, "latitude -91 is outside [-90, 90]"),
+    (lambda: vexlo.year(10**400), ValueError, "is outside [-90, 90]"),
+    (lambda: vexlo.year(float("nan")), ValueError, "latitude nan is not a finite number"),
+    (lambda: vexlo.year(float("-inf")), ValueError, "latitude -inf is not a finite number"),
+    (lambda: vexlo.year(np.float32("inf")), ValueError, "latitude inf is not a finite number"),
+    (lambda: vexlo.grid([0, 1e39]), ValueError, "latitudes[1] = 1e+39 is outside [-90, 90]"),
+    (lambda: vexlo.grid(np.array([0, 90, np.nan])), ValueError,
+     "latitudes[2] = nan is not a finite number"),
+    (lambda: vexlo.grid([[0, 1]]), ValueError, "one-dimensional, not of shape (1, 2)"),
+    (lambda: vexlo.year(0, "NaN"), ValueError, "polar must be \"clip\", \"nan\" or \"stop\""),
+    (lambda: vexlo.grid([0], jobs=0), ValueError, "jobs must be at least 1, not 0"),
+    (lambda: vexlo.year("45"), TypeError, "latitude must be a real number, not str"),
+    (lambda: vexlo.year(None), TypeError, "not NoneType"),
+    (lambda: vexlo.year(True), TypeError, "not bool"),
+    (lambda: vexlo.year(45 + 0j), TypeError, "not complex"),
+    (lambda: vexlo.year(np.array(45.0)), TypeError, "not ndarray"),
+    (lambda: vexlo.grid("45"), TypeError, "not str"),
+    (lambda: vexlo.grid(45.0), TypeError, "one-dimensional array-like, not float"),
+    (lambda: vexlo.grid(["45"]), TypeError, "real numbers, not <U2"),
+    (lambda: vexlo.grid([True, False]), TypeError, "real numbers, not bool"),
+    (lambda: vexlo.grid([1j]), TypeError, "real numbers, not complex128"),
+    (lambda: vexlo.grid([1, None]), TypeError, "latitudes[1] must be a real number, not NoneType"),
+    (lambda: vexlo.year(0, polar=1), TypeError, "polar must be a str, not int"),
+    (lambda: vexlo.grid([0], jobs=2.0), TypeError, "jobs must be an int or None, not float"),
+    (lambda: vexlo.grid([0], jobs=True), TypeError, "not bool"),
+]
+
+
+@pytest.mark.parametrize("call, exception, text", CASES, ids=[c[2] for c in CASES])
+def test_refusal(call, exception, text):
+    with pytest.raises(exception) as raised:
+        call()
+    assert type(raised.value) is exception
+    assert text in str(raised.value)
+
+
+def test_polar_error_is_a_value_error_that_keeps_its_facts():
+    with pytest.raises(ValueError) as raised:
+        vexlo.year(-66.6, "stop")
+    error = raised.value
+    assert isinstance(error, vexlo.PolarError)
+    assert (error.latitude, error.day, error.no_sunset, error.index) == (
+        float(np.float32(-66.6)), 169, False, None)
+    copy = pickle.loads(pickle.dumps(error))
+    assert (type(copy), str(copy), copy.day) == (vexlo.PolarError, str(error), 169)
+
+
+def test_numpy_integers_count_as_jobs():
+    assert vexlo.grid([0, 1], jobs=np.int64(2))["ra"].shape == (2, 365)

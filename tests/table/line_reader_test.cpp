@@ -1,0 +1,124 @@
+#include "table/line_reader.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace vexlo::table {
+namespace {
+
+// A pipe whose write end a test fills; the read end is what the reader gets.
+class Pipe {
+ public:
+  Pipe() { EXPECT_EQ(pipe(ends_), 0); }
+  ~Pipe() {
+    closeWriter();
+    close(ends_[0]);
+  }
+  int reader() const { return ends_[0]; }
+  void write(const std::string& bytes) {
+    ASSERT_EQ(::write(ends_[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  void closeWriter() {
+    if (ends_[1] >= 0) close(ends_[1]);
+    ends_[1] = -1;
+  }
+
+ private:
+  int ends_[2] = {-1, -1};
+};
+
+std::vector<std::string> allLines(const std::string& input) {
+  Pipe pipe;
+  std::thread writer([&] {
+    pipe.write(input);
+    pipe.closeWriter();
+  });
+  LineReader reader(pipe.reader());
+  std::vector<std::string> lines;
+  std::string_view line;
+  while (reader.next(line) == LineReader::Status::line) {
+    lines.emplace_back(line);
+    EXPECT_EQ(reader.lineNumber(), static_cast<std::int64_t>(lines.size()));
+  }
+  writer.join();
+  return lines;
+}
+
+using Lines = std::vector<std::string>;
+
+TEST(LineReader, SplitsAtLineFeedsOnly) {
+  const struct {
+    std::string input;
+    Lines lines;
+  } cases[] = {
+      {"", {}},
+      {"45\n", {"45"}},
+      {"45", {"45"}},  // the last line needs no line feed
+      {"45\n-30\n", {"45", "-30"}},
+      {"\n\n", {"", ""}},
+      {"45\r\n", {"45\r"}},  // a carriage return stays
+      {std::string("4\0"
+                   "5\n",
+                   4),
+       {std::string("4\0"
+                    "5",
+                    3)}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(allLines(c.input), c.lines);
+}
+
+TEST(LineReader, LinesLongerThanABlock) {
+  const std::string longLine(200000, '7');
+  std::string input;
+  for (int i = 0; i < 3; ++i) input += longLine + "\n" + std::to_string(i) + "\n";
+  const Lines lines = allLines(input);
+  ASSERT_EQ(lines.size(), 6u);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(lines[2 * i], longLine);
+    EXPECT_EQ(lines[2 * i + 1], std::to_string(i));
+  }
+}
+
+TEST(LineReader, ReadyTellsWhetherALineWaits) {
+  Pipe pipe;
+  LineReader reader(pipe.reader());
+  EXPECT_FALSE(reader.ready());
+  pipe.write("1\n2\n3");
+  std::string_view line;
+  ASSERT_EQ(reader.next(line), LineReader::Status::line);
+  EXPECT_EQ(line, "1");
+  EXPECT_TRUE(reader.ready());  // "2" is in the buffer
+  ASSERT_EQ(reader.next(line), LineReader::Status::line);
+  EXPECT_EQ(line, "2");
+  EXPECT_FALSE(reader.ready());  // "3" may go on
+  pipe.write("4\n");
+  ASSERT_EQ(reader.next(line), LineReader::Status::line);
+  EXPECT_EQ(line, "34");
+  pipe.closeWriter();
+  EXPECT_EQ(reader.next(line), LineReader::Status::end);
+  EXPECT_TRUE(reader.ready());
+  EXPECT_EQ(reader.next(line), LineReader::Status::end);
+}
+
+TEST(LineReader, ReadErrorsAreKept) {
+  const int directory = open("/", O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(directory, 0);
+  LineReader fromDirectory(directory);
+  std::string_view line;
+  EXPECT_EQ(fromDirectory.next(line), LineReader::Status::error);
+  EXPECT_EQ(fromDirectory.error(), EISDIR);
+  close(directory);
+
+  LineReader fromClosed(-1);
+  EXPECT_EQ(fromClosed.next(line), LineReader::Status::error);
+  EXPECT_EQ(fromClosed.error(), EBADF);
+}
+
+}  // namespace
+}  // namespace vexlo::table

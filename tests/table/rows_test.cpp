@@ -1,0 +1,159 @@
+// The bytes of a year's rows in each style and unit.
+#include "table/rows.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <charconv>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vexlo::table {
+namespace {
+
+std::vector<std::string_view> lines(std::string_view text) {
+  std::vector<std::string_view> all;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    EXPECT_NE(end, std::string_view::npos) << "the last line has no line feed";
+    if (end == std::string_view::npos) break;
+    all.push_back(text.substr(0, end));
+    text.remove_prefix(end + 1);
+  }
+  return all;
+}
+
+std::string rowsOf(const RowStyle& style, float latitude, PolarPolicy polar = PolarPolicy::clip) {
+  const SolarYear year = computeYear(latitude, polar);
+  YearText text;
+  const std::int32_t stop = year.outcome.stopDay;
+  text.writeRows(style, year, stop ? stop - 1 : kDaysInYear, stop == 0);
+  return std::string(text.text());
+}
+
+TEST(Rows, HeaderLines) {
+  EXPECT_EQ(headerLine(Format::csv), "latitude,doy,ra,dr,delta,a,omega,h,sumh,b,p\n");
+  EXPECT_EQ(headerLine(Format::tsv), "latitude\tdoy\tra\tdr\tdelta\ta\tomega\th\tsumh\tb\tp\n");
+  EXPECT_EQ(headerLine(Format::jsonl), "");
+}
+
+TEST(Rows, OneRowADayInEachStyle) {
+  const struct {
+    RowStyle style;
+    const char* day1;
+    const char* day365;
+  } cases[] = {
+      {{Format::csv, Units::MJ},
+       "45,1,10.725852,1.0329951,-0.40164903,0.42473784,1.1321228,8.6487875,8.6487875,0.27625328,"
+       "0.19746092",
+       "45,365,10.676228,1.033,-0.40294582,0.4262694,1.1304303,8.635859,4379.9995,0.27497387,"
+       "0.19716574"},
+      {{Format::tsv, Units::MJ},
+       "45\t1\t10.725852\t1.0329951\t-0.40164903\t0.42473784\t1.1321228\t8.6487875\t8.6487875\t"
+       "0.27625328\t0.19746092",
+       nullptr},
+      {{Format::jsonl, Units::MJ},
+       "{\"latitude\":45,\"doy\":1,\"ra\":10.725852,\"dr\":1.0329951,\"delta\":-0.40164903,"
+       "\"a\":0.42473784,\"omega\":1.1321228,\"h\":8.6487875,\"sumh\":8.6487875,"
+       "\"b\":0.27625328,\"p\":0.19746092}",
+       nullptr},
+      // Only ra changes with the units, computed in binary64.
+      {{Format::csv, Units::W},
+       "45,1,124.14180570178561,1.0329951,-0.40164903,0.42473784,1.1321228,8.6487875,8.6487875,"
+       "0.27625328,0.19746092",
+       nullptr},
+      {{Format::csv, Units::mm},
+       "45,1,4.376147621154785,1.0329951,-0.40164903,0.42473784,1.1321228,8.6487875,8.6487875,"
+       "0.27625328,0.19746092",
+       nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.day1);
+    const std::string text = rowsOf(c.style, 45.0f);
+    const std::vector<std::string_view> all = lines(text);
+    ASSERT_EQ(all.size(), 365u);
+    EXPECT_EQ(all[0], c.day1);
+    if (c.day365) {
+      EXPECT_EQ(all[364], c.day365);
+    }
+  }
+}
+
+// Each value read back is the library's single, bit for bit.
+TEST(Rows, ValuesReadBackAsTheLibrarysBits) {
+  for (float latitude : {45.0f, -30.0f, 0.0f, -0.0f, 66.5f, 1e-30f, -89.99f}) {
+    SCOPED_TRACE(latitude);
+    const SolarYear year = computeYear(latitude, PolarPolicy::clip);
+    const std::string text = rowsOf({Format::csv, Units::MJ}, latitude);
+    const std::vector<std::string_view> all = lines(text);
+    ASSERT_EQ(all.size(), 365u);
+    for (std::size_t d = 0; d < all.size(); ++d) {
+      const float expected[] = {year.LATITUDE, static_cast<float>(year.DOY[d]),
+                                year.RA[d],    year.DR[d],
+                                year.DELTA[d], year.A[d],
+                                year.OMEGA[d], year.H[d],
+                                year.SUMH[d],  year.B[d],
+                                year.P[d]};
+      std::string_view row = all[d];
+      for (float value : expected) {
+        const std::size_t comma = row.find(',');
+        const std::string_view field = row.substr(0, comma);
+        float got = 0.0f;
+        const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), got);
+        ASSERT_TRUE(error == std::errc() && end == field.data() + field.size()) << field;
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(got), std::bit_cast<std::uint32_t>(value))
+            << "day " << d + 1 << ": " << field;
+        row.remove_prefix(comma == std::string_view::npos ? row.size() : comma + 1);
+      }
+    }
+  }
+}
+
+TEST(Rows, PolarDaysUnderEachPolicy) {
+  // Latitude 75: day 1 has no sunrise, day 172 no sunset.
+  const std::string clipRows = rowsOf({Format::csv, Units::MJ}, 75.0f);
+  const std::vector<std::string_view> clip = lines(clipRows);
+  ASSERT_EQ(clip.size(), 365u);
+  EXPECT_EQ(clip[0], "75,1,0,1.0329951,-0.40164903,1.5851381,0,0,0,0,0");
+  EXPECT_TRUE(clip[171].starts_with("75,172,43.916813,0.9675376,0.40929618,-1.6189365,3.14159,24,"))
+      << clip[171];
+
+  const std::string nanRows = rowsOf({Format::csv, Units::MJ}, 75.0f, PolarPolicy::nan);
+  const std::vector<std::string_view> nan = lines(nanRows);
+  ASSERT_EQ(nan.size(), 365u);
+  EXPECT_EQ(nan[0], "75,1,nan,1.0329951,-0.40164903,1.5851381,nan,nan,nan,nan,nan");
+
+  const std::string jsonRows = rowsOf({Format::jsonl, Units::W}, 75.0f, PolarPolicy::nan);
+  const std::vector<std::string_view> json = lines(jsonRows);
+  EXPECT_EQ(json[0],
+            "{\"latitude\":75,\"doy\":1,\"ra\":null,\"dr\":1.0329951,\"delta\":-0.40164903,"
+            "\"a\":1.5851381,\"omega\":null,\"h\":null,\"sumh\":null,\"b\":null,\"p\":null}");
+
+  // A year that the stop policy ends has the days before its stop day, and
+  // no shares: the year's total is never reached.
+  const std::string stopRows = rowsOf({Format::csv, Units::MJ}, 66.6f, PolarPolicy::stop);
+  const std::vector<std::string_view> stop = lines(stopRows);
+  ASSERT_EQ(stop.size(), 168u);
+  EXPECT_TRUE(stop[167].starts_with("66.6,168,")) << stop[167];
+  EXPECT_TRUE(stop[167].ends_with(",nan")) << stop[167];
+  EXPECT_TRUE(stop[0].ends_with(",nan")) << stop[0];
+  EXPECT_EQ(rowsOf({Format::csv, Units::MJ}, 75.0f, PolarPolicy::stop), "");
+}
+
+// A buffer kept from one year to the next writes the next year afresh.
+TEST(Rows, ABufferServesYearAfterYear) {
+  YearText text;
+  const RowStyle csv{Format::csv, Units::MJ};
+  const RowStyle json{Format::jsonl, Units::MJ};
+  for (float latitude : {10.0f, 20.0f, 10.0f}) {
+    text.writeRows(csv, computeYear(latitude, PolarPolicy::clip), kDaysInYear, true);
+    EXPECT_EQ(std::string(text.text()), rowsOf(csv, latitude));
+    text.writeRows(json, computeYear(latitude, PolarPolicy::nan), kDaysInYear, true);
+    EXPECT_EQ(std::string(text.text()), rowsOf(json, latitude, PolarPolicy::nan));
+  }
+}
+
+}  // namespace
+}  // namespace vexlo::table
