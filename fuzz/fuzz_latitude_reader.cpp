@@ -7,15 +7,18 @@
 //
 // Checked on every input:
 //   - only the reader's own diagnostics are requested, each for statement 14
-//     with the input unit as a parameter; an invalid character's record
-//     points at that character in the line;
+//     with the input unit as a parameter; a record shown is one piece of the
+//     line (at most 4095 characters, starting at a multiple of 4095), and an
+//     invalid character's record points at that character;
 //   - in stop mode at most one diagnostic, and a diagnostic ends the run; in
 //     the ignore mode only end of input and a failed read end it;
 //   - when the run ends, the latitude holds exactly what it held before;
 //   - the outcome does not depend on how the source splits its bytes;
 //   - where the first value is a plain token (no repeat count, no quote),
-//     the read agrees with convertToken on that token, and the next line of
-//     the input is the one after the token's line.
+//     the read agrees with convertToken on that token (let pass, mended and
+//     converted again after each invalid character), the piece shown for an
+//     invalid character is the line's, and the next line of the input is the
+//     one after the token's line.
 // Hangs are left to libFuzzer's -timeout.
 #include <algorithm>
 #include <bit>
@@ -107,17 +110,20 @@ void checkRequest(const diag::Request& request) {
   check(hasUnitParameter(request));
   switch (request.number) {
     case kInvalidCharacter: {
-      // The record shows the line with the offending character at its offset.
-      check(request.record.has_value() && request.record->offset.has_value());
-      const int offset = *request.record->offset;
-      check(offset >= 0 && static_cast<std::size_t>(offset) < request.record->chars.size());
-      const char shown = request.record->chars[static_cast<std::size_t>(offset)];
+      // The record shows the piece with the offending character at its offset.
+      check(request.record.has_value() && request.record->offending.has_value());
+      const diag::OffendingCharacter& at = *request.record->offending;
+      check(at.offset < request.record->chars.size());
+      check(request.record->chars.size() <= kLinePieceChars);
+      check(at.position >= at.offset && (at.position - at.offset) % kLinePieceChars == 0);
+      const char shown = request.record->chars[at.offset];
       check(shown != ' ' && shown != '\t' && shown != ',' && shown != '/' && shown != '0');
       break;
     }
     case kComplexConstant:
     case kInvalidRepeatCount:
-      check(request.record.has_value() && !request.record->offset.has_value());
+      check(request.record.has_value() && !request.record->offending.has_value());
+      check(request.record->chars.size() <= kLinePieceChars);
       break;
     default:
       break;
@@ -126,8 +132,9 @@ void checkRequest(const diag::Request& request) {
 
 struct Raised {
   diag::Diagnostic number{};
-  std::optional<int> offset;        // 173: the offending character's offset in the line
-  std::optional<std::string> text;  // 176: the token's text
+  std::optional<std::uint64_t> position;  // 173: the offending character's position in the line
+  std::optional<std::string> piece;       // the first 173: the piece shown
+  std::optional<std::string> text;        // the first 176: the token's text
 };
 
 std::vector<Raised>& raised() {
@@ -139,7 +146,10 @@ void observe(const diag::Request& request) {
   checkRequest(request);
   Raised r;
   r.number = request.number;
-  if (request.number == kInvalidCharacter) r.offset = request.record->offset;
+  if (request.number == kInvalidCharacter) {
+    r.position = request.record->offending->position;
+    if (raised().empty()) r.piece = std::string(request.record->chars);
+  }
   if (request.number == kValueOutOfRange && raised().empty()) {
     for (const diag::Parameter& p : request.parameters)
       if (p.kind == diag::Parameter::Kind::Text) r.text = p.text;
@@ -248,7 +258,8 @@ struct Expectation {
   std::uint32_t bits = kSentinel;
   bool checkFollowing = false;
   std::optional<std::string> following;
-  std::optional<int> badOffset;  // stop mode, 173: offset in the line
+  std::optional<std::uint64_t> badPosition;  // stop mode, 173: position in the line
+  std::optional<std::string> badPiece;       // stop mode, 173: the piece that holds it
   std::optional<std::string> outOfRangeText;
 };
 
@@ -266,8 +277,15 @@ std::optional<Expectation> expect(std::string_view bytes, bool ignoreMode, bool 
   std::size_t index = 0;
   std::size_t pos = 0;
   for (;; ++index) {
-    // A line without its line feed before a read error never arrives whole.
-    if (index == lines.size() || (fails && !lines[index].terminated)) {
+    const bool failsInLine = index < lines.size() && fails && !lines[index].terminated;
+    if (index == lines.size() || failsInLine) {
+      // A read error loses the piece it was reading. In a line without its
+      // line feed only the whole pieces before it arrive; a value there is
+      // read before the failure is met, which this model leaves alone.
+      static const std::string kNoLine;
+      const std::string& text = index < lines.size() ? lines[index].text : kNoLine;
+      const std::size_t arrived = text.size() - text.size() % kLinePieceChars;
+      if (failsInLine && text.find_first_not_of(" \t") < arrived) return std::nullopt;
       e.numbers = {fails ? kFileFailure : kEndOfInput};
       e.runEnded = true;
       return e;
@@ -313,17 +331,26 @@ std::optional<Expectation> expect(std::string_view bytes, bool ignoreMode, bool 
       case console::ConversionOutcome::Converted:
         e.bits = r.bits;
         return e;
-      case console::ConversionOutcome::InvalidCharacter:
-        e.badOffset = static_cast<int>(pos + r.badOffset);
+      case console::ConversionOutcome::InvalidCharacter: {
+        const std::size_t position = pos + r.badOffset;
+        e.badPosition = position;
+        e.badPiece = line.substr(position - position % kLinePieceChars, kLinePieceChars);
         return ended(kInvalidCharacter, true);
+      }
       case console::ConversionOutcome::OutOfRange:
         e.outOfRangeText = token;
         return ended(kValueOutOfRange, true);
     }
   }
   // Let pass: each bad character becomes a '0' and the token is read again.
+  // That costs a scan of the token per bad character; past a budget (a few
+  // scans of the token, or a short token mended whole) the model gives up
+  // and leaves the input to the other checks.
+  std::size_t budget = (std::size_t{1} << 16) + 4 * token.size();
   for (std::size_t replaced = 0;; ++replaced) {
     check(replaced <= token.size());  // otherwise the read would never end
+    if (budget < token.size()) return std::nullopt;
+    budget -= token.size();
     const console::ConversionResult r = console::convertToken(token);
     if (r.outcome == console::ConversionOutcome::InvalidCharacter) {
       check(r.badOffset < token.size() && token[r.badOffset] != '0');
@@ -342,7 +369,8 @@ void checkExpectation(const Outcome& o, const Expectation& e) {
   check(o.runEnded == e.runEnded);
   check(o.bits == e.bits);
   if (e.checkFollowing) check(o.following == e.following);
-  if (e.badOffset) check(o.requests.front().offset == e.badOffset);
+  if (e.badPosition) check(o.requests.front().position == e.badPosition);
+  if (e.badPiece) check(o.requests.front().piece == e.badPiece);
   if (e.outOfRangeText) check(o.requests.front().text == e.outOfRangeText);
 }
 

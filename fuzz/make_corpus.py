@@ -32,7 +32,12 @@ LONG_LINES = [
     b" " * 4094 + b"45\n",           # the value crosses the reader's 4095-byte pieces
     b"1" * 300 + b"\n",              # a token of more than 255 characters
     b"," + b"x" * 5000 + b"\n45\n",  # the discarded rest of a long line
+    b" " * 8188 + b"12345x\n",       # a bad character in the third piece, its token in two
+    b" " * 4093 + b"2*(\n",          # a repeat count across a boundary, then a complex constant
 ]
+# Long lines ended by a read error (mode 2) and let pass (mode 1).
+LONG_FAILING_LINES = [b" " * 5000 + b"45", b"45 " + b"z" * 5000]
+LONG_IGNORED_LINES = [b"x" * 9000 + b"\n", b" " * 4090 + b"9x9e99 \n"]
 
 # The text up to a NUL is RUNOPTS, the rest the command line as the program
 # builds it: a blank in front of each argument.
@@ -100,6 +105,8 @@ def main():
     reader += [b"\x0d" + line for line in LATITUDE_LINES[1::7]]
     reader += [b"\x02" + line for line in (b"45", b"\n", b"45\n")]
     reader += [b"\x00" + line for line in LONG_LINES]
+    reader += [b"\x02" + line for line in LONG_FAILING_LINES]
+    reader += [b"\x01" + line for line in LONG_IGNORED_LINES]
     write_all(reset("fuzz_latitude_reader"), reader)
 
     write_all(reset("fuzz_options"), OPTION_TEXTS)

@@ -27,9 +27,10 @@ cmake --build "$build" -j"$(nproc)" --target "${targets[@]}" >/dev/null
 work="$(mktemp -d "${TMPDIR:-/tmp}/vexlo-fuzz.XXXXXX")"
 echo "work directory: $work"
 
-# The reader is given lines longer than its 4095-character pieces.
+# The reader is given lines of up to 1 MiB, far longer than its
+# 4095-character pieces.
 declare -A extra=(
-  [fuzz_latitude_reader]="-max_len=12000 -dict=$repo/fuzz/latitude.dict"
+  [fuzz_latitude_reader]="-max_len=1048576 -dict=$repo/fuzz/latitude.dict"
   [fuzz_options]="-max_len=256 -dict=$repo/fuzz/options.dict"
   [fuzz_fixed_point]="-max_len=6"
   [fuzz_table_options]="-max_len=512 -dict=$repo/fuzz/table_options.dict"

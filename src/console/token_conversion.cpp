@@ -48,99 +48,126 @@ bool equalsIgnoringCase(std::string_view text, std::string_view upperCase) {
   return true;
 }
 
-// Walks the token once, left to right, in the order the grammar allows:
-// leading run, integer part, fraction part, exponent part.
+// Walks the token once, left to right, through the parts the grammar
+// allows in order: leading run, integer part, fraction part, exponent part.
+// The state at a character depends only on the characters before it, so a
+// character that is mended into a "0" is read on from where it stands, and
+// the outcome is that of reading the mended token from its start.
 class Scanner {
  public:
-  explicit Scanner(std::string_view text) : text_(text) {}
+  Scanner(std::string_view text, const InvalidCharacterHandler* mend) : text_(text), mend_(mend) {}
 
   TokenScan scan() {
-    skipLeadingRun();
-    if (atEnd()) return finish();
-    const char c = text_[pos_];
-    if (upper(c) == 'I') return special(ParsedToken::Kind::Infinity, "NF");
-    if (upper(c) == 'N') return special(ParsedToken::Kind::NaN, "AN");
-    if (isDigit(c)) return integerPart();
-    if (c == '.') return fractionPart();
-    if (isExponentLetter(c)) return exponentAfterLetter();
-    return invalidHere();
-  }
-
- private:
-  bool atEnd() const { return pos_ == text_.size(); }
-
-  void skipLeadingRun() {
-    while (!atEnd() && (isSign(text_[pos_]) || text_[pos_] == '0')) {
-      if (text_[pos_] == '-') result_.token.negative = true;
-      ++pos_;
-    }
-  }
-
-  TokenScan special(ParsedToken::Kind kind, std::string_view rest) {
-    if (!equalsIgnoringCase(text_.substr(pos_ + 1), rest)) return invalidHere();
-    result_.token.kind = kind;
-    return result_;
-  }
-
-  TokenScan integerPart() {
-    while (!atEnd() && isDigit(text_[pos_])) {
-      addSignificantDigit(text_[pos_]);
-      ++integerDigits_;
-      ++pos_;
-    }
-    if (atEnd()) return finish();
-    if (text_[pos_] == '.') return fractionPart();
-    return exponentOrInvalid();
-  }
-
-  TokenScan fractionPart() {
-    ++pos_;  // the point
-    while (!atEnd() && isDigit(text_[pos_])) {
-      if (significantDigits_ == 0 && text_[pos_] == '0') {
-        ++fractionLeadingZeros_;
-      } else {
-        addSignificantDigit(text_[pos_]);
+    while (pos_ < text_.size()) {
+      const char c = pos_ == mendedAt_ ? '0' : text_[pos_];
+      if (!step(c)) {
+        if (special_) return result_;
+        if (mend_ == nullptr) return invalidHere();
+        (*mend_)(pos_);
+        mendedAt_ = pos_;
       }
-      ++pos_;
     }
-    if (atEnd()) return finish();
-    return exponentOrInvalid();
-  }
-
-  TokenScan exponentOrInvalid() {
-    const char c = text_[pos_];
-    if (isExponentLetter(c)) return exponentAfterLetter();
-    if (isSign(c)) return exponentAfterSign();
-    return invalidHere();
-  }
-
-  TokenScan exponentAfterLetter() {
-    ++pos_;
-    skipZeros();
-    if (!atEnd() && isSign(text_[pos_])) return exponentAfterSign();
-    return exponentDigits();
-  }
-
-  TokenScan exponentAfterSign() {
-    if (text_[pos_] == '-') result_.token.exponentNegative = true;
-    ++pos_;
-    skipZeros();
-    return exponentDigits();
-  }
-
-  TokenScan exponentDigits() {
-    while (!atEnd() && isDigit(text_[pos_])) {
-      // Stops growing once past the limit, so any length of digits is safe.
-      if (exponent_ <= kLargestExponentDigits) exponent_ = exponent_ * 10 + (text_[pos_] - '0');
-      ++pos_;
-    }
-    if (!atEnd()) return invalidHere();
-    result_.token.exponentTooLarge = exponent_ > kLargestExponentDigits;
     return finish();
   }
 
-  void skipZeros() {
-    while (!atEnd() && text_[pos_] == '0') ++pos_;
+ private:
+  enum class Part {
+    Leading,
+    Integer,
+    Fraction,
+    ExponentLeading,
+    ExponentAfterSign,
+    ExponentDigits
+  };
+
+  // Takes c at pos_ and moves on; false, without moving, when c may not
+  // stand here (or when the token turned out to be a special value).
+  bool step(char c) {
+    switch (part_) {
+      case Part::Leading:
+        if (isSign(c) || c == '0') {
+          if (c == '-') result_.token.negative = true;
+          return advance();
+        }
+        if (upper(c) == 'I') return special(ParsedToken::Kind::Infinity, "NF");
+        if (upper(c) == 'N') return special(ParsedToken::Kind::NaN, "AN");
+        if (isDigit(c)) return integerDigit(c);
+        if (c == '.') return enter(Part::Fraction);
+        if (isExponentLetter(c)) return enter(Part::ExponentLeading);
+        return false;
+      case Part::Integer:
+        if (isDigit(c)) return integerDigit(c);
+        if (c == '.') return enter(Part::Fraction);
+        return exponentStart(c);
+      case Part::Fraction:
+        if (isDigit(c)) return fractionDigit(c);
+        return exponentStart(c);
+      case Part::ExponentLeading:
+        if (c == '0') return advance();
+        if (isSign(c)) return exponentSign(c);
+        return exponentDigit(c);
+      case Part::ExponentAfterSign:
+        if (c == '0') return advance();
+        return exponentDigit(c);
+      case Part::ExponentDigits:
+        return exponentDigit(c);
+    }
+    return false;
+  }
+
+  bool advance() {
+    ++pos_;
+    return true;
+  }
+
+  bool enter(Part part) {
+    part_ = part;
+    return advance();
+  }
+
+  // The whole token is the special value, or its first letter is invalid.
+  bool special(ParsedToken::Kind kind, std::string_view rest) {
+    if (!equalsIgnoringCase(text_.substr(pos_ + 1), rest)) return false;
+    result_.token.kind = kind;
+    special_ = true;
+    return false;
+  }
+
+  bool integerDigit(char c) {
+    part_ = Part::Integer;
+    addSignificantDigit(c);
+    ++integerDigits_;
+    return advance();
+  }
+
+  bool fractionDigit(char c) {
+    if (significantDigits_ == 0 && c == '0') {
+      ++fractionLeadingZeros_;
+    } else {
+      addSignificantDigit(c);
+    }
+    return advance();
+  }
+
+  // After the integer or fraction digits: an exponent letter, or a sign
+  // that stands for one.
+  bool exponentStart(char c) {
+    if (isExponentLetter(c)) return enter(Part::ExponentLeading);
+    if (isSign(c)) return exponentSign(c);
+    return false;
+  }
+
+  bool exponentSign(char c) {
+    if (c == '-') result_.token.exponentNegative = true;
+    return enter(Part::ExponentAfterSign);
+  }
+
+  bool exponentDigit(char c) {
+    if (!isDigit(c)) return false;
+    part_ = Part::ExponentDigits;
+    // Stops growing once past the limit, so any length of digits is safe.
+    if (exponent_ <= kLargestExponentDigits) exponent_ = exponent_ * 10 + (c - '0');
+    return advance();
   }
 
   void addSignificantDigit(char c) {
@@ -153,6 +180,7 @@ class Scanner {
 
   TokenScan finish() {
     ParsedToken& token = result_.token;
+    token.exponentTooLarge = exponent_ > kLargestExponentDigits;
     while (token.digitCount > 0 && token.digits % 10 == 0) {
       token.digits /= 10;
       --token.digitCount;
@@ -170,7 +198,11 @@ class Scanner {
   }
 
   std::string_view text_;
+  const InvalidCharacterHandler* mend_;
   std::size_t pos_ = 0;
+  std::size_t mendedAt_ = std::string_view::npos;  // read as a "0"
+  Part part_ = Part::Leading;
+  bool special_ = false;
   TokenScan result_;
   std::int64_t integerDigits_ = 0;
   std::int64_t fractionLeadingZeros_ = 0;
@@ -197,7 +229,7 @@ ConversionResult converted(std::uint32_t bits) {
 
 }  // namespace
 
-TokenScan scanToken(std::string_view token) { return Scanner(token).scan(); }
+TokenScan scanToken(std::string_view token) { return Scanner(token, nullptr).scan(); }
 
 ConversionResult toBinary32(const ParsedToken& token) {
   switch (token.kind) {
@@ -231,6 +263,14 @@ ConversionResult convertToken(std::string_view token) {
     return result;
   }
   return toBinary32(scan.token);
+}
+
+}  // namespace vexlo::console
+
+namespace vexlo::console {
+
+ConversionResult convertMending(std::string_view token, const InvalidCharacterHandler& mend) {
+  return toBinary32(Scanner(token, &mend).scan().token);
 }
 
 }  // namespace vexlo::console

@@ -17,6 +17,7 @@
 //     bit set for a negative value.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 namespace vexlo::console {
@@ -61,5 +62,15 @@ ConversionResult toBinary32(const ParsedToken& token);
 
 // Both steps in one.
 ConversionResult convertToken(std::string_view token);
+
+// Told the offset in the token of each invalid character, in order.
+using InvalidCharacterHandler = std::function<void(std::size_t offset)>;
+
+// Both steps, letting invalid characters pass: each is handed to `mend` and
+// then read as a "0", and the scan goes on from it. The outcome is that of
+// mending the token and converting it again after each invalid character,
+// found in one pass ("45x" gives 450.0 after one call, "abc" 0.0 after
+// three). Never InvalidCharacter.
+ConversionResult convertMending(std::string_view token, const InvalidCharacterHandler& mend);
 
 }  // namespace vexlo::console

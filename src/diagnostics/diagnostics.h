@@ -14,6 +14,8 @@
 // operation's corrective behaviour. Unwinding, rather than exiting where the
 // failure is found, lets every end of the run close the report file and
 // write the completion notice through the same end sequence.
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,17 +43,35 @@ struct Parameter {
   float real = 0.0f;
   int unit = 0;
   std::string text;
+  // Unit: the name of the file the unit is connected to, empty for none. It
+  // goes with the connection the failing statement works on, not with the
+  // number: standard input known by the report's number is no such file.
+  std::string fileName = {};
 
   static Parameter ofReal(float value) { return {Kind::Real, value, 0, {}}; }
   static Parameter ofUnit(int unit) { return {Kind::Unit, 0.0f, unit, {}}; }
+  static Parameter ofUnitConnectedTo(int unit, std::string fileName) {
+    return {Kind::Unit, 0.0f, unit, {}, std::move(fileName)};
+  }
   static Parameter ofText(std::string text) { return {Kind::Text, 0.0f, 0, std::move(text)}; }
 };
 
-// The input record an input-conversion diagnostic concerns; offset is the
-// 0-based position of the offending character when it is known.
+// The offending character of an input record: `offset` counts the
+// characters in front of it in the record shown (the marker stands under
+// it), `position` those in front of it in the whole input line. They differ
+// when a long line is shown by the piece that holds the character.
+struct OffendingCharacter {
+  std::size_t offset = 0;
+  std::uint64_t position = 0;
+};
+
+// The input record an input-conversion diagnostic concerns. Its characters
+// stay the caller's: they are used while the request is handled, never
+// copied, so a request for each of a line's bad characters costs no copy of
+// the line. An observer that keeps a request must copy them.
 struct InputRecord {
-  std::string chars;
-  std::optional<int> offset;
+  std::string_view chars;
+  std::optional<OffendingCharacter> offending;
 };
 
 struct Request {
@@ -98,9 +118,6 @@ bool ignoreMode();
 // The descriptors the fault guard writes its lines to (-1: no copy file).
 int diagnosticDescriptor();
 int copyFileDescriptor();
-
-// Names the file a unit is connected to, for the file-name setting.
-void setUnitFileName(int unit, std::string name);
 
 int exitStatus();
 void setExitStatus(int status);

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <map>
 #include <optional>
 
 #include "diagnostics/catalogue.h"
@@ -34,7 +33,6 @@ struct State {
   bool ending = false;
   bool noticeInProgress = false;
   int copyFd = -1;
-  std::map<int, std::string> unitFileNames;
   RequestObserver observer = nullptr;
   std::string outOfMemoryLine = outOfMemoryBytes();
 };
@@ -67,12 +65,11 @@ bool emitLine(std::string line) {
   return written && !stream.isMissing();
 }
 
-UnitName unitName(int unit) {
-  const State& s = state();
-  if (!s.settings.fileNameSetting) return std::nullopt;
-  auto it = s.unitFileNames.find(unit);
-  if (it == s.unitFileNames.end()) return std::nullopt;
-  return std::string_view(it->second);
+// The file a unit parameter's connection names, shown with the file-name
+// setting only.
+UnitName unitName(const Parameter& unit) {
+  if (!state().settings.fileNameSetting || unit.fileName.empty()) return std::nullopt;
+  return std::string_view(unit.fileName);
 }
 
 std::string composeCatalogued(const CatalogueEntry& entry, const Request& request) {
@@ -80,7 +77,7 @@ std::string composeCatalogued(const CatalogueEntry& entry, const Request& reques
   printed.reserve(request.parameters.size());
   for (const Parameter& p : request.parameters)
     printed.push_back(
-        printedParameter(p, p.kind == Parameter::Kind::Unit ? unitName(p.unit) : std::nullopt));
+        printedParameter(p, p.kind == Parameter::Kind::Unit ? unitName(p) : std::nullopt));
   return messageLine(entry.pieces, printed);
 }
 
@@ -90,9 +87,9 @@ void printMessage(const CatalogueEntry& entry, const Request& request) {
   if (!emitLine(composeCatalogued(entry, request))) return;
   if ((entry.flags & kShowsRecord) && request.record) {
     const InputRecord& record = *request.record;
-    if (record.offset) emitLine(positionLine(*record.offset));
-    emitLine(record.chars);
-    if (record.offset) emitLine(markerLine(*record.offset));
+    if (record.offending) emitLine(positionLine(record.offending->position));
+    emitLine(std::string(record.chars));
+    if (record.offending) emitLine(markerLine(record.offending->offset));
   }
   if ((entry.flags & kTraceback) && !state().ending) emitLine(tracebackLine(kMainRoutine));
 }
@@ -164,8 +161,6 @@ void configure(const Settings& settings) {
 
 int copyFileDescriptor() { return state().copyFd; }
 int diagnosticDescriptor() { return diagnosticStream().fd(); }
-
-void setUnitFileName(int unit, std::string name) { state().unitFileNames[unit] = std::move(name); }
 
 bool ignoreMode() { return state().settings.ignoreMode; }
 

@@ -101,15 +101,15 @@ std::string tracebackLine(std::string_view routine) {
   return line;
 }
 
-std::string positionLine(int position) {
+std::string positionLine(std::uint64_t position) {
   std::string text = "(THE RELATIVE POSITION CAUSING AN ERROR IN A RECORD = ";
   text += std::to_string(position);
   text += " )";
   return foldCase(text);
 }
 
-std::string markerLine(int offset) {
-  std::string text(static_cast<std::size_t>(offset), ' ');
+std::string markerLine(std::size_t offset) {
+  std::string text(offset, ' ');
   text += '?';
   return text;
 }

@@ -3,6 +3,8 @@
 // folded to lower case outside the protected spans, then capitalised. Every
 // line the program writes about a failure is composed here from a template
 // of the catalogue.
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -50,9 +52,9 @@ std::string standardStyleLine(Diagnostic number, Severity severity,
 std::string tracebackLine(std::string_view routine);
 
 // The three record display lines (the position line and the marker line
-// only when the offset is known).
-std::string positionLine(int position);
-std::string markerLine(int offset);
+// only when the offending character is known).
+std::string positionLine(std::uint64_t position);
+std::string markerLine(std::size_t offset);
 
 // The diagnostics summary: title, heading, one line per counted entry in
 // the order given, the total.

@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 namespace vexlo::platform {
 namespace {
@@ -140,6 +142,7 @@ bool TextInput::fill() {
   }
   begin_ = 0;
   end_ = static_cast<std::size_t>(got);
+  searched_ = false;
   return true;
 }
 
@@ -148,35 +151,56 @@ int TextInput::peek() {
   return static_cast<unsigned char>(buffer_[begin_]);
 }
 
-int TextInput::next() {
-  int c = peek();
-  if (c >= 0) ++begin_;
-  return c;
+namespace {
+
+// The offset of `c` in buffer[from, end), or end.
+std::size_t find(const char* buffer, std::size_t from, std::size_t end, char c) {
+  const void* at = std::memchr(buffer + from, c, end - from);
+  return at ? static_cast<std::size_t>(static_cast<const char*>(at) - buffer) : end;
 }
 
-TextInput::Piece TextInput::readPiece(std::size_t maxChars) {
-  Piece piece;
+}  // namespace
+
+std::size_t TextInput::plainRun(std::size_t limit) {
+  if (!searched_ || nextLineFeed_ < begin_) nextLineFeed_ = find(buffer_, begin_, end_, '\n');
+  if (!searched_ || nextReturn_ < begin_) nextReturn_ = find(buffer_, begin_, end_, '\r');
+  searched_ = true;
+  return std::min({limit, nextLineFeed_ - begin_, nextReturn_ - begin_});
+}
+
+void TextInput::readPiece(std::size_t maxChars, Piece& piece) {
+  piece.text.clear();
+  piece.endsLine = false;
+  piece.error = 0;
   while (piece.text.size() < maxChars) {
-    int c = next();
+    const int c = peek();
     if (c == -2) {
       if (!piece.text.empty()) break;
       piece.status = Status::Error;
       piece.error = error_;
-      return piece;
+      return;
     }
     if (c == -1) break;
-    if (c == '\r' && peek() == '\n') continue;  // CR LF is one line end
+    const std::size_t run = plainRun(maxChars - piece.text.size());
+    if (run > 0) {
+      piece.text.append(buffer_ + begin_, run);
+      begin_ += run;
+      continue;
+    }
+    ++begin_;
     if (c == '\n') {
       piece.endsLine = true;
       break;
     }
-    piece.text += static_cast<char>(c);
+    if (peek() == '\n') continue;  // CR LF is one line end
+    piece.text += '\r';
   }
-  if (piece.text.empty() && !piece.endsLine) {
-    piece.status = Status::EndOfInput;
-    return piece;
-  }
-  piece.status = Status::Piece;
+  piece.status = piece.text.empty() && !piece.endsLine ? Status::EndOfInput : Status::Piece;
+}
+
+TextInput::Piece TextInput::readPiece(std::size_t maxChars) {
+  Piece piece;
+  readPiece(maxChars, piece);
   return piece;
 }
 

@@ -89,7 +89,8 @@ inline constexpr std::size_t kLinePieceChars = 4095;
 
 // Reads text in pieces the way fgets does: up to maxChars characters, or
 // up to and including the line end. A CR directly followed by LF arrives as
-// a single LF; a lone CR is an ordinary character.
+// a single LF; a lone CR is an ordinary character. The cost is a copy of
+// each byte, whatever the line's length.
 class TextInput {
  public:
   enum class Status { Piece, EndOfInput, Error };
@@ -102,14 +103,21 @@ class TextInput {
 
   explicit TextInput(ByteSource& source) : source_(source) {}
   Piece readPiece(std::size_t maxChars);
+  // The same into `piece`, whose text keeps its capacity from piece to piece.
+  void readPiece(std::size_t maxChars, Piece& piece);
 
  private:
-  int next();  // next byte, -1 at end, -2 on error
-  int peek();
+  int peek();  // next byte without taking it, -1 at end, -2 on error
   bool fill();
+  // The buffered bytes from begin_ up to the first CR or LF, at most `limit`.
+  std::size_t plainRun(std::size_t limit);
   ByteSource& source_;
   char buffer_[4096];
   std::size_t begin_ = 0, end_ = 0;
+  // Where the next LF and CR of the buffer stand (end_ when there is none),
+  // so that each byte is searched once, however the calls divide the buffer.
+  std::size_t nextLineFeed_ = 0, nextReturn_ = 0;
+  bool searched_ = false;  // the two are known for this buffer
   bool atEnd_ = false;
   int error_ = 0;
 };

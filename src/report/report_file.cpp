@@ -38,7 +38,7 @@ ReportFile::ReportFile(ReportFailureHandler onFailure, bool lineFeedOnly, std::s
 }
 
 void ReportFile::endRunOn(ReportFailure::Kind kind, platform::FileFailure call) {
-  onFailure_(ReportFailure{kind, call, statement_});
+  onFailure_(ReportFailure{kind, call, statement_, connected_});
 }
 
 // A descriptor that could only be opened for reading refuses every write
@@ -60,6 +60,7 @@ void ReportFile::connect(int statement) {
   state_ = State::Connected;
   foundDirectory_ = found.status.isDirectory;
   ownerMayWrite_ = found.status.ownerMayWrite;
+  connected_ = true;
 }
 
 bool ReportFile::openForWriting() {

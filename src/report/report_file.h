@@ -30,6 +30,7 @@ struct ReportFailure {
   Kind kind = Kind::Call;
   platform::FileFailure call;
   int statement = 0;
+  bool connected = false;  // the unit was connected to the file when it failed
 };
 
 // Told of each failure; the run may end there (by throwing, which unwinds
@@ -114,6 +115,7 @@ class ReportFile final : public RecordSink {
   std::size_t terminatorLength_;
   std::size_t bufferSize_;
   State state_ = State::NotConnected;
+  bool connected_ = false;
   bool foundDirectory_ = false;
   bool ownerMayWrite_ = true;
   bool writeFailed_ = false;

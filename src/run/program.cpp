@@ -105,7 +105,6 @@ void runProper(Run& run) {
                      report::bufferSizeFromSetting(std::getenv("fu15bf")));
   report::ReportFile& file = *run.report;
   file.connect(numberOf(Statement::kConnect));
-  diagnostics::setUnitFileName(report::kReportUnit, report::kReportFileName);
   run.year.N = kDaysInYear;
 
   console::writeLatitudePrompt();  // the prompt's statement raises nothing

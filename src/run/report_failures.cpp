@@ -24,7 +24,9 @@ void endRunOnReportFailure(const report::ReportFailure& failure) {
       request.parameters.push_back(Parameter::ofText(diagnostics::failedCallCause(failure.call)));
       break;
   }
-  request.parameters.push_back(Parameter::ofUnit(report::kReportUnit));
+  request.parameters.push_back(
+      failure.connected ? Parameter::ofUnitConnectedTo(report::kReportUnit, report::kReportFileName)
+                        : Parameter::ofUnit(report::kReportUnit));
   diagnostics::endRunOn(request);
 }
 

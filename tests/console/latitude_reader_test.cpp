@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -74,8 +75,12 @@ std::string describe(const diag::Request& request) {
   }
   text += ")";
   if (request.record) {
-    text += " record \"" + visible(request.record->chars) + "\"";
-    if (request.record->offset) text += " at " + std::to_string(*request.record->offset);
+    text += " record \"" + visible(std::string(request.record->chars)) + "\"";
+    if (const auto& offending = request.record->offending) {
+      text += " at " + std::to_string(offending->offset);
+      if (offending->position != offending->offset)
+        text += " (line position " + std::to_string(offending->position) + ")";
+    }
   }
   if (request.statement != diag::Statement::kRead)
     text += " statement " + std::to_string(diag::numberOf(request.statement));
@@ -92,7 +97,8 @@ struct ReadResult {
   std::uint32_t bits = 0;
   bool runEnded = false;
   std::vector<diag::Request> requests;
-  std::string following;  // the input's next line after the read
+  std::deque<std::string> recordChars;  // what the requests' records show
+  std::string following;                // the input's next line after the read
 };
 
 ReadResult readFrom(platform::ByteSource& source, bool ignoreMode = false, int unit = 5) {
@@ -107,6 +113,9 @@ ReadResult readFrom(platform::ByteSource& source, bool ignoreMode = false, int u
   }
   result.bits = std::bit_cast<std::uint32_t>(latitude);
   result.requests = testing_support::observed();
+  for (diag::Request& request : result.requests)
+    if (request.record)
+      request.record->chars = result.recordChars.emplace_back(request.record->chars);
   const platform::TextInput::Piece next = input.readPiece(platform::kLinePieceChars);
   result.following = next.status == platform::TextInput::Status::Piece ? next.text : kEnd;
   diag::resetForTesting();
@@ -297,6 +306,22 @@ TEST(LatitudeReader, AFailedReadIsDiagnostic22) {
   ASSERT_EQ(later.requests.size(), 1u);
   EXPECT_EQ(describe(later.requests[0]), failed);
 
+  // A read that fails loses the piece it was reading, as fgets does: a
+  // line cut short by the failure is never scanned, and a value already
+  // found in it is not stored.
+  for (const std::string& text : {std::string("45x 7"), std::string("45 "),
+                                  "45 " + std::string(5000, 'z'), std::string(4095, ' ')}) {
+    FailingAfterSource cutShort(text);
+    const ReadResult result = readFrom(cutShort);
+    EXPECT_TRUE(result.runEnded) << text.substr(0, 10);
+    ASSERT_EQ(result.requests.size(), 1u) << text.substr(0, 10);
+    EXPECT_EQ(describe(result.requests[0]), failed) << text.substr(0, 10);
+    EXPECT_EQ(result.bits, 0u) << text.substr(0, 10);
+  }
+  // The pieces that came whole before it are read as usual.
+  FailingAfterSource afterAWholePiece("x" + std::string(5000, ' '));
+  EXPECT_EQ(numbers(readFrom(afterAWholePiece).requests), std::vector<int>{173});
+
   // Stop count 1: the ignore mode does not let it pass either.
   FailingSource failingAgain;
   const ReadResult ignored = readFrom(failingAgain, true);
@@ -304,15 +329,112 @@ TEST(LatitudeReader, AFailedReadIsDiagnostic22) {
   EXPECT_EQ(numbers(ignored.requests), std::vector<int>{22});
 }
 
-TEST(LatitudeReader, InvalidCharacterInALongLineIsShownInTheWholeLine) {
-  const std::string line = std::string(5000, ' ') + "4x";
-  const ReadResult result = readFrom(line + "\nnext\n");
+// Lines longer than a piece: the record shown is the piece of 4095
+// characters that holds the character concerned; the position counts from
+// the start of the line.
+TEST(LatitudeReader, ALongLineIsShownByThePieceConcerned) {
+  const std::string blanks5000(5000, ' ');
+  const std::string blanks905(905, ' ');
+  const std::vector<DiagnosticCase> cases = {
+      {blanks5000 + "4x\nnext\n",
+       "173 (~x~, unit 5) record \"" + blanks905 + "4x\" at 906 (line position 5001)"},
+      // A token across the boundary: its character in the first piece, or
+      // in the second.
+      {std::string(4093, ' ') + "x1234\n",
+       "173 (~x~, unit 5) record \"" + std::string(4093, ' ') + "x1\" at 4093"},
+      {std::string(4090, ' ') + "1234567x\n",
+       "173 (~x~, unit 5) record \"67x\" at 2 (line position 4097)"},
+      // A token of many pieces.
+      {std::string(9000, '1') + "x\n",
+       "173 (~x~, unit 5) record \"" + std::string(810, '1') + "x\" at 810 (line position 9000)"},
+      {blanks5000 + "(45,0)\n", "184 (unit 5) record \"" + blanks905 + "(45,0)\""},
+      {blanks5000 + "*45\n", "185 (unit 5) record \"" + blanks905 + "*45\""},
+      // The count's asterisk decides the piece.
+      {std::string(4093, ' ') + "-2*45\n", "185 (unit 5) record \"*45\""},
+  };
+  for (const DiagnosticCase& c : cases) {
+    const std::string label =
+        visible(c.input.substr(0, 20)) + "... (" + std::to_string(c.input.size()) + " bytes)";
+    const ReadResult result = readFrom(c.input);
+    EXPECT_TRUE(result.runEnded) << label;
+    ASSERT_EQ(result.requests.size(), 1u) << label;
+    EXPECT_EQ(describe(result.requests[0]), c.request) << label;
+  }
+}
+
+// Hands over `prefix`, then `count` copies of `fill`, then `suffix`, without
+// holding them: input far larger than anything the reader may keep.
+class GeneratedSource final : public platform::ByteSource {
+ public:
+  GeneratedSource(std::string prefix, char fill, std::uint64_t count, std::string suffix)
+      : prefix_(std::move(prefix)), fill_(fill), count_(count), suffix_(std::move(suffix)) {}
+
+  long read(char* buffer, std::size_t size) override {
+    std::size_t given = 0;
+    while (given < size && position_ < total()) {
+      const std::uint64_t fillEnd = prefix_.size() + count_;
+      std::size_t n;
+      if (position_ < prefix_.size()) {
+        n = std::min<std::size_t>(size - given, prefix_.size() - position_);
+        std::memcpy(buffer + given, prefix_.data() + position_, n);
+      } else if (position_ < fillEnd) {
+        n = static_cast<std::size_t>(std::min<std::uint64_t>(size - given, fillEnd - position_));
+        std::memset(buffer + given, fill_, n);
+      } else {
+        const std::size_t at = static_cast<std::size_t>(position_ - fillEnd);
+        n = std::min<std::size_t>(size - given, suffix_.size() - at);
+        std::memcpy(buffer + given, suffix_.data() + at, n);
+      }
+      given += n;
+      position_ += n;
+    }
+    return static_cast<long>(given);
+  }
+
+ private:
+  std::uint64_t total() const { return prefix_.size() + count_ + suffix_.size(); }
+  std::string prefix_;
+  char fill_;
+  std::uint64_t count_;
+  std::string suffix_;
+  std::uint64_t position_ = 0;
+};
+
+TEST(LatitudeReader, PositionsInAVeryLongLineCountFromItsStart) {
+  constexpr std::uint64_t kBlanks = std::uint64_t{3} << 20;
+  GeneratedSource source("", ' ', kBlanks, "x\nnext\n");
+  const ReadResult result = readFrom(source);
   ASSERT_EQ(result.requests.size(), 1u);
-  const diag::Request& request = result.requests[0];
-  ASSERT_TRUE(request.record.has_value());
-  EXPECT_EQ(request.record->chars, line);
-  EXPECT_EQ(request.record->offset, 5001);
-  EXPECT_EQ(visible(request.parameters.at(0).text), "~x~");
+  const std::uint64_t pieceStart = kBlanks - kBlanks % 4095;
+  const std::size_t offset = static_cast<std::size_t>(kBlanks - pieceStart);
+  EXPECT_EQ(describe(result.requests[0]), "173 (~x~, unit 5) record \"" + std::string(offset, ' ') +
+                                              "x\" at " + std::to_string(offset) +
+                                              " (line position " + std::to_string(kBlanks) + ")");
+}
+
+TEST(LatitudeReader, TheRestOfAVeryLongLineIsDiscarded) {
+  GeneratedSource source("45 ", 'z', std::uint64_t{5} << 20, "\nnext\n");
+  const ReadResult result = readFrom(source);
+  EXPECT_TRUE(result.requests.empty());
+  EXPECT_EQ(hex(result.bits), hex(kFortyFive));
+  EXPECT_EQ(result.following, "next");
+}
+
+// Let pass, every character of a long bad token is mended in one pass; each
+// request shows the piece with the characters before it already mended.
+TEST(LatitudeReader, EveryInvalidCharacterOfALongTokenIsMended) {
+  const std::size_t length = 9000;
+  const ReadResult result = readFrom(std::string(length, 'x') + "\nnext\n", true);
+  EXPECT_EQ(hex(result.bits), hex(0));
+  EXPECT_EQ(result.following, "next");
+  ASSERT_EQ(result.requests.size(), length);
+  const diag::Request& last = result.requests.back();
+  EXPECT_EQ(last.number, diag::Diagnostic::kInvalidCharacter);
+  ASSERT_TRUE(last.record && last.record->offending);
+  const std::size_t offset = (length - 1) % 4095;
+  EXPECT_EQ(last.record->offending->position, length - 1);
+  EXPECT_EQ(last.record->offending->offset, offset);
+  EXPECT_EQ(last.record->chars, std::string(offset, '0') + "x");
 }
 
 TEST(LatitudeReader, LongTokensAreConvertedWhole) {

@@ -42,7 +42,7 @@ Request requestFor(int number) {
     case 173:
       return {diagnostic,
               {Parameter::ofText("\xFFx\xFF"), Parameter::ofUnit(5)},
-              InputRecord{"45x", 2},
+              InputRecord{"45x", OffendingCharacter{2, 2}},
               Statement::kRead};
     case 19:
       return {diagnostic, {}, {}, Statement::kNone};

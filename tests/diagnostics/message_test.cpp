@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <ostream>
@@ -133,30 +134,35 @@ TEST_F(MessageTest, StartupWarningCarriesTheIdentifier) {
 
 struct FileNameCase {
   bool setting;
-  int unit;
+  Parameter unit;
   std::string expected;
 };
 
 std::ostream& operator<<(std::ostream& out, const FileNameCase& c) {
-  return out << "setting " << c.setting << " unit " << c.unit;
+  return out << "setting " << c.setting << " unit " << c.unit.unit << " file \"" << c.unit.fileName
+             << "\"";
 }
 
 class FileNameSetting : public MessageTest, public testing::WithParamInterface<FileNameCase> {};
 
-TEST_P(FileNameSetting, NamesTheFileAfterTheUnit) {
+// The name goes with the unit's connection: the same number without one
+// (standard input known as unit 15) is shown without a name.
+TEST_P(FileNameSetting, NamesTheFileTheUnitIsConnectedTo) {
   const FileNameCase& c = GetParam();
   Settings settings;
   settings.fileNameSetting = c.setting;
   configure(settings);
-  setUnitFileName(15, "VEXLO.OUT");
-  EXPECT_EQ(printedMessage(request(22, {text("PERMISSION DENIED ("), unit(c.unit)})), c.expected);
+  EXPECT_EQ(printedMessage(request(22, {text("PERMISSION DENIED ("), c.unit})), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Units, FileNameSetting,
-    testing::Values(FileNameCase{true, 15, "Permission denied (unit=15,file=vexlo.out)."},
-                    FileNameCase{false, 15, "Permission denied (unit=15)."},
-                    FileNameCase{true, 5, "Permission denied (unit= 5)."}));
+    testing::Values(FileNameCase{true, Parameter::ofUnitConnectedTo(15, "VEXLO.OUT"),
+                                 "Permission denied (unit=15,file=vexlo.out)."},
+                    FileNameCase{false, Parameter::ofUnitConnectedTo(15, "VEXLO.OUT"),
+                                 "Permission denied (unit=15)."},
+                    FileNameCase{true, Parameter::ofUnit(15), "Permission denied (unit=15)."},
+                    FileNameCase{true, Parameter::ofUnit(5), "Permission denied (unit= 5)."}));
 
 // --- Folding and capitalising. ---
 
@@ -320,6 +326,12 @@ TEST(RecordDisplay, PositionAndMarkerLines) {
   EXPECT_EQ(positionLine(2), "(the relative position causing an error in a record = 2 )");
   EXPECT_EQ(positionLine(0), "(the relative position causing an error in a record = 0 )");
   EXPECT_EQ(positionLine(123), "(the relative position causing an error in a record = 123 )");
+  // Positions in a line of any length: nothing wraps at 32 bits.
+  EXPECT_EQ(positionLine(2147483664),
+            "(the relative position causing an error in a record = "
+            "2147483664 )");
+  EXPECT_EQ(positionLine(std::numeric_limits<std::uint64_t>::max()),
+            "(the relative position causing an error in a record = 18446744073709551615 )");
   EXPECT_EQ(markerLine(2), "  ?");
   EXPECT_EQ(markerLine(0), "?");
 }
@@ -329,7 +341,7 @@ TEST_F(MessageTest, InvalidCharacterShowsTheRecordWithItsMarker) {
   CapturedError captured;
   EXPECT_THROW(endRunOn({Diagnostic{173},
                          {text(protect("x")), unit(5)},
-                         InputRecord{"45x", 2},
+                         InputRecord{"45x", OffendingCharacter{2, 2}},
                          Statement::kRead}),
                RunEnd);
   EXPECT_EQ(captured.text(),
@@ -337,6 +349,23 @@ TEST_F(MessageTest, InvalidCharacterShowsTheRecordWithItsMarker) {
             "(the relative position causing an error in a record = 2 )\r\n"
             "45x\r\n"
             "  ?\r\n"
+            " Error occurs at _MAIN__   \r\n");
+}
+
+// A long line is shown by the piece that holds the character: the marker
+// stands under it in the piece, the position counts from the line's start.
+TEST_F(MessageTest, PieceOfALongLineIsShownWithThePositionInTheLine) {
+  CapturedError captured;
+  EXPECT_THROW(endRunOn({Diagnostic{173},
+                         {text(protect("x")), unit(5)},
+                         InputRecord{"  4x", OffendingCharacter{3, 8193}},
+                         Statement::kRead}),
+               RunEnd);
+  EXPECT_EQ(captured.text(),
+            "Invalid decimal character x was detected (unit= 5).\r\n"
+            "(the relative position causing an error in a record = 8193 )\r\n"
+            "  4x\r\n"
+            "   ?\r\n"
             " Error occurs at _MAIN__   \r\n");
 }
 
@@ -357,10 +386,11 @@ TEST_F(MessageTest, ComplexConstantShowsTheRecordOnly) {
 // A record handed with a diagnostic that does not show one is not shown.
 TEST_F(MessageTest, RecordIsShownOnlyForEntriesThatShowIt) {
   CapturedError captured;
-  EXPECT_THROW(
-      endRunOn(
-          {Diagnostic{176}, {text("1E39"), unit(5)}, InputRecord{"1E39", 3}, Statement::kRead}),
-      RunEnd);
+  EXPECT_THROW(endRunOn({Diagnostic{176},
+                         {text("1E39"), unit(5)},
+                         InputRecord{"1E39", OffendingCharacter{3, 3}},
+                         Statement::kRead}),
+               RunEnd);
   EXPECT_EQ(captured.text(),
             "Real number (1e39)is out of range (unit= 5).\r\n"
             " Error occurs at _MAIN__   \r\n");

@@ -15,15 +15,18 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 namespace e2e {
 
@@ -372,6 +375,60 @@ ChildLaunch prepareLaunch(const Scenario& scenario, const std::string& workDir,
   _exit(kExecFailed);
 }
 
+// The bytes still to be written to standard input, handed out a chunk at a
+// time so that a generated input is never held whole.
+class InputFeed {
+ public:
+  void add(std::string bytes, std::uint64_t times = 1) {
+    if (!bytes.empty() && times > 0) parts_.push_back({std::move(bytes), times});
+  }
+  bool empty() const { return used_ == chunk_.size() && parts_.empty(); }
+  void clear() {
+    parts_.clear();
+    chunk_.clear();
+    used_ = 0;
+  }
+
+  // The next bytes to write: at least one unless empty().
+  std::string_view next() {
+    if (used_ == chunk_.size()) refill();
+    return std::string_view(chunk_).substr(used_);
+  }
+  void consume(std::size_t count) { used_ += count; }
+
+ private:
+  static constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
+
+  void refill() {
+    chunk_.clear();
+    used_ = 0;
+    while (chunk_.size() < kChunkBytes && !parts_.empty()) {
+      InputPart& part = parts_.front();
+      const std::uint64_t room = (kChunkBytes - chunk_.size()) / part.bytes.size();
+      const std::uint64_t copies = std::max<std::uint64_t>(1, std::min(room, part.times));
+      appendCopies(part.bytes, static_cast<std::size_t>(copies));
+      part.times -= copies;
+      if (part.times == 0) parts_.pop_front();
+    }
+  }
+
+  // Doubles what is there already, so the cost is a copy per byte even
+  // for a part of one byte.
+  void appendCopies(const std::string& bytes, std::size_t copies) {
+    const std::size_t start = chunk_.size();
+    const std::size_t total = bytes.size() * copies;
+    chunk_ += bytes;
+    while (chunk_.size() - start < total) {
+      const std::size_t done = chunk_.size() - start;
+      chunk_.append(chunk_, start, std::min(done, total - done));
+    }
+  }
+
+  std::deque<InputPart> parts_;
+  std::string chunk_;
+  std::size_t used_ = 0;
+};
+
 // The parent's side of a run: feeds input, follows the script, collects output.
 class Session {
  public:
@@ -386,7 +443,9 @@ class Session {
         result_(result),
         deadline_(Clock::now() + scenario.timeout) {
     if (scenario.input == Input::Pipe) {
-      pendingInput_ = scenario.inputBytes;
+      pendingInput_.add(scenario.inputBytes);
+      for (const InputPart& part : scenario.generatedInput)
+        pendingInput_.add(part.bytes, part.times);
       closeInputWhenDrained_ = true;
     }
     for (int fd : {p_.inputWriter, p_.outReader, p_.errReader, p_.master})
@@ -495,7 +554,7 @@ class Session {
           // Typing after the program has gone is lost, as on a real terminal.
           if (scenario_.input != Input::Terminal && scenario_.input != Input::LivePipe)
             result_.scriptFailures.push_back(describeStep(step_) + ": no input to type into");
-          pendingInput_ += s.bytes;
+          pendingInput_.add(s.bytes);
           break;
         case Step::Kind::CloseInput:
           closeInputWhenDrained_ = true;
@@ -630,13 +689,14 @@ class Session {
     int fd = inputFd();
     if (fd < 0) return;
     while (!pendingInput_.empty()) {
-      ssize_t n = write(fd, pendingInput_.data(), pendingInput_.size());
+      const std::string_view bytes = pendingInput_.next();
+      ssize_t n = write(fd, bytes.data(), bytes.size());
       if (n < 0) {
         if (errno == EAGAIN || errno == EINTR) return;
         pendingInput_.clear();  // the program has gone: nothing more to say
         break;
       }
-      pendingInput_.erase(0, static_cast<size_t>(n));
+      pendingInput_.consume(static_cast<size_t>(n));
     }
     if (closeInputWhenDrained_ && scenario_.input != Input::Terminal) closeIfOpen(p_.inputWriter);
   }
@@ -646,10 +706,14 @@ class Session {
     std::vector<pollfd> fds;
     for (int fd : {p_.outReader, p_.errReader, p_.master})
       if (fd >= 0) fds.push_back({fd, POLLIN, 0});
+    // Wakes as soon as the program has taken some input, so that a large
+    // input does not wait out the poll interval for every pipe's worth.
+    if (p_.inputWriter >= 0 && !pendingInput_.empty() && scenario_.input != Input::Terminal)
+      fds.push_back({p_.inputWriter, POLLOUT, 0});
     if (exitFd_ >= 0 && !reaped_) fds.push_back({exitFd_, POLLIN, 0});
     if (poll(fds.data(), fds.size(), milliseconds) < 0 && errno != EINTR) fail("poll");
     for (const pollfd& entry : fds) {
-      if (entry.revents == 0 || entry.fd == exitFd_) continue;
+      if (entry.revents == 0 || entry.fd == p_.inputWriter || entry.fd == exitFd_) continue;
       if (entry.fd == p_.outReader)
         drain(p_.outReader, result_.out);
       else if (entry.fd == p_.errReader)
@@ -678,7 +742,7 @@ class Session {
   Result& result_;
   std::vector<Beside> beside_;
   Clock::time_point deadline_;
-  std::string pendingInput_;
+  InputFeed pendingInput_;
   bool closeInputWhenDrained_ = false;
   size_t step_ = 0;
   size_t searchFrom_[3] = {0, 0, 0};

@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
@@ -84,10 +85,19 @@ Step waitForTrace(std::string bytes);
 Step startBeside(std::string inputBytes);
 Step awaitBeside();
 
+// Part of a standard input too large to hold: `bytes`, `times` times over.
+struct InputPart {
+  std::string bytes;
+  std::uint64_t times = 1;
+};
+
 struct Scenario {
   std::string program;  // the program to run; empty: vexlo (programPath())
   Input input = Input::Pipe;
   std::string inputBytes;
+  // Pipe only: written after inputBytes, part by part, while the program
+  // runs; the whole input is never held, so it may run to gigabytes.
+  std::vector<InputPart> generatedInput;
   Output out = Output::Pipe;
   Output err = Output::Pipe;
   std::vector<std::string> args;

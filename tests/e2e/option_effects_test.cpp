@@ -267,6 +267,7 @@ TEST(OptionEffects, FileNameSettingNamesTheReportInItsDiagnostics) {
     const char* input;
     std::string message;
     int exitCode;
+    const char* options = "-Wl,E";
   } cases[] = {
       {{ExistingReport::Kind::File, "old\r\n", 0444, {}},
        "45\n",
@@ -280,13 +281,25 @@ TEST(OptionEffects, FileNameSettingNamesTheReportInItsDiagnostics) {
        "45\n",
        "No space left on device (WriteFile, errno=28, unit=15,file=vexlo.out).\r\n",
        12},
-      // Standard input has no file name.
+      // Standard input has no file name, even under the report's number.
       {{}, "45x\n", invalidCharacterX(" 5"), 4},
       {{}, "", kEndOfInput, 12},
+      {{}, "45x\n", invalidCharacterX("15"), 4, "-Wl,r15,E"},
+      {{},
+       "",
+       "An endfile record was detected in a READ statement (unit=15).\r\n",
+       12,
+       "-Wl,r15,E"},
+      {{ExistingReport::Kind::File, "old\r\n", 0444, {}},
+       "45\n",
+       "Permission denied (unit=15,file=vexlo.out).\r\n",
+       12,
+       "-Wl,r15,E"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE("input \"" + printable(c.input) + "\", expecting " + printable(c.message));
-    Scenario scenario = withOptions(c.input, {"-Wl,E"});
+    SCOPED_TRACE(std::string(c.options) + ", input \"" + printable(c.input) + "\", expecting " +
+                 printable(c.message));
+    Scenario scenario = withOptions(c.input, {c.options});
     scenario.existing = c.existing;
     Result r = run(scenario);
     ASSERT_TRUE(r.finishedCleanly()) << r.describe();

@@ -112,11 +112,39 @@ INSTANTIATE_TEST_SUITE_P(
                  kWhole,
                  false,
                  {std::string(kWhole, 'x'), "|", "<end>"}},
+        // Line ends of every kind in one read, found once each however the
+        // pieces divide the bytes.
+        LineCase{"MixedLineEndsInOneRead",
+                 "a\rb\nc\r\n\rd\n\n",
+                 kWhole,
+                 false,
+                 {"a\rb|", "c|", "\rd|", "|", "<end>"}},
+        LineCase{"PiecesCutAcrossLineEnds",
+                 "ab\rcd\nef\r\n",
+                 2,
+                 false,
+                 {"ab", "\rc", "d|", "ef", "|", "<end>"}},
         LineCase{"ErrorAtOnce", "", kWhole, true, {"<error>"}},
         // What was read before the error still arrives, then the error.
         LineCase{"ErrorAfterALine", "45\n", kWhole, true, {"45|", "<error>"}},
         LineCase{"ErrorInsideALine", "45", kWhole, true, {"45", "<error>"}}),
     [](const testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
+
+// A piece read into again keeps nothing of the one before.
+TEST(LineReader, ReusedPieceGivesTheSamePieces) {
+  const std::string bytes = "a long first line\nb\n\nlast";
+  StringSource fresh(bytes);
+  const std::vector<std::string> expected = piecesOf(fresh, 5);
+  StringSource source(bytes);
+  TextInput input(source);
+  TextInput::Piece piece;
+  std::vector<std::string> pieces;
+  for (input.readPiece(5, piece); piece.status == TextInput::Status::Piece;
+       input.readPiece(5, piece))
+    pieces.push_back(piece.text + (piece.endsLine ? "|" : ""));
+  pieces.push_back("<end>");
+  EXPECT_EQ(pieces, expected);
+}
 
 // The end of input stays the end: a further read gives it again.
 TEST(LineReader, EndOfInputIsLasting) {

@@ -4,6 +4,8 @@
 // diagnostic reaches.
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <string>
 #include <vector>
 
 #include "diagnostics/diagnostics.h"
@@ -19,6 +21,18 @@ inline std::vector<diagnostics::Request>& observed() {
   return requests;
 }
 
+// A request's record characters are the raiser's only while it is handled.
+inline std::deque<std::string>& observedRecordChars() {
+  static std::deque<std::string> chars;
+  return chars;
+}
+
+inline void keepRequest(const diagnostics::Request& request) {
+  diagnostics::Request kept = request;
+  if (kept.record) kept.record->chars = observedRecordChars().emplace_back(request.record->chars);
+  observed().push_back(std::move(kept));
+}
+
 // A fresh facility that records every request and prints nothing.
 inline void recordDiagnostics(bool ignoreMode) {
   diagnostics::resetForTesting();
@@ -27,8 +41,8 @@ inline void recordDiagnostics(bool ignoreMode) {
   settings.ignoreMode = ignoreMode;
   diagnostics::configure(settings);
   observed().clear();
-  diagnostics::setRequestObserverForTesting(
-      [](const diagnostics::Request& r) { observed().push_back(r); });
+  observedRecordChars().clear();
+  diagnostics::setRequestObserverForTesting(keepRequest);
 }
 
 class RecordedDiagnostics : public ::testing::Test {
