@@ -821,6 +821,13 @@ std::string tableProgramPath() {
   return (std::filesystem::path(programPath()).parent_path() / "vexlo-table").string();
 }
 
+TableCommandLine::TableCommandLine(const std::vector<std::string>& args)
+    : words_{tableProgramPath()} {
+  words_.insert(words_.end(), args.begin(), args.end());
+  for (std::string& word : words_) argv_.push_back(word.data());
+  argv_.push_back(nullptr);
+}
+
 Result run(const Scenario& scenario) {
   signal(SIGPIPE, SIG_IGN);
   const std::string root = makeTempDir();

@@ -173,6 +173,19 @@ std::string programPath();
 // Path of vexlo-table: $VEXLO_TABLE_BINARY, else next to vexlo.
 std::string tableProgramPath();
 
+// vexlo-table's argument vector for execv: the program's path, then `args`.
+class TableCommandLine {
+ public:
+  explicit TableCommandLine(const std::vector<std::string>& args);
+  TableCommandLine(const TableCommandLine&) = delete;  // argv points into words_
+  TableCommandLine& operator=(const TableCommandLine&) = delete;
+  char* const* argv() { return argv_.data(); }
+
+ private:
+  std::vector<std::string> words_;
+  std::vector<char*> argv_;
+};
+
 Result run(const Scenario& scenario);
 
 // Whether a child with the override capabilities dropped is refused when it

@@ -76,11 +76,7 @@ int streamTable(const std::vector<std::string>& args, const std::string& input,
                 const std::function<void(std::string_view)>& onLine) {
   int in[2], out[2];
   if (pipe(in) != 0 || pipe(out) != 0) return -1;
-  std::vector<std::string> words = {tableProgramPath()};
-  words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
+  TableCommandLine command(args);
   const pid_t pid = fork();
   if (pid == 0) {
     dup2(in[0], 0);
@@ -89,7 +85,7 @@ int streamTable(const std::vector<std::string>& args, const std::string& input,
     close(in[1]);
     close(out[0]);
     close(out[1]);
-    execv(argv[0], argv.data());
+    execv(command.argv()[0], command.argv());
     _exit(127);
   }
   close(in[0]);

@@ -418,11 +418,7 @@ struct Outcome {
 // Runs vexlo-table with standard output to `out` (closed in the parent
 // once the child has it) and standard error to /dev/null.
 Outcome runWithOutput(const std::vector<std::string>& args, int out, bool ignorePipeSignal) {
-  std::vector<std::string> words = {tableProgramPath()};
-  words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
+  TableCommandLine command(args);
   const pid_t pid = fork();
   if (pid == 0) {
     dup2(out, 1);
@@ -431,7 +427,7 @@ Outcome runWithOutput(const std::vector<std::string>& args, int out, bool ignore
     dup2(devNull, 0);
     dup2(devNull, 2);
     signal(SIGPIPE, ignorePipeSignal ? SIG_IGN : SIG_DFL);
-    execv(argv[0], argv.data());
+    execv(command.argv()[0], command.argv());
     _exit(127);
   }
   close(out);
