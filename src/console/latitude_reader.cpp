@@ -11,11 +11,18 @@
 #include <utility>
 #include <vector>
 
-#include "console/token_conversion.h"
 #include "diagnostics/causes.h"
 #include "diagnostics/diagnostics.h"
+#include "numbers/token_conversion.h"
 
 namespace vexlo::console {
+
+using numbers::ConversionOutcome;
+using numbers::ConversionResult;
+using numbers::convertMending;
+using numbers::convertToken;
+using numbers::InvalidCharacterHandler;
+
 namespace {
 
 namespace diag = vexlo::diagnostics;

@@ -6,8 +6,8 @@
 #include <limits>
 #include <utility>
 
+#include "platform/fault_cut_back.h"
 #include "platform/signals.h"
-#include "report/fault_cut_back.h"
 
 namespace vexlo::report {
 
@@ -147,7 +147,8 @@ bool ReportFile::flushFullBuffer() {
 
 bool ReportFile::writeOut(std::size_t size) {
   const std::uint64_t end = written_ + size;
-  armFaultCutBack(fd_, {completeRecordsWithin(written_), end, completeRecordsWithin(end)});
+  platform::armFaultCutBack(fd_,
+                            {completeRecordsWithin(written_), end, completeRecordsWithin(end)});
   std::size_t written = 0;
   const platform::FileResult result = platform::writeBytes(fd_, buffer_.get(), size, written);
   written_ += written;
@@ -194,7 +195,7 @@ void ReportFile::close() {
       if (!cut.ok) endRunOnWriteFailure(cut.failure);
     }
   }
-  disarmFaultCutBack();
+  platform::disarmFaultCutBack();
   const int fd = fd_;
   fd_ = -1;
   state_ = State::Closed;

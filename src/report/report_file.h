@@ -16,8 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "numbers/record_builder.h"
 #include "platform/files.h"
-#include "report/record_builder.h"
 
 namespace vexlo::report {
 
@@ -42,7 +42,7 @@ using ReportFailureHandler = void (*)(const ReportFailure&);
 // bytes for a positive decimal n, else the default.
 std::size_t bufferSizeFromSetting(const char* value);
 
-class ReportFile final : public RecordSink {
+class ReportFile final : public numbers::RecordSink {
  public:
   ReportFile(ReportFailureHandler onFailure, bool lineFeedOnly, std::size_t bufferSize);
 

@@ -3,10 +3,17 @@
 #include <cstring>
 #include <utility>
 
-#include "report/field_editing.h"
-#include "report/fixed_point_fast.h"
+#include "numbers/field_editing.h"
+#include "numbers/fixed_point_fast.h"
 
 namespace vexlo::report {
+
+using numbers::editFixedExactly;
+using numbers::editInteger;
+using numbers::PlannedField;
+using numbers::RowPlan;
+using numbers::trySmallInteger;
+using numbers::tryThreeDecimals;
 namespace {
 
 // The fields of each plan, in the order of its values.

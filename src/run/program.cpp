@@ -9,10 +9,10 @@
 #include "console/latitude_reader.h"
 #include "diagnostics/diagnostics.h"
 #include "diagnostics/fault_guard.h"
+#include "numbers/layouts.h"
+#include "numbers/record_builder.h"
 #include "platform/signals.h"
 #include "platform/standard_streams.h"
-#include "report/layouts.h"
-#include "report/record_builder.h"
 #include "report/report_file.h"
 #include "report/table_rows.h"
 #include "run/options.h"
@@ -113,7 +113,7 @@ void runProper(Run& run) {
 
   run.year.SUMH = 0.0f;
   file.setStatement(numberOf(Statement::kHeader));
-  report::writeRecords(report::layouts::kHeader, {}, file);
+  numbers::writeRecords(numbers::layouts::kHeader, {}, file);
 
   ReportRows rows(file);
   file.setStatement(numberOf(Statement::kFirstTableRow));

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "report/fault_cut_back.h"
+#include "platform/fault_cut_back.h"
 
 namespace vexlo::report {
 namespace {
@@ -163,9 +163,9 @@ TEST_F(ReportFileTest, FaultCutBackKeepsTheCompleteRecordsOnDisk) {
     const int fd = open(kReportFileName, O_RDWR | O_CLOEXEC);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(lseek(fd, c.offset, SEEK_SET), c.offset);
-    if (c.armed) armFaultCutBack(fd, {3, 8, 7});
-    cutBackAfterFault();
-    disarmFaultCutBack();
+    if (c.armed) platform::armFaultCutBack(fd, {3, 8, 7});
+    platform::cutBackAfterFault();
+    platform::disarmFaultCutBack();
     struct stat status;
     ASSERT_EQ(fstat(fd, &status), 0);
     EXPECT_EQ(static_cast<std::size_t>(status.st_size), c.expectedSize);
@@ -191,12 +191,12 @@ TEST_F(ReportFileTest, WriterArmsTheCutBackForEveryWrite) {
   ASSERT_GE(fd, 0);
   EXPECT_EQ(lseek(fd, 0, SEEK_END), 5000);
   close(fd);
-  cutBackAfterFault();
+  platform::cutBackAfterFault();
   EXPECT_EQ(readFile(kReportFileName), expected.substr(0, 31 * 99));
   // (The handler would leave the process now.)
   file.close();
   writeFile(kReportFileName, expected + "tail");
-  cutBackAfterFault();  // disarmed by the close
+  platform::cutBackAfterFault();  // disarmed by the close
   EXPECT_EQ(readFile(kReportFileName), expected + "tail");
 }
 

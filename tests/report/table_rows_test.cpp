@@ -11,11 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "report/layouts.h"
-#include "report/record_builder.h"
+#include "numbers/layouts.h"
+#include "numbers/record_builder.h"
 
 namespace vexlo::report {
 namespace {
+
+using namespace numbers;
 
 float bits(std::uint32_t b) { return std::bit_cast<float>(b); }
 
