@@ -16,7 +16,6 @@
 #include "report/report_file.h"
 #include "report/table_rows.h"
 #include "run/options.h"
-#include "run/report_failures.h"
 #include "run/solar.h"
 
 namespace vexlo::run {
@@ -101,7 +100,7 @@ void startUp(Run& run, int argc, const char* const* argv) {
 }
 
 void runProper(Run& run) {
-  run.report.emplace(endRunOnReportFailure, run.options.lineFeedOnlyFor(report::kReportUnit),
+  run.report.emplace(run.options.lineFeedOnlyFor(report::kReportUnit),
                      report::bufferSizeFromSetting(std::getenv("fu15bf")));
   report::ReportFile& file = *run.report;
   file.connect(numberOf(Statement::kConnect));
