@@ -327,7 +327,7 @@ std::optional<Expectation> expect(std::string_view bytes, bool ignoreMode, bool 
   if (token.find('*') != std::string::npos) return std::nullopt;
 
   if (!ignoreMode) {
-    const numbers::ConversionResult r = numbers::convertToken(token);
+    const numbers::ConversionResult r = numbers::convertToken(token, numbers::kListInput);
     switch (r.outcome) {
       case numbers::ConversionOutcome::Converted:
         e.bits = r.bits;
@@ -352,7 +352,7 @@ std::optional<Expectation> expect(std::string_view bytes, bool ignoreMode, bool 
     check(replaced <= token.size());  // otherwise the read would never end
     if (budget < token.size()) return std::nullopt;
     budget -= token.size();
-    const numbers::ConversionResult r = numbers::convertToken(token);
+    const numbers::ConversionResult r = numbers::convertToken(token, numbers::kListInput);
     if (r.outcome == numbers::ConversionOutcome::InvalidCharacter) {
       check(r.badOffset < token.size() && token[r.badOffset] != '0');
       token[r.badOffset] = '0';

@@ -20,7 +20,6 @@ namespace vexlo::console {
 using numbers::ConversionOutcome;
 using numbers::ConversionResult;
 using numbers::convertMending;
-using numbers::convertToken;
 using numbers::InvalidCharacterHandler;
 
 namespace {
@@ -298,7 +297,8 @@ class LatitudeRead {
   }
 
   void convertValue(std::uint64_t start, std::uint64_t end) {
-    const ConversionResult result = convertMending(textOf(start, end), mendingFrom(start));
+    const ConversionResult result =
+        convertMending(textOf(start, end), numbers::kListInput, mendingFrom(start));
     switch (result.outcome) {
       case ConversionOutcome::Converted:
       case ConversionOutcome::InvalidCharacter:  // never: each one is mended

@@ -1,9 +1,9 @@
 #pragma once
-// A plain decimal number as vexlo-table takes it from a user: an optional
-// sign, digits with at most one point among them (at least one digit), and an
-// optional exponent made of "e" or "E", an optional sign and at least one
-// digit. Nothing else: no blanks, no other exponent letters, no "inf" or
-// "nan", no second sign.
+// A plain decimal number as vexlo-table takes it from a user (the scan of
+// token_conversion.h without any leniency): an optional sign, digits with at
+// most one point among them (at least one digit), and an optional exponent
+// made of "e" or "E", an optional sign and at least one digit. Nothing else:
+// no blanks, no other exponent letters, no "inf" or "nan", no second sign.
 //
 // The scan keeps every significant digit, so the number is exact:
 //   "-89.99"   gives negative, digits "8999", exponent 2  (-0.8999e2)

@@ -1,8 +1,9 @@
 #pragma once
-// A latitude text (a plain decimal number, see decimal_text.h) to the binary32
-// latitude the computation takes. The text becomes exactly the single that
-// vexlo's own latitude reader gives for it, so a station typed at vexlo's
-// prompt and given to vexlo-table is the same station:
+// A latitude text as vexlo-table takes it (a plain decimal number, see
+// decimal_text.h) to the binary32 latitude the computation takes. The text
+// goes through the conversion of vexlo's own latitude reader
+// (token_conversion.h), so a station typed at vexlo's prompt and given to
+// vexlo-table is the same station:
 //   - only the first 10 significant digits count, later ones are dropped
 //     without rounding ("1.0000000597" is 1.0, not the next single up);
 //   - those digits are scaled by two powers of ten in binary64, each product
@@ -10,8 +11,6 @@
 //   - "-0" is +0.0.
 // A latitude lies between -90 and 90 after that rounding ("90.000001" is 90).
 #include <string_view>
-
-#include "numbers/decimal_text.h"
 
 namespace vexlo::numbers {
 
@@ -31,10 +30,6 @@ struct LatitudeReading {
 };
 
 LatitudeReading readLatitude(std::string_view text);
-
-// The conversion alone: the single vexlo's reader stores for the number, with
-// the reader's refusals (an exponent beyond its range) as a problem.
-LatitudeReading toSingle(const DecimalText& number);
 
 // What a message says after the quoted text, e.g. "not a plain decimal number".
 std::string_view describe(LatitudeProblem problem);

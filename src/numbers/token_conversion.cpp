@@ -9,6 +9,8 @@ namespace {
 
 constexpr int kUsedDigits = 10;
 constexpr std::int64_t kLargestExponentDigits = 4968;
+// Exponent digits stop counting here: far past every limit, far from overflow.
+constexpr std::int64_t kExponentCeiling = 1'000'000'000'000;
 constexpr std::int64_t kLowestExponent = -45;
 constexpr std::int64_t kHighestExponent = 39;
 
@@ -24,15 +26,16 @@ constexpr std::uint32_t kSignBit = 0x80000000;
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isSign(char c) { return c == '+' || c == '-'; }
 
-bool isExponentLetter(char c) {
+bool isExponentLetter(char c, unsigned flags) {
   switch (c) {
-    case 'D':
-    case 'd':
     case 'E':
     case 'e':
+      return true;
+    case 'D':
+    case 'd':
     case 'Q':
     case 'q':
-      return true;
+      return (flags & kAllowFortranExponents) != 0;
     default:
       return false;
   }
@@ -55,7 +58,9 @@ bool equalsIgnoringCase(std::string_view text, std::string_view upperCase) {
 // the outcome is that of reading the mended token from its start.
 class Scanner {
  public:
-  Scanner(std::string_view text, const InvalidCharacterHandler* mend) : text_(text), mend_(mend) {}
+  Scanner(std::string_view text, unsigned flags, std::string* allDigits,
+          const InvalidCharacterHandler* mend)
+      : text_(text), flags_(flags), allDigits_(allDigits), mend_(mend) {}
 
   TokenScan scan() {
     while (pos_ < text_.size()) {
@@ -85,15 +90,18 @@ class Scanner {
   bool step(char c) {
     switch (part_) {
       case Part::Leading:
-        if (isSign(c) || c == '0') {
+        if (isSign(c) && (allows(kAllowSignAndZeroRuns) || pos_ == 0)) {
           if (c == '-') result_.token.negative = true;
           return advance();
         }
-        if (upper(c) == 'I') return special(ParsedToken::Kind::Infinity, "NF");
-        if (upper(c) == 'N') return special(ParsedToken::Kind::NaN, "AN");
+        if (c == '0' && allows(kAllowSignAndZeroRuns)) return advance();
+        if (allows(kAllowSpecialValues)) {
+          if (upper(c) == 'I') return special(ParsedToken::Kind::Infinity, "NF");
+          if (upper(c) == 'N') return special(ParsedToken::Kind::NaN, "AN");
+        }
         if (isDigit(c)) return integerDigit(c);
         if (c == '.') return enter(Part::Fraction);
-        if (isExponentLetter(c)) return enter(Part::ExponentLeading);
+        if (isExponentLetter(c, flags_)) return enter(Part::ExponentLeading);
         return false;
       case Part::Integer:
         if (isDigit(c)) return integerDigit(c);
@@ -103,17 +111,18 @@ class Scanner {
         if (isDigit(c)) return fractionDigit(c);
         return exponentStart(c);
       case Part::ExponentLeading:
-        if (c == '0') return advance();
+        if (c == '0' && allows(kAllowSignAndZeroRuns)) return advance();
         if (isSign(c)) return exponentSign(c);
         return exponentDigit(c);
       case Part::ExponentAfterSign:
-        if (c == '0') return advance();
         return exponentDigit(c);
       case Part::ExponentDigits:
         return exponentDigit(c);
     }
     return false;
   }
+
+  bool allows(unsigned flag) const { return (flags_ & flag) != 0; }
 
   bool advance() {
     ++pos_;
@@ -133,14 +142,19 @@ class Scanner {
     return false;
   }
 
+  // Zeros before the first significant digit count for nothing.
   bool integerDigit(char c) {
     part_ = Part::Integer;
-    addSignificantDigit(c);
-    ++integerDigits_;
+    ++mantissaDigits_;
+    if (significantDigits_ > 0 || c != '0') {
+      addSignificantDigit(c);
+      ++integerDigits_;
+    }
     return advance();
   }
 
   bool fractionDigit(char c) {
+    ++mantissaDigits_;
     if (significantDigits_ == 0 && c == '0') {
       ++fractionLeadingZeros_;
     } else {
@@ -152,8 +166,8 @@ class Scanner {
   // After the integer or fraction digits: an exponent letter, or a sign
   // that stands for one.
   bool exponentStart(char c) {
-    if (isExponentLetter(c)) return enter(Part::ExponentLeading);
-    if (isSign(c)) return exponentSign(c);
+    if (isExponentLetter(c, flags_)) return enter(Part::ExponentLeading);
+    if (isSign(c) && allows(kAllowSignAsExponent)) return exponentSign(c);
     return false;
   }
 
@@ -165,12 +179,12 @@ class Scanner {
   bool exponentDigit(char c) {
     if (!isDigit(c)) return false;
     part_ = Part::ExponentDigits;
-    // Stops growing once past the limit, so any length of digits is safe.
-    if (exponent_ <= kLargestExponentDigits) exponent_ = exponent_ * 10 + (c - '0');
+    if (exponent_ < kExponentCeiling) exponent_ = exponent_ * 10 + (c - '0');
     return advance();
   }
 
   void addSignificantDigit(char c) {
+    if (allDigits_ != nullptr) allDigits_->push_back(c);
     if (significantDigits_ < kUsedDigits) {
       result_.token.digits = result_.token.digits * 10 + static_cast<std::uint64_t>(c - '0');
       ++result_.token.digitCount;
@@ -179,7 +193,14 @@ class Scanner {
   }
 
   TokenScan finish() {
+    if (mantissaDigits_ == 0 && !allows(kAllowNoDigits)) return invalidHere();
+    const bool exponentWithoutDigits =
+        part_ == Part::ExponentLeading || part_ == Part::ExponentAfterSign;
+    if (exponentWithoutDigits && !allows(kAllowEmptyExponent)) return invalidHere();
     ParsedToken& token = result_.token;
+    if (allDigits_ != nullptr) {
+      while (!allDigits_->empty() && allDigits_->back() == '0') allDigits_->pop_back();
+    }
     token.exponentTooLarge = exponent_ > kLargestExponentDigits;
     while (token.digitCount > 0 && token.digits % 10 == 0) {
       token.digits /= 10;
@@ -198,6 +219,8 @@ class Scanner {
   }
 
   std::string_view text_;
+  unsigned flags_;
+  std::string* allDigits_;
   const InvalidCharacterHandler* mend_;
   std::size_t pos_ = 0;
   std::size_t mendedAt_ = std::string_view::npos;  // read as a "0"
@@ -207,6 +230,7 @@ class Scanner {
   std::int64_t integerDigits_ = 0;
   std::int64_t fractionLeadingZeros_ = 0;
   std::int64_t significantDigits_ = 0;
+  std::int64_t mantissaDigits_ = 0;  // every digit before the exponent
   std::int64_t exponent_ = 0;
 };
 
@@ -214,10 +238,11 @@ std::uint32_t withSign(std::uint32_t bits, bool negative) {
   return negative ? (bits | kSignBit) : bits;
 }
 
-ConversionResult outOfRange(const ParsedToken& token) {
+ConversionResult outOfRange(const ParsedToken& token, bool belowSmallest) {
   ConversionResult result;
   result.outcome = ConversionOutcome::OutOfRange;
   result.bits = token.exponentNegative ? 0 : withSign(kLargestFinite, token.negative);
+  result.belowSmallest = belowSmallest;
   return result;
 }
 
@@ -229,7 +254,9 @@ ConversionResult converted(std::uint32_t bits) {
 
 }  // namespace
 
-TokenScan scanToken(std::string_view token) { return Scanner(token, nullptr).scan(); }
+TokenScan scanToken(std::string_view token, unsigned flags, std::string* allDigits) {
+  return Scanner(token, flags, allDigits, nullptr).scan();
+}
 
 ConversionResult toBinary32(const ParsedToken& token) {
   switch (token.kind) {
@@ -240,22 +267,24 @@ ConversionResult toBinary32(const ParsedToken& token) {
     case ParsedToken::Kind::Number:
       break;
   }
-  if (token.exponentTooLarge) return outOfRange(token);
-  if (token.digitCount == 0) return converted(0);
   const std::int64_t x = token.decimalExponent;
-  if (x < kLowestExponent || x > kHighestExponent) return outOfRange(token);
+  if (token.exponentTooLarge) return outOfRange(token, x < 0);
+  if (token.digitCount == 0) return converted(0);
+  if (x < kLowestExponent) return outOfRange(token, true);
+  if (x > kHighestExponent) return outOfRange(token, false);
 
   // e is at least 56 - 45 - 10 = 1 here, so div and mod need no care for sign.
   const std::int64_t e = x - token.digitCount + 56;
   const double scaled = static_cast<double>(token.digits) * kPowersOfTen[e % 14];
   const double v = scaled * kScalesByFourteen[e / 14];
-  if (v > kAboveLargest || v <= kAtMostHalfSmallest) return outOfRange(token);
+  if (v > kAboveLargest) return outOfRange(token, false);
+  if (v <= kAtMostHalfSmallest) return outOfRange(token, true);
   const float value = static_cast<float>(token.negative ? -v : v);
   return converted(std::bit_cast<std::uint32_t>(value));
 }
 
-ConversionResult convertToken(std::string_view token) {
-  const TokenScan scan = scanToken(token);
+ConversionResult convertToken(std::string_view token, unsigned flags) {
+  const TokenScan scan = scanToken(token, flags);
   if (!scan.valid) {
     ConversionResult result;
     result.outcome = ConversionOutcome::InvalidCharacter;
@@ -265,12 +294,9 @@ ConversionResult convertToken(std::string_view token) {
   return toBinary32(scan.token);
 }
 
-}  // namespace vexlo::numbers
-
-namespace vexlo::numbers {
-
-ConversionResult convertMending(std::string_view token, const InvalidCharacterHandler& mend) {
-  return toBinary32(Scanner(token, &mend).scan().token);
+ConversionResult convertMending(std::string_view token, unsigned flags,
+                                const InvalidCharacterHandler& mend) {
+  return toBinary32(Scanner(token, flags, nullptr, &mend).scan().token);
 }
 
 }  // namespace vexlo::numbers

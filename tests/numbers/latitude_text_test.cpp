@@ -185,7 +185,7 @@ class Texts {
 // value beyond the poles.
 ::testing::AssertionResult readsAlike(const std::string& text) {
   const LatitudeReading ours = readLatitude(text);
-  const ConversionResult theirs = convertToken(text);
+  const ConversionResult theirs = convertToken(text, kListInput);
   if (ours.problem == Problem::notDecimal)
     return ::testing::AssertionFailure() << "'" << text << "' is a plain decimal number";
   if (ours.problem == Problem::none) {

@@ -99,7 +99,7 @@ TEST(TokenConversion, ConvertsToExactBits) {
       {"NAN", 0x7FFFFFFF},
   };
   for (const BitsCase& c : cases) {
-    const ConversionResult result = convertToken(c.token);
+    const ConversionResult result = convertToken(c.token, kListInput);
     EXPECT_EQ(result.outcome, Outcome::Converted) << c.token;
     EXPECT_EQ(hex(result.bits), hex(c.bits)) << c.token;
   }
@@ -131,7 +131,7 @@ TEST(TokenConversion, PointsAtTheInvalidCharacter) {
       {"12 ", 2},
   };
   for (const auto& [token, offset] : cases) {
-    const ConversionResult result = convertToken(token);
+    const ConversionResult result = convertToken(token, kListInput);
     EXPECT_EQ(result.outcome, Outcome::InvalidCharacter) << token;
     EXPECT_EQ(result.badOffset, offset) << token;
   }
@@ -158,19 +158,20 @@ TEST(TokenConversion, OutOfRangeCarriesTheReplacementValue) {
       {"1e-" + std::string(400, '9'), 0x00000000},
   };
   for (const BitsCase& c : cases) {
-    const ConversionResult result = convertToken(c.token);
+    const ConversionResult result = convertToken(c.token, kListInput);
     EXPECT_EQ(result.outcome, Outcome::OutOfRange) << c.token;
     EXPECT_EQ(hex(result.bits), hex(c.bits)) << c.token;
   }
 }
 
 TEST(TokenConversion, LongTokensAreReadWhole) {
-  EXPECT_EQ(convertToken(std::string(298, '0') + "45").bits, 0x42340000u);
-  EXPECT_EQ(convertToken("45." + std::string(300, '9')).bits,
+  EXPECT_EQ(convertToken(std::string(298, '0') + "45", kListInput).bits, 0x42340000u);
+  EXPECT_EQ(convertToken("45." + std::string(300, '9'), kListInput).bits,
             0x42380000u);  // 45.99999999 rounds up
-  EXPECT_EQ(convertToken("0." + std::string(50, '0') + "15").outcome, Outcome::OutOfRange);
-  EXPECT_EQ(convertToken(std::string(256, '1')).outcome, Outcome::OutOfRange);
-  const ConversionResult late = convertToken(std::string(300, '1') + "x");
+  EXPECT_EQ(convertToken("0." + std::string(50, '0') + "15", kListInput).outcome,
+            Outcome::OutOfRange);
+  EXPECT_EQ(convertToken(std::string(256, '1'), kListInput).outcome, Outcome::OutOfRange);
+  const ConversionResult late = convertToken(std::string(300, '1') + "x", kListInput);
   EXPECT_EQ(late.outcome, Outcome::InvalidCharacter);
   EXPECT_EQ(late.badOffset, 300u);
 }
@@ -190,7 +191,7 @@ TEST(TokenScan, FindsDigitsAndDecimalExponent) {
       {"7e-3", 7, 1, -2, false},       {"-0.00E0", 0, 0, 0, true},
   };
   for (const Case& c : cases) {
-    const TokenScan scan = scanToken(c.token);
+    const TokenScan scan = scanToken(c.token, kListInput);
     ASSERT_TRUE(scan.valid) << c.token;
     EXPECT_EQ(scan.token.kind, ParsedToken::Kind::Number) << c.token;
     EXPECT_EQ(scan.token.digits, c.digits) << c.token;
@@ -200,10 +201,10 @@ TEST(TokenScan, FindsDigitsAndDecimalExponent) {
     }
     EXPECT_EQ(scan.token.negative, c.negative) << c.token;
   }
-  EXPECT_TRUE(scanToken("1e-5").token.exponentNegative);
-  EXPECT_FALSE(scanToken("1e+5").token.exponentNegative);
-  EXPECT_TRUE(scanToken("1e5000").token.exponentTooLarge);
-  EXPECT_FALSE(scanToken("1e4968").token.exponentTooLarge);
+  EXPECT_TRUE(scanToken("1e-5", kListInput).token.exponentNegative);
+  EXPECT_FALSE(scanToken("1e+5", kListInput).token.exponentNegative);
+  EXPECT_TRUE(scanToken("1e5000", kListInput).token.exponentTooLarge);
+  EXPECT_FALSE(scanToken("1e4968", kListInput).token.exponentTooLarge);
 }
 
 TEST(TokenScan, ConversionOfAParsedTokenAlone) {
@@ -216,8 +217,58 @@ TEST(TokenScan, ConversionOfAParsedTokenAlone) {
   EXPECT_EQ(toBinary32(token).bits, 0xC2340000u);
   token.decimalExponent = 40;
   EXPECT_EQ(toBinary32(token).outcome, Outcome::OutOfRange);
+  EXPECT_FALSE(toBinary32(token).belowSmallest);
   token.decimalExponent = -46;
   EXPECT_EQ(toBinary32(token).outcome, Outcome::OutOfRange);
+  EXPECT_TRUE(toBinary32(token).belowSmallest);
+}
+
+// Each leniency of the latitude line is its own flag: a plain decimal scan
+// refuses the text, the flag alone takes it, and it reads as the line does.
+TEST(TokenScan, EachLeniencyIsItsOwnFlag) {
+  const struct {
+    const char* token;
+    ScanFlags flag;
+  } cases[] = {
+      {"--45", kAllowSignAndZeroRuns},
+      {"0+-45", kAllowSignAndZeroRuns},
+      {"+-4.5e1", kAllowSignAndZeroRuns},
+      {"4.5e0-1", kAllowSignAndZeroRuns},
+      {"4.5+1", kAllowSignAsExponent},
+      {"4.5d1", kAllowFortranExponents},
+      {"4.5Q1", kAllowFortranExponents},
+      {"4.5e", kAllowEmptyExponent},
+      {"4.5e-", kAllowEmptyExponent},
+      {".", kAllowNoDigits},
+      {"-", kAllowNoDigits},
+      {"E5", kAllowNoDigits},
+      {"inf", kAllowSpecialValues},
+      {"-NaN", kAllowSpecialValues},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.token);
+    EXPECT_FALSE(scanToken(c.token, kPlainDecimal).valid);
+    EXPECT_FALSE(scanToken(c.token, kListInput & ~c.flag).valid);
+    const TokenScan alone = scanToken(c.token, c.flag);
+    ASSERT_TRUE(alone.valid);
+    EXPECT_EQ(toBinary32(alone.token).bits, convertToken(c.token, kListInput).bits);
+  }
+  // What every flag takes.
+  for (const char* token :
+       {"45", "-45.", "+.5", "0045e+01", "1E-0", "-0", "9.5e0000000000000007"}) {
+    EXPECT_TRUE(scanToken(token, kPlainDecimal).valid) << token;
+  }
+}
+
+// The plain scan can hand back every significant digit, for exact decimals.
+TEST(TokenScan, KeepsEveryDigitWhenAsked) {
+  std::string digits;
+  const TokenScan scan = scanToken("-000123.4567890123400e1", kPlainDecimal, &digits);
+  ASSERT_TRUE(scan.valid);
+  EXPECT_EQ(digits, "12345678901234");
+  EXPECT_EQ(scan.token.digits, 123456789u);  // the used ten, trailing zero gone
+  EXPECT_EQ(scan.token.decimalExponent, 4);
+  EXPECT_TRUE(scan.token.negative);
 }
 
 }  // namespace
