@@ -49,38 +49,21 @@ void editField(const LayoutItem& item, const Value& value, char* out) {
 }  // namespace
 
 void writeRecords(Layout layout, std::span<const Value> values, RecordSink& sink) {
-  Record record;
-  std::size_t next = 0;
-  int repeatCount = 1;
-  for (const LayoutItem& item : layout) {
-    switch (item.kind) {
-      case LayoutItem::Kind::Literal:
-        item.text.copy(record.place(item.text.size()), item.text.size());
-        break;
-      case LayoutItem::Kind::Skip:
-        record.skip(item.count);
-        break;
-      case LayoutItem::Kind::Repeat:
-        repeatCount = item.count;
-        break;
-      case LayoutItem::Kind::Integer:
-      case LayoutItem::Kind::Fixed:
-        // The walk stops at the first repetition without a value.
-        for (int n = 0; n < repeatCount; ++n) {
-          if (next == values.size()) return record.handTo(sink, true);
-          const auto width = static_cast<std::size_t>(std::max(item.width, 0));
-          editField(item, values[next++], record.place(width));
-        }
-        repeatCount = 1;
-        break;
-      case LayoutItem::Kind::RecordEnd:
-        for (int n = 0; n < item.count; ++n) record.handTo(sink, false);
-        break;
-      case LayoutItem::Kind::End:
-        return record.handTo(sink, true);
+  struct Builder {
+    std::span<const Value> values;
+    RecordSink& sink;
+    Record record;
+
+    void literal(std::string_view text) { text.copy(record.place(text.size()), text.size()); }
+    void skip(int columns) { record.skip(columns); }
+    void field(const LayoutItem& item, std::size_t value) {
+      const auto width = static_cast<std::size_t>(std::max(item.width, 0));
+      editField(item, values[value], record.place(width));
     }
-  }
-  record.handTo(sink, true);
+    void recordEnd() { record.handTo(sink, false); }
+  } builder{values, sink, {}};
+  walkLayout(layout, values.size(), builder);
+  builder.record.handTo(sink, true);
 }
 
 }  // namespace vexlo::numbers

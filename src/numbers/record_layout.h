@@ -4,6 +4,7 @@
 // I(5) is an integer field of width 5, F(10, 3) a fixed-point field of width
 // 10 with 3 decimals, X(2) a skip of two columns, repeat(9) makes the next
 // field stand nine times, slash() ends a record.
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -39,5 +40,43 @@ struct Value {
 };
 constexpr Value integerValue(std::int32_t v) { return {true, v, 0.0f}; }
 constexpr Value realValue(float v) { return {false, 0, v}; }
+
+// The one walk over a layout, for the record builder at run time and the
+// row planner at compile time: hands the visitor each literal, skip, field
+// (with the index of its value) and record end in order, and stops at the
+// first field without a value or at the end item. Returns how many values
+// the fields took.
+template <class Visitor>
+constexpr std::size_t walkLayout(Layout layout, std::size_t values, Visitor& visitor) {
+  std::size_t next = 0;
+  int repeatCount = 1;
+  for (const LayoutItem& item : layout) {
+    switch (item.kind) {
+      case LayoutItem::Kind::Literal:
+        visitor.literal(item.text);
+        break;
+      case LayoutItem::Kind::Skip:
+        visitor.skip(item.count);
+        break;
+      case LayoutItem::Kind::Repeat:
+        repeatCount = item.count;
+        break;
+      case LayoutItem::Kind::Integer:
+      case LayoutItem::Kind::Fixed:
+        for (int n = 0; n < repeatCount; ++n) {
+          if (next == values) return next;
+          visitor.field(item, next++);
+        }
+        repeatCount = 1;
+        break;
+      case LayoutItem::Kind::RecordEnd:
+        for (int n = 0; n < item.count; ++n) visitor.recordEnd();
+        break;
+      case LayoutItem::Kind::End:
+        return next;
+    }
+  }
+  return next;
+}
 
 }  // namespace vexlo::numbers
