@@ -1,27 +1,26 @@
 #include "numbers/fixed_point_fast.h"
 
+#include <array>
+#include <utility>
+
 namespace vexlo::numbers {
+namespace {
+
+constexpr int kNarrowest = 10;
+constexpr int kWidest = 16;
+
+// tryThreeDecimals for each width from the narrowest on.
+template <int... Extra>
+constexpr auto byWidth(std::integer_sequence<int, Extra...>) {
+  return std::array{&tryThreeDecimals<kNarrowest + Extra>...};
+}
+constexpr auto kByWidth = byWidth(std::make_integer_sequence<int, kWidest - kNarrowest + 1>());
+
+}  // namespace
 
 bool tryFastFixed(float value, int width, int decimals, char* out) {
-  if (decimals != 3) return false;
-  switch (width) {
-    case 10:
-      return tryThreeDecimals<10>(value, out);
-    case 11:
-      return tryThreeDecimals<11>(value, out);
-    case 12:
-      return tryThreeDecimals<12>(value, out);
-    case 13:
-      return tryThreeDecimals<13>(value, out);
-    case 14:
-      return tryThreeDecimals<14>(value, out);
-    case 15:
-      return tryThreeDecimals<15>(value, out);
-    case 16:
-      return tryThreeDecimals<16>(value, out);
-    default:
-      return false;
-  }
+  if (decimals != 3 || width < kNarrowest || width > kWidest) return false;
+  return kByWidth[static_cast<std::size_t>(width - kNarrowest)](value, out);
 }
 
 }  // namespace vexlo::numbers
