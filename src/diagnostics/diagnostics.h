@@ -119,7 +119,7 @@ int diagnosticDescriptor();
 int copyFileDescriptor();
 
 int exitStatus();
-void setExitStatus(int status);
+void setExitStatusForTesting(int status);
 void raiseExitStatus(Severity severity);
 // The end call of a normal run: the exit status word becomes `status`. In
 // the ignore mode a diagnostic that would end the run, raised while the end
@@ -131,11 +131,11 @@ void endCall(int status);
 // The end sequence: marks the run as ending, so that diagnostics raised by its
 // steps are printed without traceback and never end the run again.
 void markEnding();
-bool isEnding();
+bool isEndingForTesting();
 // While the completion notice is written every diagnostic is ignored.
 void setNoticeInProgress(bool on);
 
-int totalCount();
+int totalCountForTesting();
 
 // Restores the state of a fresh process (for tests).
 void resetForTesting();

@@ -160,12 +160,13 @@ void writeSecondTableRows(ReportFile& file, std::int32_t firstDay, std::int32_t 
                                                columns.SUMH);
 }
 
-void formatFirstTableRow(std::int32_t DOY, const FirstTableColumns& columns, char* out) {
+void formatFirstTableRowForTesting(std::int32_t DOY, const FirstTableColumns& columns, char* out) {
   formatRow<kFirstTablePlan, kRepeatedField>(DOY, realsOf(columns), 0, Latitude(columns.LATITUDE),
                                              out);
 }
 
-void formatSecondTableRow(std::int32_t DOY, const SecondTableColumns& columns, char* out) {
+void formatSecondTableRowForTesting(std::int32_t DOY, const SecondTableColumns& columns,
+                                    char* out) {
   formatRow<kSecondTablePlan, kRepeatedField>(DOY, realsOf(columns), 0,
                                               TotalOfTheYear(columns.SUMH), out);
 }

@@ -53,7 +53,7 @@ void writeSecondTableRows(ReportFile& file, std::int32_t firstDay, std::int32_t 
 
 // The characters of the row of day DOY from element 0 of the columns,
 // exactly the row's length, at out.
-void formatFirstTableRow(std::int32_t DOY, const FirstTableColumns& columns, char* out);
-void formatSecondTableRow(std::int32_t DOY, const SecondTableColumns& columns, char* out);
+void formatFirstTableRowForTesting(std::int32_t DOY, const FirstTableColumns& columns, char* out);
+void formatSecondTableRowForTesting(std::int32_t DOY, const SecondTableColumns& columns, char* out);
 
 }  // namespace vexlo::report
