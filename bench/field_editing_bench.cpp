@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "report/field_editing.h"
+#include "numbers/field_editing.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ void BM_EditFixed(benchmark::State& state) {
   char field[10];
   for (auto _ : state) {
     for (float v : values) {
-      vexlo::report::editFixed(v, 10, 3, field);
+      vexlo::numbers::editFixed(v, 10, 3, field);
       benchmark::DoNotOptimize(field);
     }
   }

@@ -19,12 +19,12 @@
 #include <thread>
 #include <vector>
 
-#include "report/field_editing.h"
-#include "report/fixed_point_fast.h"
+#include "numbers/field_editing.h"
+#include "numbers/fixed_point_fast.h"
 
 namespace {
 
-namespace report = vexlo::report;
+namespace numbers = vexlo::numbers;
 
 constexpr std::uint64_t kPatterns = std::uint64_t{1} << 32;
 constexpr std::uint64_t kSlice = std::uint64_t{1} << 20;
@@ -46,13 +46,13 @@ void provePatterns(std::uint64_t first, std::uint64_t last, Tally& tally) {
   for (std::uint64_t pattern = first; pattern < last; ++pattern) {
     const float value = std::bit_cast<float>(static_cast<std::uint32_t>(pattern));
     char fast[Width];
-    if (!report::tryThreeDecimals<Width>(value, fast)) {
+    if (!numbers::tryThreeDecimals<Width>(value, fast)) {
       ++declined;
       continue;
     }
     ++taken;
     char exact[Width];
-    report::editFixedExactly(value, Width, 3, exact);
+    numbers::editFixedExactly(value, Width, 3, exact);
     if (std::memcmp(fast, exact, Width) == 0) continue;
     if (tally.differing.fetch_add(1) < kShownDifferences) {
       const std::lock_guard<std::mutex> lock(printing);

@@ -30,14 +30,13 @@
 #include <string>
 #include <string_view>
 
-#include "console/token_conversion.h"
-#include "report/field_editing.h"
-#include "report/fixed_point_fast.h"
+#include "numbers/field_editing.h"
+#include "numbers/fixed_point_fast.h"
+#include "numbers/token_conversion.h"
 
 namespace {
 
-namespace console = vexlo::console;
-namespace report = vexlo::report;
+namespace numbers = vexlo::numbers;
 
 constexpr int kMaxFuzzWidth = 40;
 // Wide enough for any single with 39 decimals: sign, 39 digits, point, 39.
@@ -61,7 +60,7 @@ std::string edit(float value, int width, int decimals) {
   std::memset(buffer.get(), kGuardByte, kGuard);
   std::memset(buffer.get() + kGuard, kUnwritten, static_cast<std::size_t>(width));
   std::memset(buffer.get() + kGuard + width, kGuardByte, kGuard);
-  report::editFixed(value, width, decimals, buffer.get() + kGuard);
+  numbers::editFixed(value, width, decimals, buffer.get() + kGuard);
   for (std::size_t i = 0; i < kGuard; ++i) {
     check(buffer[i] == kGuardByte);
     check(buffer[kGuard + static_cast<std::size_t>(width) + i] == kGuardByte);
@@ -73,7 +72,7 @@ std::string edit(float value, int width, int decimals) {
 
 std::string editExactly(float value, int width, int decimals) {
   std::string field(static_cast<std::size_t>(width), kUnwritten);
-  report::editFixedExactly(value, width, decimals, field.data());
+  numbers::editFixedExactly(value, width, decimals, field.data());
   return field;
 }
 
@@ -82,7 +81,7 @@ std::string editExactly(float value, int width, int decimals) {
 template <int Width>
 void checkThreeDecimals(float value) {
   char fast[Width];
-  if (report::tryThreeDecimals<Width>(value, fast))
+  if (numbers::tryThreeDecimals<Width>(value, fast))
     check(std::string_view(fast, Width) == editExactly(value, Width, 3));
 }
 
@@ -181,14 +180,14 @@ void checkValueShown(float value, int decimals, std::string_view text) {
   check(significantDigits(text) <= 9);
 
   // The reader takes the field as a value.
-  const console::ConversionResult readBack = console::convertToken(text);
-  check(readBack.outcome == console::ConversionOutcome::Converted);
+  const numbers::ConversionResult readBack = numbers::convertToken(text, numbers::kListInput);
+  check(readBack.outcome == numbers::ConversionOutcome::Converted);
   if (!showsDigit) check(readBack.bits == 0);
 
   // The field's exact decimal value: at most nine significant digits, so the
   // scan keeps them all.
-  const console::TokenScan scan = console::scanToken(text);
-  check(scan.valid && scan.token.kind == console::ParsedToken::Kind::Number);
+  const numbers::TokenScan scan = numbers::scanToken(text, numbers::kListInput);
+  check(scan.valid && scan.token.kind == numbers::ParsedToken::Kind::Number);
   long double shown = 0.0L;
   if (scan.token.digitCount > 0) {
     shown = static_cast<long double>(scan.token.digits) *

@@ -32,14 +32,15 @@
 #include <vector>
 
 #include "console/latitude_reader.h"
-#include "console/token_conversion.h"
 #include "diagnostics/diagnostics.h"
+#include "numbers/token_conversion.h"
 #include "platform/standard_streams.h"
 
 namespace {
 
 namespace diag = vexlo::diagnostics;
 namespace console = vexlo::console;
+namespace numbers = vexlo::numbers;
 namespace platform = vexlo::platform;
 
 using enum diag::Diagnostic;
@@ -326,18 +327,18 @@ std::optional<Expectation> expect(std::string_view bytes, bool ignoreMode, bool 
   if (token.find('*') != std::string::npos) return std::nullopt;
 
   if (!ignoreMode) {
-    const console::ConversionResult r = console::convertToken(token);
+    const numbers::ConversionResult r = numbers::convertToken(token, numbers::kListInput);
     switch (r.outcome) {
-      case console::ConversionOutcome::Converted:
+      case numbers::ConversionOutcome::Converted:
         e.bits = r.bits;
         return e;
-      case console::ConversionOutcome::InvalidCharacter: {
+      case numbers::ConversionOutcome::InvalidCharacter: {
         const std::size_t position = pos + r.badOffset;
         e.badPosition = position;
         e.badPiece = line.substr(position - position % kLinePieceChars, kLinePieceChars);
         return ended(kInvalidCharacter, true);
       }
-      case console::ConversionOutcome::OutOfRange:
+      case numbers::ConversionOutcome::OutOfRange:
         e.outOfRangeText = token;
         return ended(kValueOutOfRange, true);
     }
@@ -351,14 +352,14 @@ std::optional<Expectation> expect(std::string_view bytes, bool ignoreMode, bool 
     check(replaced <= token.size());  // otherwise the read would never end
     if (budget < token.size()) return std::nullopt;
     budget -= token.size();
-    const console::ConversionResult r = console::convertToken(token);
-    if (r.outcome == console::ConversionOutcome::InvalidCharacter) {
+    const numbers::ConversionResult r = numbers::convertToken(token, numbers::kListInput);
+    if (r.outcome == numbers::ConversionOutcome::InvalidCharacter) {
       check(r.badOffset < token.size() && token[r.badOffset] != '0');
       token[r.badOffset] = '0';
       e.numbers.push_back(kInvalidCharacter);
       continue;
     }
-    if (r.outcome == console::ConversionOutcome::OutOfRange) e.numbers.push_back(kValueOutOfRange);
+    if (r.outcome == numbers::ConversionOutcome::OutOfRange) e.numbers.push_back(kValueOutOfRange);
     e.bits = r.bits;
     return e;
   }

@@ -25,14 +25,15 @@
 #include <variant>
 #include <vector>
 
+#include "numbers/latitude_text.h"
+#include "numbers/number_format.h"
 #include "table/grid.h"
-#include "table/latitude_text.h"
-#include "table/number_format.h"
 #include "table/options.h"
 
 namespace {
 
 namespace table = vexlo::table;
+namespace numbers = vexlo::numbers;
 
 constexpr int kDefaultJobs = 4;
 constexpr int kPointsWalked = 4000;
@@ -111,13 +112,13 @@ std::optional<std::vector<std::string>> rebuilt(const table::TableOptions& o) {
 }
 
 void checkLatitude(const std::string& text) {
-  const table::LatitudeReading reading = table::readLatitude(text);
-  check(!table::describe(reading.problem).empty() ||
-        reading.problem == table::LatitudeProblem::none);
-  if (reading.problem != table::LatitudeProblem::none) return;
+  const numbers::LatitudeReading reading = numbers::readLatitude(text);
+  check(!numbers::describe(reading.problem).empty() ||
+        reading.problem == numbers::LatitudeProblem::none);
+  if (reading.problem != numbers::LatitudeProblem::none) return;
   check(reading.value >= -90.0f && reading.value <= 90.0f);
-  char digits[table::kLongestNumber + 16];
-  char* end = table::writeSingle(digits, reading.value, table::NonFinite::words);
+  char digits[numbers::kLongestNumber + 16];
+  char* end = numbers::writeSingle(digits, reading.value, numbers::NonFinite::words);
   float back = 0.0f;
   const auto result = std::from_chars(digits, end, back);
   check(result.ec == std::errc() && result.ptr == end);
@@ -136,8 +137,8 @@ void checkGrid(const std::string& text) {
   for (int i = 0; i < kPointsWalked; ++i) {
     const std::optional<std::string> point = grid.next();
     if (!point) break;
-    const table::LatitudeReading reading = table::readLatitude(*point);
-    check(reading.problem == table::LatitudeProblem::none);
+    const numbers::LatitudeReading reading = numbers::readLatitude(*point);
+    check(reading.problem == numbers::LatitudeProblem::none);
     if (previous && reading.value != *previous) {
       const int step = reading.value > *previous ? 1 : -1;
       check(direction == 0 || direction == step);

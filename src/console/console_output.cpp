@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "report/layouts.h"
+#include "numbers/layouts.h"
 
 namespace vexlo::console {
 namespace {
@@ -52,7 +52,7 @@ void ConsoleSink::putRecord(std::string_view chars, bool lastOfStatement) {
 
 void writeLatitudePrompt() {
   ConsoleSink sink(platform::standardOutput());
-  report::writeRecords(report::layouts::kPrompt, {}, sink);
+  numbers::writeRecords(numbers::layouts::kPrompt, {}, sink);
 }
 
 void endLineBeforeRead() {

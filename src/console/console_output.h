@@ -3,8 +3,8 @@
 // and the line end held back after the prompt until just before the read.
 #include <string_view>
 
+#include "numbers/record_builder.h"
 #include "platform/standard_streams.h"
-#include "report/record_builder.h"
 
 namespace vexlo::console {
 
@@ -16,7 +16,7 @@ void configure(const ConsoleSettings& settings);
 // Treats column 1 of each record as carriage control. A record ended by a
 // record end gets a line feed; the last record of a write does not, and
 // leaves the line end pending.
-class ConsoleSink final : public report::RecordSink {
+class ConsoleSink final : public numbers::RecordSink {
  public:
   explicit ConsoleSink(platform::TextOutput& out) : out_(out) {}
   void putRecord(std::string_view chars, bool lastOfStatement) override;

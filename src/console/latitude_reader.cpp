@@ -11,11 +11,17 @@
 #include <utility>
 #include <vector>
 
-#include "console/token_conversion.h"
 #include "diagnostics/causes.h"
 #include "diagnostics/diagnostics.h"
+#include "numbers/token_conversion.h"
 
 namespace vexlo::console {
+
+using numbers::ConversionOutcome;
+using numbers::ConversionResult;
+using numbers::convertMending;
+using numbers::InvalidCharacterHandler;
+
 namespace {
 
 namespace diag = vexlo::diagnostics;
@@ -291,7 +297,8 @@ class LatitudeRead {
   }
 
   void convertValue(std::uint64_t start, std::uint64_t end) {
-    const ConversionResult result = convertMending(textOf(start, end), mendingFrom(start));
+    const ConversionResult result =
+        convertMending(textOf(start, end), numbers::kListInput, mendingFrom(start));
     switch (result.outcome) {
       case ConversionOutcome::Converted:
       case ConversionOutcome::InvalidCharacter:  // never: each one is mended

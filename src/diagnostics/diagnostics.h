@@ -4,11 +4,10 @@
 //
 // One way of failing, everywhere: a failure is never returned to the caller
 // as a code. The failing code calls an entry point whose name says that the
-// run may end there: endRunOn() below, or, for the report file, which lies
-// below this facility and cannot name it, the endRunOn... handler it is
-// given. In stop-at-first-error mode the call writes the message and
-// traceback and ends the run by throwing RunEnd, which unwinds to the run's
-// end sequence, so the failing operation never continues. It returns only
+// run may end there: endRunOn() below. In stop-at-first-error mode the call
+// writes the message and traceback and ends the run by throwing RunEnd,
+// which unwinds to the run's end sequence, so the failing operation never
+// continues. It returns only
 // when the run goes on past the failure (the ignore mode, or a failure
 // raised by the end sequence itself); the code after the call is the
 // operation's corrective behaviour. Unwinding, rather than exiting where the
@@ -120,7 +119,7 @@ int diagnosticDescriptor();
 int copyFileDescriptor();
 
 int exitStatus();
-void setExitStatus(int status);
+void setExitStatusForTesting(int status);
 void raiseExitStatus(Severity severity);
 // The end call of a normal run: the exit status word becomes `status`. In
 // the ignore mode a diagnostic that would end the run, raised while the end
@@ -132,11 +131,11 @@ void endCall(int status);
 // The end sequence: marks the run as ending, so that diagnostics raised by its
 // steps are printed without traceback and never end the run again.
 void markEnding();
-bool isEnding();
+bool isEndingForTesting();
 // While the completion notice is written every diagnostic is ignored.
 void setNoticeInProgress(bool on);
 
-int totalCount();
+int totalCountForTesting();
 
 // Restores the state of a fresh process (for tests).
 void resetForTesting();

@@ -165,7 +165,7 @@ int diagnosticDescriptor() { return diagnosticStream().fd(); }
 bool ignoreMode() { return state().settings.ignoreMode; }
 
 int exitStatus() { return state().exitStatus; }
-void setExitStatus(int status) { state().exitStatus = status; }
+void setExitStatusForTesting(int status) { state().exitStatus = status; }
 void raiseExitStatus(Severity severity) {
   state().exitStatus = std::max(state().exitStatus, static_cast<int>(severity));
 }
@@ -176,9 +176,9 @@ void endCall(int status) {
 }
 
 void markEnding() { state().ending = true; }
-bool isEnding() { return state().ending; }
+bool isEndingForTesting() { return state().ending; }
 void setNoticeInProgress(bool on) { state().noticeInProgress = on; }
-int totalCount() { return state().total; }
+int totalCountForTesting() { return state().total; }
 
 void resetForTesting() {
   State& s = state();

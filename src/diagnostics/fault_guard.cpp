@@ -22,7 +22,7 @@
 
 #include "diagnostics/catalogue.h"
 #include "diagnostics/message.h"
-#include "report/fault_cut_back.h"
+#include "platform/fault_cut_back.h"
 
 #if defined(__GLIBC__)
 // The start-up frame of the main thread, recorded by the C library.
@@ -208,7 +208,7 @@ FaultKind classify(int signal, const siginfo_t& info) {
 VEXLO_IN_SIGNAL_HANDLER
 void onFault(int signal, siginfo_t* info, void*) {
   if (handlingFault) {
-    report::cutBackAfterFault();
+    platform::cutBackAfterFault();
     const Line* const line[] = {&guard.secondFault};
     writeToConsole(line, 1, -1);
     _exit(kFaultExitStatus);
@@ -216,7 +216,7 @@ void onFault(int signal, siginfo_t* info, void*) {
   handlingFault = 1;
   // The report first: whatever happens to the lines, it keeps its complete
   // records and nothing after them.
-  report::cutBackAfterFault();
+  platform::cutBackAfterFault();
   if (guard.hook != nullptr) guard.hook();
   reportFault(classify(signal, *info));
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "diagnostics/catalogue.h"
-#include "report/field_editing.h"
+#include "numbers/field_editing.h"
 
 namespace vexlo::diagnostics {
 
@@ -21,7 +21,7 @@ std::string printedUnit(int unit, UnitName name) {
 std::string printedParameter(const Parameter& parameter, UnitName unitName) {
   switch (parameter.kind) {
     case Parameter::Kind::Real:
-      return report::exponentForm(parameter.real);
+      return numbers::exponentForm(parameter.real);
     case Parameter::Kind::Unit:
       return printedUnit(parameter.unit, unitName);
     case Parameter::Kind::Text:

@@ -6,8 +6,10 @@
 #include <limits>
 #include <utility>
 
+#include "diagnostics/causes.h"
+#include "diagnostics/diagnostics.h"
+#include "platform/fault_cut_back.h"
 #include "platform/signals.h"
-#include "report/fault_cut_back.h"
 
 namespace vexlo::report {
 
@@ -23,9 +25,8 @@ std::size_t bufferSizeFromSetting(const char* value) {
   return kilobytes * 1024;
 }
 
-ReportFile::ReportFile(ReportFailureHandler onFailure, bool lineFeedOnly, std::size_t bufferSize)
-    : onFailure_(onFailure),
-      terminator_{lineFeedOnly ? '\n' : '\r', '\n'},
+ReportFile::ReportFile(bool lineFeedOnly, std::size_t bufferSize)
+    : terminator_{lineFeedOnly ? '\n' : '\r', '\n'},
       terminatorLength_(lineFeedOnly ? 1 : 2),
       bufferSize_(bufferSize) {
   // The buffer grows with what is written, so a huge setting costs nothing
@@ -37,15 +38,35 @@ ReportFile::ReportFile(ReportFailureHandler onFailure, bool lineFeedOnly, std::s
   recordEnds_.reserve(1024);
 }
 
-void ReportFile::endRunOn(ReportFailure::Kind kind, platform::FileFailure call) {
-  onFailure_(ReportFailure{kind, call, statement_, connected_});
+void ReportFile::endRunOn(Failure failure, platform::FileFailure call) {
+  using diagnostics::Diagnostic;
+  using diagnostics::Parameter;
+  diagnostics::Request request;
+  request.statement = static_cast<diagnostics::Statement>(statement_);
+  switch (failure) {
+    case Failure::Directory:
+      request.number = Diagnostic::kDirectory;
+      break;
+    case Failure::ReadOnly:
+      request.number = Diagnostic::kFileFailure;
+      request.parameters.push_back(Parameter::ofText(diagnostics::readOnlyCause()));
+      break;
+    case Failure::Call:
+      request.number = Diagnostic::kFileFailure;
+      request.parameters.push_back(Parameter::ofText(diagnostics::failedCallCause(call)));
+      break;
+  }
+  request.parameters.push_back(connected_
+                                   ? Parameter::ofUnitConnectedTo(kReportUnit, kReportFileName)
+                                   : Parameter::ofUnit(kReportUnit));
+  diagnostics::endRunOn(request);
 }
 
 // A descriptor that could only be opened for reading refuses every write
 // for the reason the read-write open was refused.
 void ReportFile::endRunOnWriteFailure(platform::FileFailure call) {
   if (readWriteError_ != 0) call.error = readWriteError_;
-  endRunOn(ReportFailure::Kind::Call, call);
+  endRunOn(Failure::Call, call);
 }
 
 void ReportFile::connect(int statement) {
@@ -54,7 +75,7 @@ void ReportFile::connect(int statement) {
   if (!found.result.ok) {
     // Whatever stands under the name is left as it is.
     state_ = State::Unusable;
-    endRunOn(ReportFailure::Kind::Call, found.result.failure);
+    endRunOn(Failure::Call, found.result.failure);
     return;
   }
   state_ = State::Connected;
@@ -66,19 +87,19 @@ void ReportFile::connect(int statement) {
 bool ReportFile::openForWriting() {
   if (foundDirectory_) {
     state_ = State::Unusable;
-    endRunOn(ReportFailure::Kind::Directory);
+    endRunOn(Failure::Directory);
     return false;
   }
   const platform::OpenResult opened = platform::openExisting(kReportFileName, !ownerMayWrite_);
   if (opened.fd < 0) {
     state_ = State::Unusable;
-    endRunOn(ReportFailure::Kind::Call, opened.failure);
+    endRunOn(Failure::Call, opened.failure);
     return false;
   }
   fd_ = opened.fd;
   if (!ownerMayWrite_) {
     state_ = State::Unusable;
-    endRunOn(ReportFailure::Kind::ReadOnly);
+    endRunOn(Failure::ReadOnly);
     return false;
   }
   readWriteError_ = opened.readWriteError;
@@ -147,7 +168,8 @@ bool ReportFile::flushFullBuffer() {
 
 bool ReportFile::writeOut(std::size_t size) {
   const std::uint64_t end = written_ + size;
-  armFaultCutBack(fd_, {completeRecordsWithin(written_), end, completeRecordsWithin(end)});
+  platform::armFaultCutBack(fd_,
+                            {completeRecordsWithin(written_), end, completeRecordsWithin(end)});
   std::size_t written = 0;
   const platform::FileResult result = platform::writeBytes(fd_, buffer_.get(), size, written);
   written_ += written;
@@ -194,12 +216,12 @@ void ReportFile::close() {
       if (!cut.ok) endRunOnWriteFailure(cut.failure);
     }
   }
-  disarmFaultCutBack();
+  platform::disarmFaultCutBack();
   const int fd = fd_;
   fd_ = -1;
   state_ = State::Closed;
   const platform::FileResult closed = platform::closeFile(fd);
-  if (!closed.ok) endRunOn(ReportFailure::Kind::Call, closed.failure);
+  if (!closed.ok) endRunOn(Failure::Call, closed.failure);
 }
 
 }  // namespace vexlo::report

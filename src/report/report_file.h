@@ -10,14 +10,19 @@
 // directory waits for it, then writes its own whole report), termination
 // signals are held back, and the processor-fault handler knows how to cut
 // it back.
+//
+// A failure is raised as diagnostic 22 (72 when the name is a directory's)
+// through diagnostics::endRunOn, which may end the run by unwinding through
+// the report file. When it returns, the operation is abandoned and the file
+// written no further.
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string_view>
 #include <vector>
 
+#include "numbers/record_builder.h"
 #include "platform/files.h"
-#include "report/record_builder.h"
 
 namespace vexlo::report {
 
@@ -25,29 +30,16 @@ inline constexpr int kReportUnit = 15;
 inline constexpr const char* kReportFileName = "VEXLO.OUT";
 inline constexpr std::size_t kDefaultBufferSize = 8192;
 
-struct ReportFailure {
-  enum class Kind { Call, ReadOnly, Directory };
-  Kind kind = Kind::Call;
-  platform::FileFailure call;
-  int statement = 0;
-  bool connected = false;  // the unit was connected to the file when it failed
-};
-
-// Told of each failure; the run may end there (by throwing, which unwinds
-// through the report file). When it returns, the operation is abandoned and
-// the file written no further.
-using ReportFailureHandler = void (*)(const ReportFailure&);
-
 // The buffer size that the environment variable "fu15bf" asks for: n x 1024
 // bytes for a positive decimal n, else the default.
 std::size_t bufferSizeFromSetting(const char* value);
 
-class ReportFile final : public RecordSink {
+class ReportFile final : public numbers::RecordSink {
  public:
-  ReportFile(ReportFailureHandler onFailure, bool lineFeedOnly, std::size_t bufferSize);
+  ReportFile(bool lineFeedOnly, std::size_t bufferSize);
 
-  // Statement numbers are the caller's: each failure hands back the one its
-  // records belong to.
+  // Statement numbers are the caller's: each failure's diagnostic carries
+  // the one its records belong to.
   void connect(int statement);
   // The statement number the next records belong to.
   void setStatement(int statement) { statement_ = statement; }
@@ -97,6 +89,7 @@ class ReportFile final : public RecordSink {
 
  private:
   enum class State { NotConnected, Connected, Open, Unusable, Closed };
+  enum class Failure { Call, ReadOnly, Directory };
   static constexpr std::size_t kTerminatorRoom = 2;
 
   bool readyForRecords();
@@ -104,13 +97,12 @@ class ReportFile final : public RecordSink {
   void grow(std::size_t length);
   bool flushFullBuffer();
   bool writeOut(std::size_t size);
-  void endRunOn(ReportFailure::Kind kind, platform::FileFailure call = {});
+  void endRunOn(Failure failure, platform::FileFailure call = {});
   void endRunOnWriteFailure(platform::FileFailure call);
   // Where the last record that lies wholly within the first `bytes` ends,
   // for `bytes` no fewer than those written out already.
   std::uint64_t completeRecordsWithin(std::uint64_t bytes) const;
 
-  ReportFailureHandler onFailure_;
   char terminator_[kTerminatorRoom];
   std::size_t terminatorLength_;
   std::size_t bufferSize_;

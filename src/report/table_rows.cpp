@@ -1,12 +1,20 @@
 #include "report/table_rows.h"
 
+#include <array>
 #include <cstring>
 #include <utility>
 
-#include "report/field_editing.h"
-#include "report/fixed_point_fast.h"
+#include "numbers/field_editing.h"
+#include "numbers/fixed_point_fast.h"
 
 namespace vexlo::report {
+
+using numbers::editFixedExactly;
+using numbers::editInteger;
+using numbers::PlannedField;
+using numbers::RowPlan;
+using numbers::trySmallInteger;
+using numbers::tryThreeDecimals;
 namespace {
 
 // The fields of each plan, in the order of its values.
@@ -68,32 +76,46 @@ template <const RowPlan& Plan>
 using Latitude = RepeatedField<kFirstTablePlan.fields[2]>;
 using TotalOfTheYear = RepeatedField<kSecondTablePlan.fields[2]>;
 
-[[gnu::always_inline]] inline void formatFirst(std::int32_t DOY, const FirstTableColumns& c,
-                                               std::size_t d, const Latitude& latitude, char* row) {
-  constexpr const RowPlan& plan = kFirstTablePlan;
-  placeTexts<plan>(row);
-  editInteger<plan.fields[0]>(DOY, row + plan.fields[0].column);
-  editReal<plan.fields[1]>(c.RA[d], row + plan.fields[1].column);
-  latitude.copyInto(row);
-  editReal<plan.fields[3]>(c.DR[d], row + plan.fields[3].column);
-  editReal<plan.fields[4]>(c.DELTA[d], row + plan.fields[4].column);
-  editReal<plan.fields[5]>(c.A[d], row + plan.fields[5].column);
-  editReal<plan.fields[6]>(c.OMEGA[d], row + plan.fields[6].column);
-  editReal<plan.fields[7]>(c.H[d], row + plan.fields[7].column);
-  editReal<plan.fields[8]>(c.SUMH[d], row + plan.fields[8].column);
-  editReal<plan.fields[9]>(c.B[d], row + plan.fields[9].column);
+// The reals of a row's fields after DOY, in the plan's order; the one at the
+// repeated field has none, its characters being made once for the run.
+template <std::size_t Count>
+using RealColumns = std::array<const float*, Count>;
+
+template <const RowPlan& Plan, std::size_t Repeated, std::size_t Field, std::size_t Count>
+[[gnu::always_inline]] inline void editColumn(const RealColumns<Count>& reals, std::size_t d,
+                                              const RepeatedField<Plan.fields[Repeated]>& repeated,
+                                              char* row) {
+  if constexpr (Field == Repeated) {
+    repeated.copyInto(row);
+  } else {
+    editReal<Plan.fields[Field]>(reals[Field - 1][d], row + Plan.fields[Field].column);
+  }
 }
 
-[[gnu::always_inline]] inline void formatSecond(std::int32_t DOY, const SecondTableColumns& c,
-                                                std::size_t d, const TotalOfTheYear& total,
-                                                char* row) {
-  constexpr const RowPlan& plan = kSecondTablePlan;
-  placeTexts<plan>(row);
-  editInteger<plan.fields[0]>(DOY, row + plan.fields[0].column);
-  editReal<plan.fields[1]>(c.H[d], row + plan.fields[1].column);
-  total.copyInto(row);
-  editReal<plan.fields[3]>(c.P[d], row + plan.fields[3].column);
+// Day d of the columns as the plan's row: DOY, then every real field.
+template <const RowPlan& Plan, std::size_t Repeated, std::size_t Count, std::size_t... K>
+[[gnu::always_inline]] inline void formatRow(std::int32_t DOY, const RealColumns<Count>& reals,
+                                             std::size_t d,
+                                             const RepeatedField<Plan.fields[Repeated]>& repeated,
+                                             char* row, std::index_sequence<K...>) {
+  placeTexts<Plan>(row);
+  editInteger<Plan.fields[0]>(DOY, row + Plan.fields[0].column);
+  (editColumn<Plan, Repeated, K + 1>(reals, d, repeated, row), ...);
 }
+
+template <const RowPlan& Plan, std::size_t Repeated, std::size_t Count>
+[[gnu::always_inline]] inline void formatRow(std::int32_t DOY, const RealColumns<Count>& reals,
+                                             std::size_t d,
+                                             const RepeatedField<Plan.fields[Repeated]>& repeated,
+                                             char* row) {
+  static_assert(Count + 1 == Plan.fieldCount);
+  formatRow<Plan, Repeated>(DOY, reals, d, repeated, row, std::make_index_sequence<Count>());
+}
+
+RealColumns<9> realsOf(const FirstTableColumns& c) {
+  return {c.RA, nullptr, c.DR, c.DELTA, c.A, c.OMEGA, c.H, c.SUMH, c.B};
+}
+RealColumns<3> realsOf(const SecondTableColumns& c) { return {c.H, nullptr, c.P}; }
 
 // Rows 0 to days - 1, each formatted in its place in the report's buffer.
 template <class FormatRow>
@@ -109,30 +131,44 @@ template <class FormatRow>
   }
 }
 
+// The rows of `days` days of one table, from firstDay on; the repeated
+// field's characters are made once.
+template <const RowPlan& Plan, std::size_t Repeated, std::size_t Count>
+void writeTable(ReportFile& file, std::int32_t firstDay, std::int32_t days,
+                const RealColumns<Count>& reals, float repeatedValue) {
+  const RepeatedField<Plan.fields[Repeated]> repeated(repeatedValue);
+  writeRows(file, static_cast<std::size_t>(Plan.length), days, [&](std::int32_t k, char* row) {
+    formatRow<Plan, Repeated>(firstDay + k, reals, static_cast<std::size_t>(k), repeated, row);
+  });
+}
+
+// LATITUDE and SUMH, the third field of each table, stand the same in every
+// row.
+constexpr std::size_t kRepeatedField = 2;
+
 }  // namespace
 
 void writeFirstTableRows(ReportFile& file, std::int32_t firstDay, std::int32_t days,
                          const FirstTableColumns& columns) {
-  const Latitude latitude(columns.LATITUDE);
-  writeRows(file, kFirstTableRowLength, days, [&](std::int32_t k, char* row) {
-    formatFirst(firstDay + k, columns, static_cast<std::size_t>(k), latitude, row);
-  });
+  writeTable<kFirstTablePlan, kRepeatedField>(file, firstDay, days, realsOf(columns),
+                                              columns.LATITUDE);
 }
 
 void writeSecondTableRows(ReportFile& file, std::int32_t firstDay, std::int32_t days,
                           const SecondTableColumns& columns) {
-  const TotalOfTheYear total(columns.SUMH);
-  writeRows(file, kSecondTableRowLength, days, [&](std::int32_t k, char* row) {
-    formatSecond(firstDay + k, columns, static_cast<std::size_t>(k), total, row);
-  });
+  writeTable<kSecondTablePlan, kRepeatedField>(file, firstDay, days, realsOf(columns),
+                                               columns.SUMH);
 }
 
-void formatFirstTableRow(std::int32_t DOY, const FirstTableColumns& columns, char* out) {
-  formatFirst(DOY, columns, 0, Latitude(columns.LATITUDE), out);
+void formatFirstTableRowForTesting(std::int32_t DOY, const FirstTableColumns& columns, char* out) {
+  formatRow<kFirstTablePlan, kRepeatedField>(DOY, realsOf(columns), 0, Latitude(columns.LATITUDE),
+                                             out);
 }
 
-void formatSecondTableRow(std::int32_t DOY, const SecondTableColumns& columns, char* out) {
-  formatSecond(DOY, columns, 0, TotalOfTheYear(columns.SUMH), out);
+void formatSecondTableRowForTesting(std::int32_t DOY, const SecondTableColumns& columns,
+                                    char* out) {
+  formatRow<kSecondTablePlan, kRepeatedField>(DOY, realsOf(columns), 0,
+                                              TotalOfTheYear(columns.SUMH), out);
 }
 
 }  // namespace vexlo::report

@@ -9,16 +9,18 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "report/layouts.h"
+#include "numbers/layouts.h"
+#include "numbers/row_plan.h"
 #include "report/report_file.h"
-#include "report/row_plan.h"
 
 namespace vexlo::report {
 
 // DOY, then RA, LATITUDE, DR, DELTA, A, OMEGA, H, SUMH, B.
-inline constexpr RowPlan kFirstTablePlan = planRow(layouts::kFirstTableRow, 1 + 9);
+inline constexpr numbers::RowPlan kFirstTablePlan =
+    numbers::planRow(numbers::layouts::kFirstTableRow, 1 + 9);
 // DOY, then H, SUMH, P.
-inline constexpr RowPlan kSecondTablePlan = planRow(layouts::kSecondTableRow, 1 + 3);
+inline constexpr numbers::RowPlan kSecondTablePlan =
+    numbers::planRow(numbers::layouts::kSecondTableRow, 1 + 3);
 inline constexpr std::size_t kFirstTableRowLength = kFirstTablePlan.length;
 inline constexpr std::size_t kSecondTableRowLength = kSecondTablePlan.length;
 
@@ -51,7 +53,7 @@ void writeSecondTableRows(ReportFile& file, std::int32_t firstDay, std::int32_t 
 
 // The characters of the row of day DOY from element 0 of the columns,
 // exactly the row's length, at out.
-void formatFirstTableRow(std::int32_t DOY, const FirstTableColumns& columns, char* out);
-void formatSecondTableRow(std::int32_t DOY, const SecondTableColumns& columns, char* out);
+void formatFirstTableRowForTesting(std::int32_t DOY, const FirstTableColumns& columns, char* out);
+void formatSecondTableRowForTesting(std::int32_t DOY, const SecondTableColumns& columns, char* out);
 
 }  // namespace vexlo::report

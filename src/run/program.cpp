@@ -9,14 +9,13 @@
 #include "console/latitude_reader.h"
 #include "diagnostics/diagnostics.h"
 #include "diagnostics/fault_guard.h"
+#include "numbers/layouts.h"
+#include "numbers/record_builder.h"
 #include "platform/signals.h"
 #include "platform/standard_streams.h"
-#include "report/layouts.h"
-#include "report/record_builder.h"
 #include "report/report_file.h"
 #include "report/table_rows.h"
 #include "run/options.h"
-#include "run/report_failures.h"
 #include "run/solar.h"
 
 namespace vexlo::run {
@@ -101,7 +100,7 @@ void startUp(Run& run, int argc, const char* const* argv) {
 }
 
 void runProper(Run& run) {
-  run.report.emplace(endRunOnReportFailure, run.options.lineFeedOnlyFor(report::kReportUnit),
+  run.report.emplace(run.options.lineFeedOnlyFor(report::kReportUnit),
                      report::bufferSizeFromSetting(std::getenv("fu15bf")));
   report::ReportFile& file = *run.report;
   file.connect(numberOf(Statement::kConnect));
@@ -113,7 +112,7 @@ void runProper(Run& run) {
 
   run.year.SUMH = 0.0f;
   file.setStatement(numberOf(Statement::kHeader));
-  report::writeRecords(report::layouts::kHeader, {}, file);
+  numbers::writeRecords(numbers::layouts::kHeader, {}, file);
 
   ReportRows rows(file);
   file.setStatement(numberOf(Statement::kFirstTableRow));

@@ -11,8 +11,8 @@
 #include <variant>
 #include <vector>
 
+#include "numbers/latitude_text.h"
 #include "table/grid.h"
-#include "table/latitude_text.h"
 #include "table/line_reader.h"
 #include "table/options.h"
 #include "table/pipeline.h"
@@ -22,6 +22,11 @@
 #include "vexlo/version.h"
 
 namespace vexlo::table {
+
+using numbers::describe;
+using numbers::LatitudeProblem;
+using numbers::LatitudeReading;
+using numbers::readLatitude;
 namespace {
 
 constexpr std::string_view kProgram = "vexlo-table";

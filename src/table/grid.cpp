@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <array>
 
-#include "table/decimal_text.h"
+#include "numbers/decimal_text.h"
 
 namespace vexlo::table {
+
+using numbers::DecimalText;
+using numbers::scanDecimal;
 namespace {
 
 constexpr int kMostDecimalPlaces = 30;

@@ -4,9 +4,13 @@
 #include <cstring>
 #include <limits>
 
-#include "table/number_format.h"
+#include "numbers/number_format.h"
 
 namespace vexlo::table {
+
+using numbers::writeDouble;
+using numbers::writeInteger;
+using numbers::writeSingle;
 namespace {
 
 constexpr int kColumns = 11;

@@ -12,11 +12,14 @@
 #include <memory>
 #include <string_view>
 
-#include "table/number_format.h"
+#include "numbers/number_format.h"
 #include "table/options.h"
 #include "vexlo/solar.h"
 
 namespace vexlo::table {
+
+using numbers::kLongestNumber;
+using numbers::NonFinite;
 
 struct RowStyle {
   Format format = Format::csv;

@@ -87,7 +87,7 @@ class ExitStatusWord : public FacilityTest, public testing::WithParamInterface<S
 
 TEST_P(ExitStatusWord, IsRaisedToTheSeverityButNeverLowered) {
   const StatusCase& c = GetParam();
-  setExitStatus(c.initial);
+  setExitStatusForTesting(c.initial);
   Captured error(2);
   EXPECT_TRUE(raiseAndCatch(requestFor(c.number)));
   EXPECT_EQ(exitStatus(), c.expected);
@@ -106,8 +106,8 @@ TEST_F(FacilityTest, StartupWarningRaisesTheStatusAndGoesOn) {
   Captured error(2);
   reportStartupWarning(Diagnostic::kInvalidRunTimeOption);
   EXPECT_EQ(exitStatus(), 4);
-  EXPECT_EQ(totalCount(), 0);
-  setExitStatus(8);
+  EXPECT_EQ(totalCountForTesting(), 0);
+  setExitStatusForTesting(8);
   reportStartupWarning(Diagnostic::kInvalidRunTimeOption);
   EXPECT_EQ(exitStatus(), 8);
   EXPECT_EQ(error.text(),
@@ -139,7 +139,7 @@ TEST_P(MinimumPrintSeverity, DecidesOnlyWhetherTheMessageIsPrinted) {
   Captured error(2);
   EXPECT_TRUE(raiseAndCatch(requestFor(c.number)));
   EXPECT_EQ(!error.text().empty(), c.printed) << error.text();
-  EXPECT_EQ(totalCount(), 1);
+  EXPECT_EQ(totalCountForTesting(), 1);
   const int severity = c.number == 173 ? 4 : c.number == 21 ? 12 : 8;
   EXPECT_EQ(exitStatus(), severity);
 }
@@ -177,12 +177,12 @@ TEST_P(IgnoreMode, PrintsNothingAndEndsOnlyOnStopCountOne) {
   Settings settings;
   settings.ignoreMode = true;
   useSettings(settings);
-  setExitStatus(3);
+  setExitStatusForTesting(3);
   Captured error(2);
   EXPECT_EQ(raiseAndCatch(requestFor(c.number)), c.endsRun);
   EXPECT_EQ(error.text(), "");
   EXPECT_EQ(exitStatus(), 3);
-  EXPECT_EQ(totalCount(), 0);
+  EXPECT_EQ(totalCountForTesting(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, IgnoreMode,
@@ -260,7 +260,7 @@ TEST_F(FacilityTest, PrintLimitOneAllowsOnlyTheFirstMessage) {
                 std::string(kTracebackLine));
   EXPECT_TRUE(raiseAndCatch(requestFor(182)));
   EXPECT_EQ(error.text(), first);
-  EXPECT_EQ(totalCount(), 2);
+  EXPECT_EQ(totalCountForTesting(), 2);
   EXPECT_EQ(exitStatus(), 4);
 }
 
@@ -270,7 +270,7 @@ TEST_F(FacilityTest, PrintLimitFivePrintsFiveTimes) {
   std::string expected;
   for (int i = 0; i < 5; ++i) expected += std::string(kSquareRootLine) + kTracebackLine;
   EXPECT_EQ(error.text(), expected);
-  EXPECT_EQ(totalCount(), 7);
+  EXPECT_EQ(totalCountForTesting(), 7);
 }
 
 // Entry 19 has a print limit of 0: never printed, yet it ends the run.
@@ -279,15 +279,15 @@ TEST_F(FacilityTest, PrintLimitZeroNeverPrints) {
   EXPECT_TRUE(raiseAndCatch(requestFor(19)));
   EXPECT_EQ(error.text(), "");
   EXPECT_EQ(exitStatus(), 16);
-  EXPECT_EQ(totalCount(), 1);
+  EXPECT_EQ(totalCountForTesting(), 1);
 }
 
 // --- The end sequence and the completion notice. ---
 
 TEST_F(FacilityTest, WhileEndingADiagnosticIsPrintedWithoutTracebackAndReturns) {
-  setExitStatus(3);
+  setExitStatusForTesting(3);
   markEnding();
-  EXPECT_TRUE(isEnding());
+  EXPECT_TRUE(isEndingForTesting());
   Captured error(2);
   EXPECT_FALSE(raiseAndCatch(squareRootOfMinusAQuarter()));
   EXPECT_EQ(exitStatus(), 8);
@@ -301,7 +301,7 @@ TEST_F(FacilityTest, WhileEndingADiagnosticIsPrintedWithoutTracebackAndReturns) 
                               "(the relative position causing an error in a record = 2 )\r\n"
                               "45x\r\n"
                               "  ?\r\n");
-  EXPECT_EQ(totalCount(), 3);
+  EXPECT_EQ(totalCountForTesting(), 3);
 }
 
 TEST_F(FacilityTest, WhileEndingThePrintLimitStillHolds) {
@@ -314,7 +314,7 @@ TEST_F(FacilityTest, WhileEndingThePrintLimitStillHolds) {
 
 TEST_F(FacilityTest, WhileTheNoticeIsWrittenEverythingIsIgnored) {
   markEnding();
-  setExitStatus(3);
+  setExitStatusForTesting(3);
   Captured error(2);
   setNoticeInProgress(true);
   for (int number : {21, 22, 173, 226}) EXPECT_FALSE(raiseAndCatch(requestFor(number))) << number;
@@ -322,7 +322,7 @@ TEST_F(FacilityTest, WhileTheNoticeIsWrittenEverythingIsIgnored) {
   setNoticeInProgress(false);
   EXPECT_EQ(error.text(), "Program Completed\r\nPress Enter to Continue.\r\n");
   EXPECT_EQ(exitStatus(), 3);
-  EXPECT_EQ(totalCount(), 0);
+  EXPECT_EQ(totalCountForTesting(), 0);
 }
 
 // Also before the end sequence, should the notice be written then.

@@ -194,6 +194,9 @@ bool canDenyDirectoryWrites();
 
 // What the machine offers for the scenarios that need it.
 bool haveStrace();
+// Skips the test where strace is missing.
+#define REQUIRE_STRACE() \
+  if (!::e2e::haveStrace()) GTEST_SKIP() << "strace is not installed (.ci/run installs it)"
 bool canRunAsOtherUser();
 bool canMountReadOnly();
 

@@ -21,9 +21,6 @@
 namespace e2e {
 namespace {
 
-#define REQUIRE_STRACE() \
-  if (!haveStrace()) GTEST_SKIP() << "strace is not installed (.ci/run installs it)"
-
 // ------------------------------------------------------- many real pairs
 
 struct Pair {

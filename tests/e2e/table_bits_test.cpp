@@ -2,7 +2,10 @@
 // --grid=-90:90:0.01, every value vexlo-table writes reads back as the very
 // single the library computes, and vexlo's report for the same latitude is
 // what its fields edit from the library's values: so a csv value is bit for
-// bit the value vexlo's report was edited from.
+// bit the value vexlo's report was edited from. A run of vexlo for each of
+// those latitudes is some 20,000 runs: by default every 5th random latitude
+// and every 50th grid latitude stand for them, and the ctest label
+// `exhaustive` (VEXLO_EXHAUSTIVE=1 ctest -L exhaustive) runs them all.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -14,6 +17,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <random>
@@ -263,15 +267,27 @@ TEST(TableBits, TheGridIsTheLibrarysBits) {
 constexpr int kShards = 16;
 constexpr std::size_t kLatitudesPerRun = kProgramIsSanitized ? 25 : 1;
 
+// The ctest entries of the label `exhaustive` set VEXLO_TABLE_BITS=all.
+bool everyLatitude() {
+  const char* which = std::getenv("VEXLO_TABLE_BITS");
+  return which != nullptr && std::string_view(which) == "all";
+}
+
 class ReportsOfTheLatitudes : public ::testing::TestWithParam<int> {};
 
 TEST_P(ReportsOfTheLatitudes, AreEditedFromTheLibrarysValues) {
   std::vector<std::string> texts;
-  const int shard = GetParam();
-  for (const auto* all : {&randomLatitudeTexts(), &gridTexts()})
-    for (std::size_t i = static_cast<std::size_t>(shard); i < all->size();
-         i += kShards * kLatitudesPerRun)
-      texts.push_back((*all)[i]);
+  const std::size_t shard = static_cast<std::size_t>(GetParam());
+  const bool all = everyLatitude();
+  const struct {
+    const std::vector<std::string>* texts;
+    std::size_t sample;  // every this many stand for the others by default
+  } lists[] = {{&randomLatitudeTexts(), all ? 1u : 5u}, {&gridTexts(), all ? 1u : 50u}};
+  for (const auto& list : lists) {
+    const std::size_t step = kShards * kLatitudesPerRun * list.sample;
+    for (std::size_t i = shard * list.sample; i < list.texts->size(); i += step)
+      texts.push_back((*list.texts)[i]);
+  }
   int failures = 0;
   for (const std::string& text : texts) {
     const Result r = run(pipedInput(text + "\n"));

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "report/layouts.h"
-#include "report/record_builder.h"
+#include "numbers/layouts.h"
+#include "numbers/record_builder.h"
 
 namespace e2e {
 namespace {
@@ -42,7 +42,7 @@ std::string raText(float RA, TableFormat format, TableUnits units) {
 }
 
 // Keeps every record, each ended with CR LF as the report file ends them.
-class ReportText : public vexlo::report::RecordSink {
+class ReportText : public vexlo::numbers::RecordSink {
  public:
   void putRecord(std::string_view chars, bool) override {
     bytes.append(chars);
@@ -96,26 +96,27 @@ std::string expectedRows(float latitude, vexlo::PolarPolicy polar, TableFormat f
 }
 
 std::string reportFromLibrary(float latitude) {
-  namespace report = vexlo::report;
+  namespace numbers = vexlo::numbers;
   const vexlo::SolarYear year = vexlo::computeYear(latitude, vexlo::PolarPolicy::stop);
   const int stop = year.outcome.stopDay;
   ReportText out;
-  report::writeRecords(report::layouts::kHeader, {}, out);
+  numbers::writeRecords(numbers::layouts::kHeader, {}, out);
   for (int d = 0; d < (stop ? stop - 1 : vexlo::kDaysInYear); ++d) {
     const std::size_t i = static_cast<std::size_t>(d);
-    const report::Value row[] = {report::integerValue(year.DOY[i]), report::realValue(year.RA[i]),
-                                 report::realValue(latitude),       report::realValue(year.DR[i]),
-                                 report::realValue(year.DELTA[i]),  report::realValue(year.A[i]),
-                                 report::realValue(year.OMEGA[i]),  report::realValue(year.H[i]),
-                                 report::realValue(year.SUMH[i]),   report::realValue(year.B[i])};
-    report::writeRecords(report::layouts::kFirstTableRow, row, out);
+    const numbers::Value row[] = {
+        numbers::integerValue(year.DOY[i]), numbers::realValue(year.RA[i]),
+        numbers::realValue(latitude),       numbers::realValue(year.DR[i]),
+        numbers::realValue(year.DELTA[i]),  numbers::realValue(year.A[i]),
+        numbers::realValue(year.OMEGA[i]),  numbers::realValue(year.H[i]),
+        numbers::realValue(year.SUMH[i]),   numbers::realValue(year.B[i])};
+    numbers::writeRecords(numbers::layouts::kFirstTableRow, row, out);
   }
   if (stop) return out.bytes;
   const float total = year.SUMH[vexlo::kDaysInYear - 1];
   for (std::size_t i = 0; i < static_cast<std::size_t>(vexlo::kDaysInYear); ++i) {
-    const report::Value row[] = {report::integerValue(year.DOY[i]), report::realValue(year.H[i]),
-                                 report::realValue(total), report::realValue(year.P[i])};
-    report::writeRecords(report::layouts::kSecondTableRow, row, out);
+    const numbers::Value row[] = {numbers::integerValue(year.DOY[i]), numbers::realValue(year.H[i]),
+                                  numbers::realValue(total), numbers::realValue(year.P[i])};
+    numbers::writeRecords(numbers::layouts::kSecondTableRow, row, out);
   }
   return out.bytes;
 }

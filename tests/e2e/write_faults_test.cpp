@@ -18,9 +18,6 @@
 namespace e2e {
 namespace {
 
-#define REQUIRE_STRACE() \
-  if (!haveStrace()) GTEST_SKIP() << "strace is not installed (.ci/run installs it)"
-
 const std::string& fullReport() { return completeReportFor("45\n"); }
 
 // strace sees the report by its name and, once open, by its descriptor

@@ -13,12 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "support/recorded_diagnostics.h"
+
 namespace vexlo::report {
 namespace {
 
-void noFailureExpected(const ReportFailure&) { ADD_FAILURE() << "the report file failed"; }
-
-// Each test runs in a fresh directory of its own.
+// Each test runs in a fresh directory of its own, and the report file must
+// raise no diagnostic.
 class RecordBufferTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -27,8 +28,11 @@ class RecordBufferTest : public ::testing::Test {
     directory_ = pattern;
     previous_ = std::filesystem::current_path();
     std::filesystem::current_path(directory_);
+    testing_support::recordDiagnostics(true);
   }
   void TearDown() override {
+    EXPECT_TRUE(testing_support::observed().empty()) << "the report file failed";
+    diagnostics::resetForTesting();
     std::filesystem::current_path(previous_);
     std::filesystem::remove_all(directory_);
   }
@@ -74,7 +78,7 @@ TEST_F(RecordBufferTest, CompleteRecordsFollowEveryWriteOut) {
     std::string expected;
     std::vector<std::size_t> ends;
     {
-      ReportFile file(noFailureExpected, c.lineFeedOnly, c.bufferSize);
+      ReportFile file(c.lineFeedOnly, c.bufferSize);
       file.connect(10);
       for (int k = 0; k < 60; ++k) {
         const std::string text = recordText(k, c.recordLength);
@@ -114,7 +118,7 @@ TEST_F(RecordBufferTest, RunsOfRecordsStopWhereTheBufferIsFull) {
     constexpr std::size_t kBuffer = 1024;
     const std::size_t stride = kLength + terminator.size();
     std::string expected;
-    ReportFile file(noFailureExpected, lineFeedOnly, kBuffer);
+    ReportFile file(lineFeedOnly, kBuffer);
     file.connect(10);
     file.putRecord("header", false);
     expected += "header" + terminator;
@@ -146,7 +150,7 @@ TEST_F(RecordBufferTest, RunsOfRecordsStopWhereTheBufferIsFull) {
 }
 
 TEST_F(RecordBufferTest, EmptyRecordsAreTerminatedToo) {
-  ReportFile file(noFailureExpected, false, 1024);
+  ReportFile file(false, 1024);
   file.connect(10);
   file.putRecord("", false);
   file.putRecord("x", true);

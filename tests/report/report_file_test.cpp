@@ -15,16 +15,15 @@
 #include <string>
 #include <vector>
 
-#include "report/fault_cut_back.h"
+#include "diagnostics/causes.h"
+#include "platform/fault_cut_back.h"
+#include "support/recorded_diagnostics.h"
 
 namespace vexlo::report {
 namespace {
 
-std::vector<ReportFailure>& failures() {
-  static std::vector<ReportFailure> recorded;
-  return recorded;
-}
-void recordFailure(const ReportFailure& failure) { failures().push_back(failure); }
+// The diagnostics the report file raised.
+const std::vector<diagnostics::Request>& failures() { return testing_support::observed(); }
 
 std::string readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -61,9 +60,10 @@ class ReportFileTest : public testing::Test {
     directory_ = pattern;
     previous_ = std::filesystem::current_path();
     std::filesystem::current_path(directory_);
-    failures().clear();
+    testing_support::recordDiagnostics(true);
   }
   void TearDown() override {
+    diagnostics::resetForTesting();
     std::filesystem::current_path(previous_);
     std::filesystem::remove_all(directory_);
   }
@@ -73,7 +73,7 @@ class ReportFileTest : public testing::Test {
 };
 
 TEST_F(ReportFileTest, ConnectionCreatesAMissingFileEmpty) {
-  ReportFile file(recordFailure, false, kDefaultBufferSize);
+  ReportFile file(false, kDefaultBufferSize);
   file.connect(10);
   EXPECT_TRUE(failures().empty());
   struct stat status;
@@ -85,7 +85,7 @@ TEST_F(ReportFileTest, ConnectionCreatesAMissingFileEmpty) {
 
 TEST_F(ReportFileTest, ConnectionLeavesAnExistingFileAsItIs) {
   writeFile(kReportFileName, "an older report\r\n");
-  ReportFile file(recordFailure, false, kDefaultBufferSize);
+  ReportFile file(false, kDefaultBufferSize);
   file.connect(10);
   file.close();
   EXPECT_TRUE(failures().empty());
@@ -95,7 +95,7 @@ TEST_F(ReportFileTest, ConnectionLeavesAnExistingFileAsItIs) {
 // A dangling symbolic link: the creation goes through it to its target.
 TEST_F(ReportFileTest, ConnectionCreatesTheTargetOfADanglingLink) {
   ASSERT_EQ(symlink("target.out", kReportFileName), 0);
-  ReportFile file(recordFailure, false, kDefaultBufferSize);
+  ReportFile file(false, kDefaultBufferSize);
   file.connect(10);
   EXPECT_TRUE(failures().empty());
   EXPECT_TRUE(std::filesystem::is_regular_file("target.out"));
@@ -106,7 +106,7 @@ TEST_F(ReportFileTest, ConnectionCreatesTheTargetOfADanglingLink) {
 // signals wait; afterwards both are as before.
 TEST_F(ReportFileTest, LockAndHeldSignalsLastFromTheFirstWriteToTheClose) {
   writeFile(kReportFileName, std::string(20000, 'x'));
-  ReportFile file(recordFailure, false, 1024);
+  ReportFile file(false, 1024);
   file.connect(10);
   EXPECT_TRUE(lockIsFree(kReportFileName)) << "nothing is locked before the first write";
   EXPECT_FALSE(isBlocked(SIGTERM));
@@ -126,11 +126,16 @@ TEST_F(ReportFileTest, LockAndHeldSignalsLastFromTheFirstWriteToTheClose) {
 TEST_F(ReportFileTest, ReadOnlyReportTakesNoLock) {
   writeFile(kReportFileName, "old\r\n");
   ASSERT_EQ(chmod(kReportFileName, 0444), 0);
-  ReportFile file(recordFailure, false, kDefaultBufferSize);
+  ReportFile file(false, kDefaultBufferSize);
   file.connect(10);
-  file.putRecord("record", true);
+  // Diagnostic 22 ends the run in either mode.
+  EXPECT_THROW(file.putRecord("record", true), diagnostics::RunEnd);
   ASSERT_EQ(failures().size(), 1u);
-  EXPECT_EQ(failures()[0].kind, ReportFailure::Kind::ReadOnly);
+  EXPECT_EQ(failures()[0].number, diagnostics::Diagnostic::kFileFailure);
+  EXPECT_EQ(failures()[0].statement, diagnostics::Statement{10});
+  ASSERT_EQ(failures()[0].parameters.size(), 2u);
+  EXPECT_EQ(failures()[0].parameters[0].text, diagnostics::readOnlyCause());
+  EXPECT_EQ(failures()[0].parameters[1].fileName, kReportFileName);
   EXPECT_TRUE(lockIsFree(kReportFileName));
   EXPECT_FALSE(isBlocked(SIGTERM));
   file.close();
@@ -163,9 +168,9 @@ TEST_F(ReportFileTest, FaultCutBackKeepsTheCompleteRecordsOnDisk) {
     const int fd = open(kReportFileName, O_RDWR | O_CLOEXEC);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(lseek(fd, c.offset, SEEK_SET), c.offset);
-    if (c.armed) armFaultCutBack(fd, {3, 8, 7});
-    cutBackAfterFault();
-    disarmFaultCutBack();
+    if (c.armed) platform::armFaultCutBack(fd, {3, 8, 7});
+    platform::cutBackAfterFault();
+    platform::disarmFaultCutBack();
     struct stat status;
     ASSERT_EQ(fstat(fd, &status), 0);
     EXPECT_EQ(static_cast<std::size_t>(status.st_size), c.expectedSize);
@@ -177,7 +182,7 @@ TEST_F(ReportFileTest, FaultCutBackKeepsTheCompleteRecordsOnDisk) {
 // after the first write leaves exactly the complete records on disk.
 TEST_F(ReportFileTest, WriterArmsTheCutBackForEveryWrite) {
   writeFile(kReportFileName, std::string(5000, 'o'));
-  ReportFile file(recordFailure, false, 1024);
+  ReportFile file(false, 1024);
   file.connect(10);
   std::string expected;
   for (int i = 0; i < 40; ++i) {
@@ -191,12 +196,12 @@ TEST_F(ReportFileTest, WriterArmsTheCutBackForEveryWrite) {
   ASSERT_GE(fd, 0);
   EXPECT_EQ(lseek(fd, 0, SEEK_END), 5000);
   close(fd);
-  cutBackAfterFault();
+  platform::cutBackAfterFault();
   EXPECT_EQ(readFile(kReportFileName), expected.substr(0, 31 * 99));
   // (The handler would leave the process now.)
   file.close();
   writeFile(kReportFileName, expected + "tail");
-  cutBackAfterFault();  // disarmed by the close
+  platform::cutBackAfterFault();  // disarmed by the close
   EXPECT_EQ(readFile(kReportFileName), expected + "tail");
 }
 

@@ -11,11 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "report/layouts.h"
-#include "report/record_builder.h"
+#include "numbers/layouts.h"
+#include "numbers/record_builder.h"
 
 namespace vexlo::report {
 namespace {
+
+using namespace numbers;
 
 float bits(std::uint32_t b) { return std::bit_cast<float>(b); }
 
@@ -70,14 +72,14 @@ std::string formatted(std::size_t length, Format format) {
 std::string firstRow(std::int32_t day, const std::vector<float>& v) {
   const FirstTableColumns columns{&v[0], v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8]};
   return formatted(kFirstTableRowLength,
-                   [&](char* out) { formatFirstTableRow(day, columns, out); });
+                   [&](char* out) { formatFirstTableRowForTesting(day, columns, out); });
 }
 
 // H, SUMH, P of one day.
 std::string secondRow(std::int32_t day, const std::vector<float>& v) {
   const SecondTableColumns columns{&v[0], v[1], &v[2]};
   return formatted(kSecondTableRowLength,
-                   [&](char* out) { formatSecondTableRow(day, columns, out); });
+                   [&](char* out) { formatSecondTableRowForTesting(day, columns, out); });
 }
 
 void expectSameRows(std::int32_t day, const std::vector<float>& reals) {

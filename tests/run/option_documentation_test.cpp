@@ -1,6 +1,6 @@
 // Every option of the program's table, group members included, has an entry
-// of its own in the manual page's OPTIONS section and in the README's table
-// of run-time options, so that neither can silently leave one out.
+// of its own in the manual page's OPTIONS section and in the table of
+// docs/run-time-options.md, so that neither can silently leave one out.
 #include "run/option_table.h"
 
 #include <gtest/gtest.h>
@@ -137,9 +137,9 @@ TEST(OptionDocumentation, EveryOptionIsAnEntryOfTheManualPage) {
   }
 }
 
-TEST(OptionDocumentation, EveryOptionIsARowOfTheReadmeTable) {
-  const std::vector<std::string> options =
-      section(readLines(VEXLO_SOURCE_DIR "/README.md"), "## Run-time options", "## ");
+TEST(OptionDocumentation, EveryOptionIsARowOfTheOptionsPage) {
+  const std::vector<std::string> options = section(
+      readLines(VEXLO_SOURCE_DIR "/docs/run-time-options.md"), "## Run-time options", "## ");
   ASSERT_FALSE(options.empty()) << "no section on run-time options";
   // The code spans of each table row's first cell.
   std::vector<std::string> spans;

@@ -1,0 +1,44 @@
+#include "numbers/number_format.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <string_view>
+
+#include "numbers/shortest.h"
+
+namespace vexlo::numbers {
+
+static_assert(kLongestNumber >= kShortestRoom);
+
+namespace {
+
+char* copy(char* out, std::string_view text) {
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
+}
+
+template <class Real>
+char* writeNonFinite(char* out, Real value, NonFinite style) {
+  if (style == NonFinite::null) return copy(out, "null");
+  if (std::isnan(value)) return copy(out, "nan");
+  return copy(out, value < 0 ? "-inf" : "inf");
+}
+
+}  // namespace
+
+char* writeSingle(char* out, float value, NonFinite style) {
+  if (!std::isfinite(value)) return writeNonFinite(out, value, style);
+  return writeShortest(out, value);
+}
+
+char* writeDouble(char* out, double value, NonFinite style) {
+  if (!std::isfinite(value)) return writeNonFinite(out, value, style);
+  return std::to_chars(out, out + kLongestNumber, value).ptr;
+}
+
+char* writeInteger(char* out, std::int32_t value) {
+  return std::to_chars(out, out + kLongestNumber, value).ptr;
+}
+
+}  // namespace vexlo::numbers
