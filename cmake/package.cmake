@@ -56,6 +56,12 @@ if(VEXLO_PYTHON)
       "python3 (>= ${Python3_VERSION_MAJOR}.${Python3_VERSION_MINOR}~), python3 (<< ${Python3_VERSION_MAJOR}.${python_next_minor}), python3-numpy")
 endif()
 set(CPACK_DEBIAN_PYTHON3-VEXLO_PACKAGE_SUGGESTS "python3-xarray, python3-dask")
+# Its files are byte-compiled on installation and the results removed
+# before it goes, as dh_python3 arranges for Debian's own python3 packages.
+set(CPACK_DEBIAN_PYTHON3-VEXLO_PACKAGE_CONTROL_EXTRA
+    ${PROJECT_SOURCE_DIR}/cmake/debian/python3-vexlo/postinst
+    ${PROJECT_SOURCE_DIR}/cmake/debian/python3-vexlo/prerm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_PYTHON3-VEXLO_DESCRIPTION "daily solar radiation and day length as numpy arrays
 The Python 3 module vexlo: vexlo.year(latitude) gives the 365 days of one
 latitude and vexlo.grid(latitudes) those of many, computed in parallel, as
