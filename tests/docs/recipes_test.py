@@ -5,7 +5,9 @@ Each recipe is taken from the document (the fenced block after a
 "<!-- recipe: NAME -->" line), run on reports that the built program writes,
 and its values are compared with the report's own fields, cut out by column.
 The Python recipes run in this interpreter; pandas, numpy and R recipes are
-skipped when their tools are missing, unless --require-pandas is given.
+skipped when their tools are missing, unless --require-pandas is given. With
+--skipped-status, a run that skipped a check exits with that status, so that
+ctest reports it as skipped rather than passed.
 """
 
 import argparse
