@@ -41,14 +41,27 @@ class ManPagesTest(unittest.TestCase):
                 self.assertEqual(result.stderr, "")
 
 
+def exit_status(result, skipped_status):
+    """0 when every check ran and passed; a check that could not run is not
+    a pass: it gives skipped_status, when one is given."""
+    if not result.wasSuccessful() or result.testsRun == 0:
+        return 1
+    if result.skipped and skipped_status is not None:
+        return skipped_status
+    return 0
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--version", required=True, help="the project's version")
     parser.add_argument("pages", nargs="+", help="manual page sources")
+    parser.add_argument("--skipped-status", type=int,
+                        help="exit with this status when a check was skipped (ctest's SKIP_RETURN_CODE)")
     args, rest = parser.parse_known_args()
     Options.version = args.version
     Options.pages = args.pages
-    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
+    result = unittest.main(argv=[sys.argv[0], *rest], verbosity=2, exit=False).result
+    sys.exit(exit_status(result, args.skipped_status))
 
 
 if __name__ == "__main__":

@@ -5,7 +5,9 @@ Each recipe is taken from the document (the fenced block after a
 "<!-- recipe: NAME -->" line), run on reports that the built program writes,
 and its values are compared with the report's own fields, cut out by column.
 The Python recipes run in this interpreter; pandas, numpy and R recipes are
-skipped when their tools are missing, unless --require-pandas is given.
+skipped when their tools are missing, unless --require-pandas is given. With
+--skipped-status, a run that skipped a check exits with that status, so that
+ctest reports it as skipped rather than passed.
 """
 
 import argparse
@@ -258,17 +260,30 @@ class RecipesTest(unittest.TestCase):
                     self.assertSameTable(got, expected, math.nan, f"{name}, {table} table")
 
 
+def exit_status(result, skipped_status):
+    """0 when every check ran and passed; a check that could not run is not
+    a pass: it gives skipped_status, when one is given."""
+    if not result.wasSuccessful() or result.testsRun == 0:
+        return 1
+    if result.skipped and skipped_status is not None:
+        return skipped_status
+    return 0
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--vexlo", required=True, help="the built program")
     parser.add_argument("--doc", required=True, help="docs/reading-the-report.md")
     parser.add_argument("--require-pandas", action="store_true",
                         help="fail instead of skipping when pandas or numpy is missing")
+    parser.add_argument("--skipped-status", type=int,
+                        help="exit with this status when a check was skipped (ctest's SKIP_RETURN_CODE)")
     args, rest = parser.parse_known_args()
     Options.vexlo = os.path.abspath(args.vexlo)
     Options.doc = args.doc
     Options.require_pandas = args.require_pandas
-    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
+    result = unittest.main(argv=[sys.argv[0], *rest], verbosity=2, exit=False).result
+    sys.exit(exit_status(result, args.skipped_status))
 
 
 if __name__ == "__main__":

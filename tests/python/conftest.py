@@ -63,5 +63,14 @@ def polar(request):
     return request.param
 
 
+def pytest_sessionfinish(session, exitstatus):
+    """With VEXLO_SKIPPED_STATUS set (ctest sets it), a run that skipped a
+    test and failed none exits with that status: it is not a pass."""
+    status = os.environ.get("VEXLO_SKIPPED_STATUS")
+    reporter = session.config.pluginmanager.get_plugin("terminalreporter")
+    if status and exitstatus == 0 and reporter and reporter.stats.get("skipped"):
+        session.exitstatus = int(status)
+
+
 def pytest_report_header():
     return f"vexlo {vexlo.__version__} from {pathlib.Path(vexlo.__file__).parent}"

@@ -6,11 +6,14 @@ import struct
 import subprocess
 import sys
 
+import pytest
+
 import vexlo
 from conftest import REPOSITORY
 
 
 def test_plot_year_writes_a_png(tmp_path):
+    pytest.importorskip("matplotlib", reason="the example draws with matplotlib (python3-matplotlib)")
     # The package under test, wherever the tests were told to find it.
     packages = str(pathlib.Path(vexlo.__file__).resolve().parents[1])
     environment = dict(os.environ, MPLBACKEND="Agg", MPLCONFIGDIR=str(tmp_path / "mpl"),
