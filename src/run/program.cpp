@@ -114,6 +114,7 @@ void runProper(Run& run) {
   run.year.SUMH = 0.0f;
   file.setStatement(numberOf(Statement::kHeader));
   report::writeRecords(report::layouts::kHeader, {}, file);
+  endRunOnLatitudeBeyondThePoles(run.year.LATITUDE);
 
   ReportRows rows(file);
   file.setStatement(numberOf(Statement::kFirstTableRow));
