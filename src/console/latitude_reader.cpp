@@ -304,7 +304,9 @@ class ValueStream {
 
 // The state of one read. The current line is held from the piece the
 // current token started in (or the scan position stands in) to the last
-// piece read, so a line of any length costs a piece and a token.
+// piece read, so a line of any length costs a piece and a token, and a
+// token no more than kHeldTokenChars: a longer one is streamed, and only
+// the piece that a later diagnostic may show is held.
 // Positions count the characters in front of them in the whole line.
 class LatitudeRead {
  public:
