@@ -7,8 +7,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <system_error>
@@ -34,6 +38,67 @@ vexlo::PolarPolicy policyNamed(std::string_view name) {
   if (name == "nan") return vexlo::PolarPolicy::nan;
   if (name == "stop") return vexlo::PolarPolicy::stop;
   throw py::value_error("polar must be \"clip\", \"nan\" or \"stop\"");
+}
+
+// How often the calling thread looks for a signal (Ctrl-C) while the
+// threads compute: a grid stops well within a second of one.
+constexpr auto kSignalCheckInterval = std::chrono::milliseconds(50);
+
+// Runs work() on `threads` threads while the calling thread, which holds
+// the GIL, waits for them without it and runs the signal handlers every
+// kSignalCheckInterval. work() takes its share in small chunks (well under
+// kSignalCheckInterval each) and returns once nothing is left or `stop` is
+// set. When a handler raises (KeyboardInterrupt), `stop` is set, the
+// threads are waited for and the exception propagates. Without any thread
+// to be had, the calling thread does the work itself.
+void computeInterruptibly(unsigned threads, std::atomic<bool>& stop,
+                          const std::function<void()>& work) {
+  std::mutex mutex;
+  std::condition_variable finished;
+  unsigned running = 0;
+  std::vector<std::thread> workers;
+  for (unsigned i = 0; i < threads; ++i) {
+    {
+      const std::lock_guard<std::mutex> lock(mutex);
+      ++running;
+    }
+    try {
+      workers.emplace_back([&] {
+        work();
+        const std::lock_guard<std::mutex> lock(mutex);
+        --running;
+        finished.notify_one();
+      });
+    } catch (const std::system_error&) {
+      const std::lock_guard<std::mutex> lock(mutex);
+      --running;
+      break;  // no more threads to be had: those running share the work
+    }
+  }
+  const auto joinAll = [&] {
+    py::gil_scoped_release released;
+    for (auto& worker : workers) worker.join();
+  };
+  if (workers.empty()) {
+    py::gil_scoped_release released;
+    work();
+    return;
+  }
+  for (;;) {
+    bool done;
+    {
+      py::gil_scoped_release released;
+      std::unique_lock<std::mutex> lock(mutex);
+      done = finished.wait_for(lock, kSignalCheckInterval, [&] { return running == 0; });
+    }
+    if (done) break;
+    if (PyErr_CheckSignals() != 0) {
+      stop.store(true, std::memory_order_relaxed);
+      joinAll();
+      throw py::error_already_set();
+    }
+  }
+  joinAll();
 }
 
 // The (rows x 365) arrays of a grid, allocated while the GIL is held.
@@ -74,17 +139,19 @@ class GridArrays {
   py::array_t<float> reals_[kReals];
 };
 
-// Fills the rows of `out` from several threads (the calling one among
-// them). Returns the first row that a day without sunrise or sunset stopped,
-// under the stop policy; rows after it may be left unfilled.
+// Fills the rows of `out` from several threads, interruptibly. Returns the
+// first row that a day without sunrise or sunset stopped, under the stop
+// policy; rows after it may be left unfilled.
 std::optional<std::size_t> computeRows(const float* latitudes, std::size_t rows,
                                        vexlo::PolarPolicy polar, const vexlo::YearColumns& out,
                                        unsigned threads) {
   std::atomic<std::size_t> next{0};
   std::atomic<std::size_t> firstStopped{rows};
+  std::atomic<bool> interrupted{false};
 
   const auto work = [&] {
     for (;;) {
+      if (interrupted.load(std::memory_order_relaxed)) return;
       const std::size_t begin = next.fetch_add(kRowsPerTake, std::memory_order_relaxed);
       if (begin >= rows) return;
       const std::size_t end = std::min(rows, begin + kRowsPerTake);
@@ -101,16 +168,7 @@ std::optional<std::size_t> computeRows(const float* latitudes, std::size_t rows,
     }
   };
 
-  std::vector<std::thread> helpers;
-  for (unsigned i = 1; i < threads; ++i) {
-    try {
-      helpers.emplace_back(work);
-    } catch (const std::system_error&) {
-      break;  // no more threads to be had: those running share the rows
-    }
-  }
-  work();
-  for (auto& helper : helpers) helper.join();
+  computeInterruptibly(threads, interrupted, work);
 
   const std::size_t stopped = firstStopped.load();
   if (stopped == rows) return std::nullopt;
@@ -133,11 +191,8 @@ py::tuple compute(py::array_t<float, py::array::c_style> latitudes, std::string_
 
   GridArrays arrays(rows);
   const vexlo::YearColumns out = arrays.columns();
-  std::optional<std::size_t> stopped;
-  {
-    py::gil_scoped_release released;
-    stopped = computeRows(latitude, rows, polar, out, threadsFor(rows, jobs));
-  }
+  const std::optional<std::size_t> stopped =
+      computeRows(latitude, rows, polar, out, threadsFor(rows, jobs));
 
   if (!stopped) return py::make_tuple(arrays.toDict(), py::none(), 0);
   // The stopped row again, for its stop day; its values are those it had.
@@ -155,5 +210,6 @@ PYBIND11_MODULE(_core, m) {
   m.def("compute", &compute, py::arg("latitudes"), py::arg("polar"), py::arg("jobs"),
         "compute(latitudes, polar, jobs) -> (columns, stopped_row, stop_day)\n\n"
         "latitudes: 1-D float32 array in [-90, 90]; polar: 'clip', 'nan' or 'stop';\n"
-        "jobs: threads, 0 for the number of processors. The GIL is released.");
+        "jobs: threads, 0 for the number of processors. The GIL is released while\n"
+        "the threads compute; a signal (Ctrl-C) stops them within a tenth of a second.");
 }

@@ -132,7 +132,9 @@ def year(latitude, polar="clip"):
 def grid(latitudes, polar="clip", jobs=None):
     """The 365 days at each of many latitudes, computed in parallel.
 
-    The computation runs without holding the GIL, on several threads.
+    The computation runs without holding the GIL, on several threads; a
+    signal (Ctrl-C) stops it within about a tenth of a second, and its
+    exception (KeyboardInterrupt) propagates.
 
     Parameters
     ----------
@@ -216,7 +218,9 @@ def _latitude(value, index=None):
 def _latitudes(values):
     """A 1-D array-like of latitudes as a contiguous binary32 array, checked."""
     if isinstance(values, (str, bytes)):
-        raise TypeError("latitudes must be an array-like of real numbers, not str")
+        raise TypeError(
+            f"latitudes must be an array-like of real numbers, not {type(values).__name__}"
+        )
     array = np.asarray(values)
     if array.ndim == 0:
         raise TypeError(

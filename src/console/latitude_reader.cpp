@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -72,14 +73,251 @@ CountScan scanRepeatCount(std::string_view text, const InvalidCharacterHandler& 
   return scan;
 }
 
+// A token as a diagnostic quotes it: whole, or its first kQuotedTokenChars
+// characters, an ellipsis and how many more there are.
+std::string quotedToken(std::string_view head, std::uint64_t length) {
+  if (length <= kQuotedTokenChars) return std::string(head);
+  return std::string(head.substr(0, kQuotedTokenChars)) + "... (" +
+         std::to_string(length - kQuotedTokenChars) + " characters left out)";
+}
+
+// Told the position in the line of each character a streamed scan finds
+// invalid.
+using InvalidAt = std::function<void(std::uint64_t position)>;
+
+// scanRepeatCount, a character at a time.
+class CountStream {
+ public:
+  void take(char c, std::uint64_t position, const InvalidAt& invalid) {
+    if (!inDigits_ && (c == ' ' || c == '+' || c == '-' || c == '0')) {
+      if (c == '-') scan_.negative = true;
+      return;
+    }
+    if (!isDigit(c)) {
+      invalid(position);
+      c = '0';
+      if (!inDigits_) return;
+    }
+    inDigits_ = true;
+    if (magnitude_ <= kLimit + 1) magnitude_ = magnitude_ * 10 + (c - '0');
+  }
+
+  CountScan result() const {
+    CountScan scan = scan_;
+    scan.outOfRange = magnitude_ > (scan.negative ? kLimit + 1 : kLimit);
+    scan.count = scan.negative ? -magnitude_ : magnitude_;
+    return scan;
+  }
+
+ private:
+  static constexpr std::int64_t kLimit = std::int64_t{INT_MAX};
+  CountScan scan_;
+  bool inDigits_ = false;
+  std::int64_t magnitude_ = 0;
+};
+
+// The grammar of the value token's conversion, a character at a time, kept
+// as a summary from which a short token with the same value is written: the
+// sign, the leading significant digits (more than the conversion uses),
+// the number of integer digits or of zeros after the point, the exponent.
+// Each invalid character is told and read as a "0", as the conversion's
+// mending does.
+class ValueStream {
+ public:
+  void take(char c, std::uint64_t position, const InvalidAt& invalid) {
+    if (special_) {
+      // "INF" and "NAN" must be the whole rest of the token: a character
+      // beyond or unlike them makes the first letter invalid.
+      if (special_->matched < 2 && upper(c) == special_->rest[special_->matched]) {
+        special_->chars[++special_->matched] = {c, position};
+        return;
+      }
+      giveUpSpecial(invalid);
+      take(c, position, invalid);  // the letters read again may start another
+      return;
+    }
+    if (!step(c, position)) {
+      invalid(position);
+      step('0', position);
+    }
+  }
+
+  // Once the token has ended.
+  void finish(const InvalidAt& invalid) {
+    if (special_ && special_->matched < 2) giveUpSpecial(invalid);
+  }
+
+  // A token that converts as the whole one does.
+  std::string equivalentToken() const {
+    std::string token = negative_ ? "-" : "";
+    if (special_) return token.append(special_->kind == 'I' ? "INF" : "NAN");
+    if (significant_ == 0 && exponent_ <= kLargestExponentDigits) return "0";
+    const std::int64_t x = static_cast<std::int64_t>(integerDigits_) -
+                           static_cast<std::int64_t>(integerDigits_ == 0 ? zerosAfterPoint_ : 0) +
+                           (exponentNegative_ ? -exponent_ : exponent_);
+    if (exponent_ > kLargestExponentDigits || x < kLowestExponent || x > kHighestExponent) {
+      // Out of range whatever the digits; what is stored then depends on
+      // the two signs only.
+      return token.append(exponentNegative_ ? "1E-9999" : "1E9999");
+    }
+    // 0.d1d2...dk times 10^x, written with the point where x puts it.
+    const auto k = static_cast<std::int64_t>(digits_.size());
+    if (x >= k) {
+      token.append(digits_).append(static_cast<std::size_t>(x - k), '0');
+    } else if (x > 0) {
+      token.append(digits_, 0, static_cast<std::size_t>(x))
+          .append(1, '.')
+          .append(digits_, static_cast<std::size_t>(x));
+    } else {
+      token.append(1, '.').append(static_cast<std::size_t>(-x), '0').append(digits_);
+    }
+    if (exponentNegative_) token.append("E-");
+    return token;
+  }
+
+  // The first position whose piece a later report may need.
+  std::optional<std::uint64_t> pendingFrom() const {
+    if (!special_) return std::nullopt;
+    return special_->chars[0].position;
+  }
+
+ private:
+  enum class Part {
+    Leading,
+    Integer,
+    Fraction,
+    ExponentLeading,
+    ExponentAfterSign,
+    ExponentDigits
+  };
+  static constexpr std::size_t kKeptDigits = 20;  // the conversion uses 10
+  static constexpr std::int64_t kLargestExponentDigits = 4968;
+  static constexpr std::int64_t kLowestExponent = -45;
+  static constexpr std::int64_t kHighestExponent = 39;
+
+  struct Placed {
+    char c;
+    std::uint64_t position;
+  };
+  struct Special {
+    char kind;  // 'I' or 'N'
+    const char* rest;
+    int matched = 0;
+    Placed chars[3];
+  };
+
+  static char upper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  static bool isSign(char c) { return c == '+' || c == '-'; }
+  static bool isExponentLetter(char c) {
+    const char u = upper(c);
+    return u == 'D' || u == 'E' || u == 'Q';
+  }
+
+  // The first letter was invalid after all: it reads as a "0" (the leading
+  // part goes on), and the letters after it are read again from there.
+  void giveUpSpecial(const InvalidAt& invalid) {
+    const Special special = *special_;
+    special_.reset();
+    invalid(special.chars[0].position);
+    for (int i = 1; i <= special.matched; ++i)
+      take(special.chars[i].c, special.chars[i].position, invalid);
+  }
+
+  bool step(char c, std::uint64_t position) {
+    switch (part_) {
+      case Part::Leading:
+        if (isSign(c) || c == '0') {
+          if (c == '-') negative_ = true;
+          return true;
+        }
+        if (upper(c) == 'I' || upper(c) == 'N') {
+          special_ = Special{upper(c), upper(c) == 'I' ? "NF" : "AN", 0, {{c, position}}};
+          return true;
+        }
+        if (isDigit(c)) return integerDigit(c);
+        if (c == '.') return enter(Part::Fraction);
+        if (isExponentLetter(c)) return enter(Part::ExponentLeading);
+        return false;
+      case Part::Integer:
+        if (isDigit(c)) return integerDigit(c);
+        if (c == '.') return enter(Part::Fraction);
+        return exponentStart(c);
+      case Part::Fraction:
+        if (isDigit(c)) {
+          if (significant_ == 0 && c == '0') {
+            ++zerosAfterPoint_;
+          } else {
+            significantDigit(c);
+          }
+          return true;
+        }
+        return exponentStart(c);
+      case Part::ExponentLeading:
+        if (c == '0') return true;
+        if (isSign(c)) return exponentSign(c);
+        return exponentDigit(c);
+      case Part::ExponentAfterSign:
+        if (c == '0') return true;
+        return exponentDigit(c);
+      case Part::ExponentDigits:
+        return exponentDigit(c);
+    }
+    return false;
+  }
+
+  bool enter(Part part) {
+    part_ = part;
+    return true;
+  }
+  bool integerDigit(char c) {
+    part_ = Part::Integer;
+    significantDigit(c);
+    ++integerDigits_;
+    return true;
+  }
+  void significantDigit(char c) {
+    if (digits_.size() < kKeptDigits) digits_ += c;
+    ++significant_;
+  }
+  bool exponentStart(char c) {
+    if (isExponentLetter(c)) return enter(Part::ExponentLeading);
+    if (isSign(c)) return exponentSign(c);
+    return false;
+  }
+  bool exponentSign(char c) {
+    if (c == '-') exponentNegative_ = true;
+    return enter(Part::ExponentAfterSign);
+  }
+  bool exponentDigit(char c) {
+    if (!isDigit(c)) return false;
+    part_ = Part::ExponentDigits;
+    if (exponent_ <= kLargestExponentDigits) exponent_ = exponent_ * 10 + (c - '0');
+    return true;
+  }
+
+  Part part_ = Part::Leading;
+  bool negative_ = false;
+  bool exponentNegative_ = false;
+  std::optional<Special> special_;
+  std::string digits_;
+  std::uint64_t significant_ = 0;
+  std::uint64_t integerDigits_ = 0;
+  std::uint64_t zerosAfterPoint_ = 0;
+  std::int64_t exponent_ = 0;
+};
+
 // The state of one read. The current line is held from the piece the
 // current token started in (or the scan position stands in) to the last
-// piece read, so a line of any length costs a piece and a token.
+// piece read, so a line of any length costs a piece and a token, and a
+// token no more than kHeldTokenChars: a longer one is streamed, and only
+// the piece that a later diagnostic may show is held.
 // Positions count the characters in front of them in the whole line.
 class LatitudeRead {
  public:
-  LatitudeRead(platform::TextInput& input, int unit, float& latitude)
-      : input_(input), unit_(unit), latitude_(latitude) {}
+  LatitudeRead(platform::TextInput& input, int unit, float& latitude, std::size_t heldTokenChars)
+      : input_(input), unit_(unit), latitude_(latitude), heldTokenChars_(heldTokenChars) {}
 
   // The value is stored once the rest of its line is read, so that a read
   // that fails there ends the run with the latitude as it was.
@@ -218,8 +456,9 @@ class LatitudeRead {
   }
 
   // Where the token that starts at `start` ends: at the next blank, tab,
-  // comma or slash, or at the end of the line.
-  std::uint64_t findTokenEnd(std::uint64_t start) {
+  // comma or slash, or at the end of the line. Nothing when it is longer
+  // than the token held whole.
+  std::optional<std::uint64_t> findTokenEnd(std::uint64_t start) {
     std::uint64_t end = start;
     for (;;) {
       end += std::strcspn(held_.c_str() + indexOf(end), " \t,/");
@@ -228,6 +467,7 @@ class LatitudeRead {
         ++end;  // a NUL typed in the line belongs to the token
         continue;
       }
+      if (end - start > heldTokenChars_) return std::nullopt;
       if (!has(end)) return end;
     }
   }
@@ -263,10 +503,15 @@ class LatitudeRead {
           break;
       }
       // After a repeat count the scan goes on inside the same token.
-      if (!tokenEnd_ || position_ >= *tokenEnd_) {
+      if (!longToken_ && (!tokenEnd_ || position_ >= *tokenEnd_)) {
         tokenStart_ = position_;
         tokenEnd_ = findTokenEnd(position_);
         if (stopped_) return;
+        longToken_ = !tokenEnd_;
+      }
+      if (longToken_) {
+        if (streamSegment() != AfterCount::Resume) return;
+        continue;
       }
       const std::uint64_t asterisk = findAsterisk(position_, *tokenEnd_);
       if (asterisk == *tokenEnd_) {
@@ -281,10 +526,17 @@ class LatitudeRead {
   // Only the first repetition matters, as the read has one item.
   AfterCount takeRepeatCount(std::uint64_t start, std::uint64_t asterisk) {
     const CountScan scan = scanRepeatCount(textOf(start, asterisk), mendingFrom(start));
+    return afterCount(scan, textOf(start, asterisk), asterisk - start, asterisk);
+  }
+
+  // `head`: the count's first characters (all of them when it is held),
+  // mended; `length`: its length.
+  AfterCount afterCount(const CountScan& scan, std::string_view head, std::uint64_t length,
+                        std::uint64_t asterisk) {
     std::int64_t count = scan.count;
     if (scan.outOfRange) {
       endRunOn(kCountOutOfRange,
-               {diag::Parameter::ofText(std::string(textOf(start, asterisk))), unitParameter()});
+               {diag::Parameter::ofText(quotedToken(head, length)), unitParameter()});
       count = scan.negative ? INT_MIN : INT_MAX;
     }
     if (count <= 0) {
@@ -305,9 +557,125 @@ class LatitudeRead {
         break;
       case ConversionOutcome::OutOfRange:
         endRunOn(kValueOutOfRange,
-                 {diag::Parameter::ofText(std::string(textOf(start, end))), unitParameter()});
+                 {diag::Parameter::ofText(quotedToken(textOf(start, end), end - start)),
+                  unitParameter()});
         break;
     }
+    value_ = std::bit_cast<float>(result.bits);
+  }
+
+  // --- A token too long to hold. ---
+
+  // The first invalid character a streamed scan finds, with the piece that
+  // holds it as it was then.
+  struct Offender {
+    std::uint64_t position = 0;
+    std::string piece;
+    std::size_t offset = 0;
+  };
+
+  // One part of a long token (up to its asterisk or its end), read both as
+  // a repeat count and as a value until the asterisk or the end says which
+  // it is. Of each reading the first invalid character is kept; and the
+  // first characters, for quoting, with the offsets each reading mends.
+  struct StreamedSegment {
+    std::uint64_t start = 0;
+    CountStream count;
+    ValueStream value;
+    std::optional<Offender> countBad, valueBad;
+    std::optional<std::uint64_t> raisedAt;  // 173 already raised for this position
+    std::string head;
+    std::vector<std::size_t> countMends, valueMends;
+
+    std::string mendedHead(const std::vector<std::size_t>& mends) const {
+      std::string text = head;
+      for (std::size_t offset : mends) text[offset] = '0';
+      return text;
+    }
+  };
+
+  Offender offenderAt(std::uint64_t position) const {
+    std::uint64_t pieceStart = 0;
+    const std::string_view piece = pieceHolding(position, pieceStart);
+    return {position, std::string(piece), static_cast<std::size_t>(position - pieceStart)};
+  }
+
+  void raiseInvalidCharacter(const Offender& bad) {
+    const char c = bad.piece[bad.offset];
+    endRunOn(kInvalidCharacter,
+             {diag::Parameter::ofText(diag::protect(std::string_view(&c, 1))), unitParameter()},
+             diag::InputRecord{bad.piece, diag::OffendingCharacter{bad.offset, bad.position}});
+  }
+
+  // Raises 173 for the first invalid character of the reading that the
+  // token turned out to be, unless that was raised already. Let pass, the
+  // later ones are mended without a diagnostic of their own, which the
+  // ignore mode would not show either.
+  void raiseFirstInvalid(StreamedSegment& segment, const std::optional<Offender>& bad) {
+    if (!bad || segment.raisedAt == bad->position) return;
+    segment.raisedAt = bad->position;
+    raiseInvalidCharacter(*bad);
+  }
+
+  // Reads the segment that starts at position_ as it streams past. A
+  // character invalid in both readings is raised at once (so a long run of
+  // them is not read first): the first one of a count never comes after
+  // that of a value.
+  AfterCount streamSegment() {
+    StreamedSegment segment;
+    segment.start = position_;
+    const InvalidAt countInvalid = [&](std::uint64_t position) {
+      if (position - segment.start < kQuotedTokenChars)
+        segment.countMends.push_back(static_cast<std::size_t>(position - segment.start));
+      if (!segment.countBad) segment.countBad = offenderAt(position);
+    };
+    const InvalidAt valueInvalid = [&](std::uint64_t position) {
+      if (position - segment.start < kQuotedTokenChars)
+        segment.valueMends.push_back(static_cast<std::size_t>(position - segment.start));
+      if (segment.valueBad) return;
+      segment.valueBad = offenderAt(position);
+      if (segment.countBad && segment.countBad->position == position)
+        raiseFirstInvalid(segment, segment.valueBad);
+    };
+    for (;;) {
+      // Only the pieces a later report may show are kept.
+      tokenStart_ = segment.value.pendingFrom().value_or(position_);
+      if (!has(position_)) {
+        if (stopped_) return AfterCount::Stop;
+        break;
+      }
+      const char c = at(position_);
+      if (c == ' ' || c == '\t' || c == ',' || c == '/') break;
+      if (c == '*') return endStreamedCount(segment);
+      if (segment.head.size() < kQuotedTokenChars) segment.head += c;
+      segment.count.take(c, position_, countInvalid);
+      segment.value.take(c, position_, valueInvalid);
+      ++position_;
+    }
+    segment.value.finish(valueInvalid);
+    endStreamedValue(segment);
+    return AfterCount::Stop;
+  }
+
+  AfterCount endStreamedCount(StreamedSegment& segment) {
+    const std::uint64_t asterisk = position_;
+    raiseFirstInvalid(segment, segment.countBad);
+    const AfterCount after =
+        afterCount(segment.count.result(), segment.mendedHead(segment.countMends),
+                   asterisk - segment.start, asterisk);
+    if (after == AfterCount::Resume) position_ = asterisk + 1;
+    return after;
+  }
+
+  void endStreamedValue(StreamedSegment& segment) {
+    raiseFirstInvalid(segment, segment.valueBad);
+    const ConversionResult result =
+        convertMending(segment.value.equivalentToken(), numbers::kListInput, [](std::size_t) {});
+    if (result.outcome == ConversionOutcome::OutOfRange)
+      endRunOn(kValueOutOfRange,
+               {diag::Parameter::ofText(
+                    quotedToken(segment.mendedHead(segment.valueMends), position_ - segment.start)),
+                unitParameter()});
     value_ = std::bit_cast<float>(result.bits);
   }
 
@@ -388,6 +756,8 @@ class LatitudeRead {
   std::uint64_t position_ = 0;              // the scan position
   std::optional<std::uint64_t> tokenStart_;
   std::optional<std::uint64_t> tokenEnd_;
+  bool longToken_ = false;  // the current token is read as it streams past
+  const std::size_t heldTokenChars_;
   bool stopped_ = false;  // end of input or a failed read
   std::optional<float> value_;
 };
@@ -395,7 +765,12 @@ class LatitudeRead {
 }  // namespace
 
 void readLatitude(platform::TextInput& input, int inputUnit, float& latitude) {
-  LatitudeRead(input, inputUnit, latitude).run();
+  LatitudeRead(input, inputUnit, latitude, kHeldTokenChars).run();
+}
+
+void readLatitudeHolding(platform::TextInput& input, int inputUnit, float& latitude,
+                         std::size_t heldTokenChars) {
+  LatitudeRead(input, inputUnit, latitude, heldTokenChars).run();
 }
 
 }  // namespace vexlo::console

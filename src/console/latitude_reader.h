@@ -16,8 +16,22 @@
 
 namespace vexlo::console {
 
+// Whatever its length, a token costs bounded memory. One of up to
+// kHeldTokenChars characters is held whole; a longer one is read as it
+// streams past, keeping what its value needs, and reads as the whole token
+// would. A diagnostic that quotes a token (171, 176) shows it whole up to
+// kQuotedTokenChars characters, a longer one as that many, an ellipsis and
+// the number of characters left out.
+inline constexpr std::size_t kHeldTokenChars = 64 * 1024;
+inline constexpr std::size_t kQuotedTokenChars = 4096;
+
 // Stores into `latitude` only when a value is converted (or a corrective value
 // replaces it). Does not return when a diagnostic ends the run.
 void readLatitude(platform::TextInput& input, int inputUnit, float& latitude);
+
+// The same with another bound on the token held whole: tests read a token
+// both ways.
+void readLatitudeHolding(platform::TextInput& input, int inputUnit, float& latitude,
+                         std::size_t heldTokenChars);
 
 }  // namespace vexlo::console

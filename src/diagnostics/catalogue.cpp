@@ -34,6 +34,8 @@ constexpr std::string_view k185[] = {"THE INVALID " P "REPEAT" P " COUNT WAS DET
 constexpr std::string_view k202[] = {
     "IN " P "SIN" P "(X) OR " P "COS" P "(X), " P "ABS" P "(X).GE.8.23E+05 (X=", ")."};
 constexpr std::string_view k226[] = {"IN " P "SQRT" P "(X), X.LT.0.0 (X=", ")."};
+constexpr std::string_view k300[] = {
+    "THE STATION " P "LATITUDE" P " LIES BEYOND THE POLES, " P "ABS" P "(X).GT.90.0 (X=", ")."};
 
 constexpr std::string_view k20[] = {
     "AN ERROR WAS DETECTED DURING AN ABNORMAL TERMINATION PROCESS."};
@@ -61,6 +63,7 @@ constexpr std::array<CatalogueEntry, kCatalogueSize> kEntries = {{
     {kInvalidRepeatCount, 10, 5, kTraceRecord, kError, k185},
     {kSineCosineArgument, 10, 5, kTrace, kError, k202},
     {kSquareRootArgument, 10, 5, kTrace, kError, k226},
+    {kLatitudeBeyondPoles, 10, 5, kTrace, kError, k300},
 }};
 
 static_assert(std::is_sorted(kEntries.begin(), kEntries.end(),

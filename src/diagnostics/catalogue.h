@@ -27,7 +27,7 @@ struct CatalogueEntry {
   std::span<const std::string_view> pieces;
 };
 
-inline constexpr std::size_t kCatalogueSize = 12;
+inline constexpr std::size_t kCatalogueSize = 13;
 
 // Every entry, in increasing number order.
 std::span<const CatalogueEntry, kCatalogueSize> catalogue();

@@ -1,5 +1,6 @@
 // The processor-fault guard: handlers for SIGSEGV, SIGBUS and SIGILL on an
-// alternate signal stack. Every line a fault can bring is composed from the
+// alternate signal stack (and for SIGFPE, SIGTRAP and SIGSYS, which only
+// cut the report back). Every line a fault can bring is composed from the
 // catalogue when the guard is installed; the handler cuts a report being
 // written back to its complete records, tells the kind of fault and copies
 // the prepared bytes out with write(2).
@@ -221,7 +222,19 @@ void onFault(int signal, siginfo_t* info, void*) {
   reportFault(classify(signal, *info));
 }
 
+// The other processor faults have no message of their own, and the
+// signals that stand for them cannot be held back while the report is
+// written (a fault raised while its signal is blocked kills at once). The
+// report is cut back as for the faults above, then the signal takes its
+// default action, as it would without the guard.
+VEXLO_IN_SIGNAL_HANDLER
+void onOtherFault(int signal) {
+  platform::cutBackAfterFault();
+  raise(signal);  // the handler was reset to the default on entry
+}
+
 constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGILL};
+constexpr int kOtherFaultSignals[] = {SIGFPE, SIGTRAP, SIGSYS};
 
 void installAlternateStack() {
   stack_t stack{};
@@ -241,6 +254,14 @@ void installHandlers() {
   sigemptyset(&faults);
   for (int signal : kFaultSignals) {
     sigaction(signal, &action, nullptr);
+    sigaddset(&faults, signal);
+  }
+  struct sigaction other {};
+  other.sa_handler = onOtherFault;
+  sigemptyset(&other.sa_mask);
+  other.sa_flags = SA_ONSTACK | SA_NODEFER | SA_RESETHAND;
+  for (int signal : kOtherFaultSignals) {
+    sigaction(signal, &other, nullptr);
     sigaddset(&faults, signal);
   }
   // A fault raised while its signal is blocked would kill the process.

@@ -3,7 +3,9 @@
 // that report the fault with its message line, the traceback line and the
 // diagnostics summary, then leave the process with exit status 240. The
 // completion notice and the rest of the end sequence do not run. A report
-// being written is first cut back to the complete records on disk.
+// being written is first cut back to the complete records on disk. SIGFPE,
+// SIGTRAP and SIGSYS only cut the report back and then take their default
+// action.
 //
 // The handler only calls write(2), open(2), lseek(2), fstat(2),
 // ftruncate(2) and _exit(2); every text it writes is composed when the

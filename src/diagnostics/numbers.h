@@ -20,6 +20,7 @@ enum class Diagnostic : std::int16_t {
   kInvalidRepeatCount = 185,    // a repeat count of zero or less, or a lone asterisk
   kSineCosineArgument = 202,    // sine or cosine of a huge, infinite or NaN argument
   kSquareRootArgument = 226,    // square root of a negative argument
+  kLatitudeBeyondPoles = 300,   // a finite latitude above 90 in magnitude that the sine takes
   kInvalidRunTimeOption = 909,  // start-up warning, the run goes on
   kOutOfMemory = 911,           // no memory for one of the program's own buffers
 };

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <ctime>
 
 namespace vexlo::platform {
 namespace {
@@ -74,7 +76,21 @@ OpenResult openExisting(const char* path, bool readOnly) {
   return opened;
 }
 
-void lockExclusive(int fd) {
+// Asked for without waiting, again every few milliseconds for the first
+// half second, so that a longer wait can be said; then waited for in one
+// call.
+void lockExclusive(int fd, void (*sayWaiting)()) {
+  constexpr auto kSilentWait = std::chrono::milliseconds(500);
+  constexpr timespec kPollInterval = {0, 5'000'000};
+  const auto sayAt = std::chrono::steady_clock::now() + kSilentWait;
+  for (;;) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) return;
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) return;
+    if (std::chrono::steady_clock::now() >= sayAt) break;
+    nanosleep(&kPollInterval, nullptr);
+  }
+  if (sayWaiting != nullptr) sayWaiting();
   while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
   }
 }

@@ -56,8 +56,10 @@ struct OpenResult {
 OpenResult openExisting(const char* path, bool readOnly);
 
 // Waits for an advisory exclusive lock on the whole file. A file system
-// that keeps no such locks is written without one.
-void lockExclusive(int fd);
+// that keeps no such locks is written without one. When the lock is still
+// held by another after about half a second, `sayWaiting` is called once
+// (unless null) and the wait goes on.
+void lockExclusive(int fd, void (*sayWaiting)());
 
 // Writes all bytes at the current position, looping over short writes and
 // interrupted calls. On failure, written holds how many bytes did reach the

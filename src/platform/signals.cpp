@@ -10,15 +10,25 @@ namespace {
 bool held = false;
 sigset_t maskBeforeHold;
 
+// Every signal, less those whose default action does not end the process
+// (they need no holding, and a terminal stop stays possible) and the
+// processor faults. The C library keeps its own signals out of any mask.
+sigset_t terminationSignals() {
+  sigset_t signals;
+  sigfillset(&signals);
+  for (int kept : {SIGCHLD, SIGCONT, SIGURG, SIGWINCH, SIGTSTP, SIGTTIN, SIGTTOU, SIGSTOP, SIGKILL,
+                   SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGSYS})
+    sigdelset(&signals, kept);
+  return signals;
+}
+
 }  // namespace
 
 void ignoreFileSizeSignal() { signal(SIGXFSZ, SIG_IGN); }
 
 void holdTerminationSignals() {
   if (held) return;
-  sigset_t termination;
-  sigemptyset(&termination);
-  for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) sigaddset(&termination, signal);
+  const sigset_t termination = terminationSignals();
   if (sigprocmask(SIG_BLOCK, &termination, &maskBeforeHold) == 0) held = true;
 }
 

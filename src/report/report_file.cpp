@@ -10,8 +10,22 @@
 #include "diagnostics/diagnostics.h"
 #include "platform/fault_cut_back.h"
 #include "platform/signals.h"
+#include "platform/standard_streams.h"
 
 namespace vexlo::report {
+namespace {
+
+// Once, on standard error, when another run has held the report for about
+// half a second; its line end is the stream's.
+void sayWaitingForAnotherRun() {
+  platform::TextOutput& err = platform::standardError();
+  if (err.endPendingLine() &&
+      err.write(std::string("vexlo: waiting for another run to finish writing ") + kReportFileName +
+                "\n"))
+    err.flush();
+}
+
+}  // namespace
 
 std::size_t bufferSizeFromSetting(const char* value) {
   if (value == nullptr || *value == '\0') return kDefaultBufferSize;
@@ -105,7 +119,7 @@ bool ReportFile::openForWriting() {
   readWriteError_ = opened.readWriteError;
   // Held for about a millisecond: the whole report is computed and written
   // from here on, never a prompt.
-  platform::lockExclusive(fd_);
+  platform::lockExclusive(fd_, sayWaitingForAnotherRun);
   platform::holdTerminationSignals();
   state_ = State::Open;
   return true;

@@ -113,6 +113,7 @@ void runProper(Run& run) {
   run.year.SUMH = 0.0f;
   file.setStatement(numberOf(Statement::kHeader));
   numbers::writeRecords(numbers::layouts::kHeader, {}, file);
+  endRunOnLatitudeBeyondThePoles(run.year.LATITUDE);
 
   ReportRows rows(file);
   file.setStatement(numberOf(Statement::kFirstTableRow));

@@ -1,9 +1,12 @@
 #include "run/solar.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "diagnostics/diagnostics.h"
 #include "numeric/elementary.h"
+#include "solar/constants.h"
+#include "solar/elementary.h"
 #include "vexlo/solar.h"
 
 namespace vexlo::run {
@@ -13,7 +16,20 @@ static_assert(kDaysInYear == vexlo::kDaysInYear);
 
 std::int32_t tripCount(const SolarYear& year) { return std::clamp(year.N, 0, kDaysInYear); }
 
+constexpr float kPole = 90.0f;
+
 }  // namespace
+
+void endRunOnLatitudeBeyondThePoles(float LATITUDE) {
+  if (!std::isfinite(LATITUDE) || std::fabs(LATITUDE) <= kPole) return;
+  // PHI as the first pass takes it: a finite latitude gives a finite PHI.
+  const float PHI = static_cast<float>((solar::kPi * LATITUDE) / solar::kHalfCircle);
+  if (!solar::sineCosineAccepts(PHI)) return;
+  diagnostics::endRunOn({diagnostics::Diagnostic::kLatitudeBeyondPoles,
+                         {diagnostics::Parameter::ofReal(LATITUDE)},
+                         std::nullopt,
+                         diagnostics::Statement::kNone});
+}
 
 void firstPass(SolarYear& year, RowWriter& writer) {
   const std::int32_t trips = tripCount(year);

@@ -49,6 +49,12 @@ class RowWriter {
                                     const SecondTableColumns& columns);
 };
 
+// A finite latitude beyond the poles names no place on Earth: diagnostic
+// 300 ends the run (in the ignore mode the year is computed as for any
+// other latitude). NaN, the infinities and latitudes too large for the sine
+// are left to the sine's own diagnostic.
+void endRunOnLatitudeBeyondThePoles(float LATITUDE);
+
 // Both passes take their trip count from N once; the year has at most 365
 // days.
 void firstPass(SolarYear& year, RowWriter& writer);

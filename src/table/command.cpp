@@ -130,6 +130,10 @@ class Table {
           if (!pipeline_.drain()) return ended();
           message("read error on standard input: " + std::string(std::strerror(input.error())));
           return kFailure;
+        case LineReader::Status::tooLong:
+          return usageError(placeOf(input.lineNumber()) + "line longer than " +
+                            std::to_string(kLongestLine) + " bytes, beginning " +
+                            inQuotes(input.head()));
         case LineReader::Status::line:
           break;
       }

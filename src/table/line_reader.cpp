@@ -8,6 +8,8 @@ namespace vexlo::table {
 namespace {
 
 constexpr std::size_t kBlock = 64 * 1024;
+// How much of a refused line its message shows.
+constexpr std::size_t kHeadBytes = 32;
 
 }  // namespace
 
@@ -20,6 +22,7 @@ LineReader::Status LineReader::next(std::string_view& line) {
   // A long line is searched once: each block only from where it starts.
   std::size_t searchFrom = start_;
   while ((end = buffer_.find('\n', searchFrom)) == std::string::npos) {
+    if (buffer_.size() - start_ > longestLine_) return refuseLongLine();
     if (atEnd_ || error_ != 0) break;
     searchFrom = buffer_.size() - start_;  // where the new block will start, after fill's shift
     fill();
@@ -29,10 +32,21 @@ LineReader::Status LineReader::next(std::string_view& line) {
     if (start_ == buffer_.size()) return Status::end;
     end = buffer_.size();  // the last line has no line feed
   }
+  if (end - start_ > longestLine_) return refuseLongLine();
   line = std::string_view(buffer_).substr(start_, end - start_);
   start_ = end == buffer_.size() ? end : end + 1;
   ++lineNumber_;
   return Status::line;
+}
+
+LineReader::Status LineReader::refuseLongLine() {
+  head_ = buffer_.substr(start_, kHeadBytes);
+  ++lineNumber_;
+  buffer_.clear();
+  start_ = 0;
+  error_ = 0;
+  atEnd_ = true;
+  return Status::tooLong;
 }
 
 // Reads one more block; the bytes already handed out make room for it, so

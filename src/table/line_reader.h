@@ -2,21 +2,30 @@
 // Standard input line by line, read in large blocks with read(2). A line is
 // what stands before a line feed, or the rest of the input after the last
 // one; its bytes are kept as they are (a carriage return too). Lines are
-// numbered from 1.
+// numbered from 1. A line longer than the longest one taken is refused as
+// soon as that is known, its rest never read: memory stays bounded for any
+// input.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace vexlo::table {
 
+// The longest line taken, in bytes without its line feed.
+inline constexpr std::size_t kLongestLine = 64 * 1024;
+
 class LineReader {
  public:
-  explicit LineReader(int fd = 0) : fd_(fd) {}
+  explicit LineReader(int fd = 0, std::size_t longestLine = kLongestLine)
+      : fd_(fd), longestLine_(longestLine) {}
 
-  enum class Status { line, end, error };
+  enum class Status { line, end, error, tooLong };
 
-  // The next line, valid until the next call. May wait for input.
+  // The next line, valid until the next call. May wait for input. After
+  // tooLong (the line numbered lineNumber() is too long) nothing more is
+  // read; head() is where that line begins.
   Status next(std::string_view& line);
+  std::string_view head() const { return head_; }
 
   // next() can return without waiting for more input.
   bool ready() const;
@@ -27,7 +36,11 @@ class LineReader {
  private:
   void fill();
 
+  Status refuseLongLine();
+
   int fd_;
+  std::size_t longestLine_;
+  std::string head_;
   std::string buffer_;
   std::size_t start_ = 0;  // the first byte not yet handed out
   bool atEnd_ = false;

@@ -8,9 +8,11 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "numbers/token_conversion.h"
 #include "diagnostics/diagnostics.h"
 #include "platform/standard_streams.h"
 #include "support/recorded_diagnostics.h"
@@ -19,6 +21,9 @@ namespace vexlo::console {
 namespace {
 
 namespace diag = vexlo::diagnostics;
+using vexlo::numbers::ConversionOutcome;
+using vexlo::numbers::ConversionResult;
+using vexlo::numbers::kListInput;
 
 constexpr std::uint32_t kFortyFive = 0x42340000;
 constexpr std::uint32_t kMinusFortyFive = 0xC2340000;
@@ -101,13 +106,14 @@ struct ReadResult {
   std::string following;                // the input's next line after the read
 };
 
-ReadResult readFrom(platform::ByteSource& source, bool ignoreMode = false, int unit = 5) {
+ReadResult readFrom(platform::ByteSource& source, bool ignoreMode = false, int unit = 5,
+                    std::size_t heldTokenChars = kHeldTokenChars) {
   testing_support::recordDiagnostics(ignoreMode);
   platform::TextInput input(source);
   float latitude = 0.0f;
   ReadResult result;
   try {
-    readLatitude(input, unit, latitude);
+    readLatitudeHolding(input, unit, latitude, heldTokenChars);
   } catch (const diag::RunEnd&) {
     result.runEnded = true;
   }
@@ -536,6 +542,163 @@ TEST(LatitudeReader, EndOfInputStopsTheRunEvenWhenIgnored) {
     EXPECT_EQ(diag::numberOf(result.requests.back().number), 21) << visible(input);
     EXPECT_EQ(result.bits, 0u) << visible(input);
   }
+}
+
+// --- Tokens too long to hold. ---
+
+// Random tokens of runs of the characters that matter to a value or a
+// count, some runs long: digits, points, signs, exponent letters, the
+// letters of INF and NAN, asterisks and a few invalid characters.
+std::string randomToken(std::mt19937& random) {
+  static const std::string kAlphabet = std::string("0123456789.+-eEdqINFAnfax;*'(") + '\0';
+  std::uniform_int_distribution<std::size_t> pick(0, kAlphabet.size() - 1);
+  std::uniform_int_distribution<int> runs(1, 8), shortRun(1, 3), longRun(1, 5000), odds(0, 9);
+  std::string token;
+  const int count = runs(random);
+  for (int run = 0; run < count; ++run) {
+    const char c = kAlphabet[pick(random)];
+    // Mostly plain digits, and only sometimes a second asterisk.
+    const int length = odds(random) < 3 ? longRun(random) : shortRun(random);
+    token.append(c == '*' || c == '\'' || c == '(' ? 1 : static_cast<std::size_t>(length), c);
+  }
+  return token;
+}
+
+// Let pass, a diagnostic shows nothing, its record included: the number
+// and parameters are compared, and of the 173s only the first.
+std::vector<std::string> described(const std::vector<diag::Request>& requests, bool ignoreMode) {
+  std::vector<std::string> lines;
+  for (const diag::Request& r : requests) {
+    if (!ignoreMode) {
+      lines.push_back(describe(r));
+      continue;
+    }
+    if (r.number == diag::Diagnostic::kInvalidCharacter) continue;
+    std::string line = std::to_string(diag::numberOf(r.number));
+    for (const diag::Parameter& p : r.parameters) line.append(" ").append(visible(p.text));
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// The same line read holding every token whole and streaming every token
+// of more than 8 characters: the same value and the same diagnostics (let
+// pass, the streamed read raises only the first 173 of each part, which
+// that mode never shows).
+TEST(LatitudeReader, AStreamedTokenReadsAsTheWholeOne) {
+  std::mt19937 random(20261218);
+  for (int i = 0; i < 4000; ++i) {
+    const std::string token = randomToken(random);
+    const std::string line = token + (i % 2 ? " 7\nnext\n" : "\nnext\n");
+    const bool ignore = i % 3 == 0;
+    const ReadResult whole = readFrom(line, ignore);
+    platform::StringSource source(line);
+    const ReadResult streamed = readFrom(source, ignore, 5, 8);
+    const std::string label = visible(token.substr(0, 60)) + " (" + std::to_string(token.size()) +
+                              " characters" + (ignore ? ", ignored)" : ")");
+    EXPECT_EQ(hex(streamed.bits), hex(whole.bits)) << label;
+    EXPECT_EQ(streamed.runEnded, whole.runEnded) << label;
+    EXPECT_EQ(described(streamed.requests, ignore), described(whole.requests, ignore)) << label;
+    if (ignore && !whole.requests.empty()) {
+      EXPECT_EQ(describe(streamed.requests.at(0)), describe(whole.requests[0])) << label;
+    }
+    // A run that a diagnostic ends leaves the rest of its line unread
+    // (the wait for Enter reads it); the streamed read has read less of it.
+    if (!whole.runEnded) {
+      EXPECT_EQ(streamed.following, whole.following) << label;
+    }
+  }
+}
+
+// Tokens beyond the bound, against the conversion of the whole token text.
+TEST(LatitudeReader, ATokenTooLongToHoldConvertsAsTheWholeText) {
+  const std::size_t n = kHeldTokenChars + 1000;
+  const std::vector<std::string> tokens = {
+      std::string(n, '0') + "45",
+      "45." + std::string(n, '0'),
+      std::string(n, '0'),
+      "-" + std::string(n, '0') + "33.75",
+      std::string(n, '+') + "-inf",
+      std::string(n, '-') + "NaN",
+      std::string(n, '1') + "e-" + std::to_string(n - 5),
+      std::string(n, '1') + "E-99999",
+      "0." + std::string(n, '0') + "15e" + std::to_string(n + 1),
+      "." + std::string(n, '0') + "1",
+      "1." + std::string(n, '9') + "e-1",
+      "4.5e" + std::string(n, '0') + "1",
+      "3.4028235" + std::string(n, '9') + "E38",
+  };
+  for (const std::string& token : tokens) {
+    const std::string label = token.substr(0, 12) + "... " + token.substr(token.size() - 12);
+    const ConversionResult expected = vexlo::numbers::convertToken(token, kListInput);
+    ASSERT_EQ(expected.outcome == ConversionOutcome::InvalidCharacter, false) << label;
+    const ReadResult result = readFrom(token + "\nnext\n");
+    EXPECT_EQ(hex(result.bits),
+              hex(expected.outcome == ConversionOutcome::Converted ? expected.bits : 0u))
+        << label;
+    EXPECT_EQ(result.following, "next") << label;
+    if (expected.outcome == ConversionOutcome::OutOfRange) {
+      ASSERT_EQ(result.requests.size(), 1u) << label;
+      EXPECT_EQ(numbers(result.requests), std::vector<int>{176}) << label;
+      // Let pass, the corrective value.
+      EXPECT_EQ(hex(readFrom(token + "\n", true).bits), hex(expected.bits)) << label;
+    } else {
+      EXPECT_TRUE(result.requests.empty()) << label;
+    }
+  }
+}
+
+// A long token is quoted by its first 4096 characters and the count of the
+// others; one of 4096 whole.
+TEST(LatitudeReader, ALongTokenIsQuotedByItsHead) {
+  const struct {
+    std::string input;
+    int number;
+    std::string quoted;
+  } cases[] = {
+      {std::string(4096, '1') + "\n", 176, std::string(4096, '1')},
+      {std::string(4097, '1') + "\n", 176, std::string(4096, '1') + "... (1 characters left out)"},
+      {std::string(300000, '7') + "\n", 176,
+       std::string(4096, '7') + "... (295904 characters left out)"},
+      {std::string(300000, '9') + "*5\n", 171,
+       std::string(4096, '9') + "... (295904 characters left out)"},
+      {std::string(5000, '9') + "*5\n", 171,
+       std::string(4096, '9') + "... (904 characters left out)"},
+  };
+  for (const auto& c : cases) {
+    const ReadResult result = readFrom(c.input);
+    ASSERT_EQ(result.requests.size(), 1u) << c.input.size();
+    EXPECT_EQ(diag::numberOf(result.requests[0].number), c.number);
+    EXPECT_EQ(result.requests[0].parameters.at(0).text, c.quoted) << c.input.size();
+  }
+}
+
+// An invalid character that every reading refuses is raised at once, the
+// rest of its token never read: here a token of NULs without end.
+class EndlessSource final : public platform::ByteSource {
+ public:
+  explicit EndlessSource(char fill) : fill_(fill) {}
+  long read(char* buffer, std::size_t size) override {
+    std::memset(buffer, fill_, size);
+    given_ += size;
+    return static_cast<long>(size);
+  }
+  std::uint64_t given() const { return given_; }
+
+ private:
+  char fill_;
+  std::uint64_t given_ = 0;
+};
+
+TEST(LatitudeReader, ATokenOfEndlessInvalidCharactersIsRefusedAtItsFirst) {
+  EndlessSource zeros('\0');
+  const ReadResult result = readFrom(zeros);
+  EXPECT_TRUE(result.runEnded);
+  ASSERT_EQ(result.requests.size(), 1u);
+  EXPECT_EQ(diag::numberOf(result.requests[0].number), 173);
+  ASSERT_TRUE(result.requests[0].record && result.requests[0].record->offending);
+  EXPECT_EQ(result.requests[0].record->offending->position, 0u);
+  EXPECT_LT(zeros.given(), 2 * kHeldTokenChars);
 }
 
 }  // namespace

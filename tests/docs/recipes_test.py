@@ -41,7 +41,7 @@ REPORTS = [
     ("polar days as NaN", "70", ["-Wl,Re"], 365, 365),
     ("latitude NaN", "nan", ["-Wl,Re"], 365, 365),
     ("latitude infinite", "inf", ["-Wl,Re"], 365, 365),
-    ("latitude in asterisks", "1080000", [], 365, 365),
+    ("latitude in asterisks", "1080000", ["-Wl,Re"], 365, 365),
     ("asterisks beside NaN", "1e7", ["-Wl,Re"], 365, 365),
     ("stopped on day 169", "66.6", [], 168, 0),
     ("header only", "75", [], 0, 0),

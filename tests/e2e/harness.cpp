@@ -46,6 +46,7 @@ Step startBeside(std::string inputBytes) {
   return {Step::Kind::StartBeside, std::move(inputBytes)};
 }
 Step awaitBeside() { return {Step::Kind::AwaitBeside, {}}; }
+Step limitCpuTime(int seconds) { return {Step::Kind::LimitCpuTime, {}, seconds}; }
 
 namespace {
 
@@ -533,6 +534,9 @@ class Session {
       case Step::Kind::AwaitBeside:
         text << "wait for the runs beside";
         break;
+      case Step::Kind::LimitCpuTime:
+        text << "limit the processor time to " << s.number << " s";
+        break;
     }
     text << ")";
     return text.str();
@@ -589,9 +593,37 @@ class Session {
         case Step::Kind::AwaitBeside:
           if (!besideEnded()) return;
           break;
+        case Step::Kind::LimitCpuTime:
+          if (!reaped_ && !limitCpuTime(s.number)) return;
+          break;
       }
       ++step_;
     }
+  }
+
+  // The processor time the program has used, in clock ticks (utime and
+  // stime of /proc/PID/stat, after the command name in parentheses).
+  long cpuTicks(pid_t pid) const {
+    const std::string stat = readWholeFile("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t close = stat.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string field;
+    long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+      if (i == 14) utime = std::atol(field.c_str());
+      if (i == 15) stime = std::atol(field.c_str());
+    }
+    return utime + stime;
+  }
+
+  bool limitCpuTime(int seconds) {
+    const pid_t pid = programPid();
+    if (cpuTicks(pid) <= seconds * sysconf(_SC_CLK_TCK)) return false;
+    const rlimit limit{static_cast<rlim_t>(seconds), RLIM_INFINITY};
+    if (prlimit(pid, RLIMIT_CPU, &limit, nullptr) != 0)
+      result_.scriptFailures.push_back(describeStep(step_) + ": " + std::strerror(errno));
+    return true;
   }
 
   // Under strace the program is strace's only child.

@@ -66,6 +66,10 @@ struct Step {
     WaitForTrace,   // wait until strace's log of the program holds `bytes`
     StartBeside,    // start another run in the same directory, `bytes` its input
     AwaitBeside,    // wait until every run started beside has ended
+    // wait until the program has used more than `number` seconds of
+    // processor time, then give it that soft limit (RLIMIT_CPU, as
+    // `prlimit --cpu` does): SIGXCPU comes at its next clock tick
+    LimitCpuTime,
   };
   enum class Stream { Terminal, Stdout, Stderr };
   Kind kind;
@@ -84,6 +88,7 @@ Step waitForReport(std::string beginning);
 Step waitForTrace(std::string bytes);
 Step startBeside(std::string inputBytes);
 Step awaitBeside();
+Step limitCpuTime(int seconds);
 
 // Part of a standard input too large to hold: `bytes`, `times` times over.
 struct InputPart {

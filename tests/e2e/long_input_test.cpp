@@ -75,6 +75,27 @@ std::vector<LongInput> longInputs() {
        4,
        invalidCharacter('x', kPiece + 2, "67x", 2)},
       {"ManyEmptyLinesFirst", {{"\r\n", 2000000}, {"45\n"}}, 64 * kMiB, 3, noticeOnly, "45\n"},
+      // Tokens of any length in a small address space: a value of 100 MB
+      // of zeros is 0; 300 MB of ones is out of range, quoted by its head;
+      // a bad first character ends the run at once, however much follows,
+      // even without end.
+      {"HundredMegabytesOfZeros", {{"0", 100'000'000}, {"\n"}}, 64 * kMiB, 3, noticeOnly, "0\n"},
+      {"ThreeHundredMegabytesOfOnes",
+       {{"1", 300'000'000}, {"\n"}},
+       64 * kMiB,
+       8,
+       diagnosticThenNotice("Real number (" + std::string(4096, '1') +
+                            "... (299995904 characters left out))is out of range (unit= 5).\r\n")},
+      {"ThreeHundredMegabytesOfX",
+       {{"x", 300'000'000}, {"\n"}},
+       64 * kMiB,
+       4,
+       invalidCharacter('x', 0, std::string(kPiece, 'x'), 0)},
+      {"EndlessNuls",
+       {{std::string(1, '\0'), std::uint64_t{1} << 40}},
+       64 * kMiB,
+       4,
+       invalidCharacter('\0', 0, std::string(kPiece, '\0'), 0)},
       // Let pass, each bad character counts as a 0: 300,000 of them are
       // mended in one pass over the line.
       {"IgnoredBadCharactersOfALongValue",

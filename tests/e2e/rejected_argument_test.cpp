@@ -92,6 +92,58 @@ TEST(RejectedArgument, HugeOrInfiniteLatitudeFailsTheSineOnDayOne) {
   }
 }
 
+// A finite latitude beyond the poles that the sine would take names no
+// place: diagnostic 300 right after the header, exit status 8, the header
+// only, as for a latitude of 75. The sine keeps its own diagnostic for the
+// latitudes it refuses (above).
+TEST(RejectedArgument, LatitudeBeyondThePolesIsRefused) {
+  const struct {
+    const char* latitude;
+    const char* stored;  // as the message shows it
+  } cases[] = {
+      {"180", " 0.180000000e+03"},    {"-135", "-0.135000000e+03"},
+      {"90.5", " 0.905000000e+02"},   {"1080000", " 0.108000000e+07"},
+      {"-4.7e7", "-0.470000000e+08"}, {"90.000008", " 0.900000076e+02"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("latitude ") + c.latitude);
+    Scenario scenario = pipedInput(std::string(c.latitude) + "\n");
+    scenario.existing = {ExistingReport::Kind::File, olderReport200000(), 0644, {}};
+    Result r = run(scenario);
+    ASSERT_TRUE(r.finishedCleanly()) << r.describe();
+    EXPECT_EQ(r.exitCode, 8) << r.describe();
+    EXPECT_EQ(r.out, kPromptRedirected);
+    EXPECT_EQ(r.err, diagnosticThenNotice(
+                         "The station LATITUDE lies beyond the poles, ABS(x).gt.90.0 (x=" +
+                         std::string(c.stored) + ").\r\n"));
+    EXPECT_EQ(r.report.bytes, kHeaderOnly);
+  }
+}
+
+// Let pass (option Re), the run goes on as it always has: 180 and 1080000
+// give complete reports, the latter with a LATITUDE field of asterisks.
+TEST(RejectedArgument, IgnoredTheLatitudeBeyondThePolesGivesTheWholeReport) {
+  const struct {
+    const char* latitude;
+    const char* latitudeField;
+    const char* firstRA;
+  } cases[] = {{"180", "   180.000", "   -35.736"}, {"1080000", "**********", nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("latitude ") + c.latitude);
+    Scenario scenario = pipedInput(std::string(c.latitude) + "\n");
+    scenario.args = {"-Wl,Re"};
+    Result r = run(scenario);
+    ASSERT_TRUE(r.finishedCleanly()) << r.describe();
+    EXPECT_EQ(r.exitCode, 3) << r.describe();
+    EXPECT_EQ(r.err, kNotice);
+    EXPECT_EQ(r.report.bytes.size(), kCompleteReportBytes);
+    EXPECT_TRUE(isCompleteReport(r.report.bytes, c.latitudeField));
+    if (c.firstRA) {
+      EXPECT_EQ(columns(recordAt(r.report.bytes, 2), 6, 15), c.firstRA);
+    }
+  }
+}
+
 TEST(RejectedArgument, NotANumberLatitudeFailsTheSineOnDayOne) {
   // The latitude's NaN goes into PHI with its sign, and the message shows it.
   const struct {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -97,8 +98,11 @@ TEST(SharedDirectory, ConcurrentPairsLeaveOneRunsWholeReport) {
 
 // ------------------------------------------------- one race at a time
 
+const std::string kWaitLine = "vexlo: waiting for another run to finish writing VEXLO.OUT\r\n";
+
 // The first run writes slowly; the second, started once the first has
-// begun writing, waits for it and then writes its own whole report.
+// begun writing, waits for it (about a second: it says so) and then writes
+// its own whole report.
 TEST(SharedDirectory, SecondRunWaitsForTheFirstToFinishWriting) {
   REQUIRE_STRACE();
   Scenario scenario = pipedInput("45\n");
@@ -113,8 +117,55 @@ TEST(SharedDirectory, SecondRunWaitsForTheFirstToFinishWriting) {
   EXPECT_EQ(r.err, kNotice);
   ASSERT_EQ(r.besideRuns.size(), 1u);
   EXPECT_EQ(r.besideRuns[0].exitCode, 3);
-  EXPECT_EQ(r.besideRuns[0].err, kNotice);
+  EXPECT_EQ(r.besideRuns[0].err, kWaitLine + kNotice);
   EXPECT_TRUE(sameReportAs(r.report.bytes, "-30\n"));
+}
+
+// Another process holds the report's lock for a while: a run that waits
+// for it says so once, after about half a second, and then completes as
+// usual; a run that waits less says nothing.
+TEST(SharedDirectory, ARunBehindAnotherProcesssLockSaysItWaits) {
+  const struct {
+    int holdMilliseconds;
+    bool said;
+  } cases[] = {{1500, true}, {100, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("held for " + std::to_string(c.holdMilliseconds) + " ms");
+    ScratchDirectory scratch;
+    const std::string work = scratch.path() + "/work";
+    ASSERT_EQ(mkdir(work.c_str(), 0755), 0);
+    const std::string report = work + "/VEXLO.OUT";
+    writeFile(report, olderReport200000());
+    int held[2];
+    ASSERT_EQ(pipe2(held, O_CLOEXEC), 0);
+    const pid_t holder = fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+      const int fd = open(report.c_str(), O_RDWR);
+      if (fd < 0 || flock(fd, LOCK_EX) != 0) _exit(1);
+      if (write(held[1], "h", 1) != 1) _exit(1);
+      usleep(static_cast<useconds_t>(c.holdMilliseconds) * 1000);
+      _exit(0);
+    }
+    close(held[1]);
+    char byte = 0;
+    ASSERT_EQ(read(held[0], &byte, 1), 1) << "the holder did not take the lock";
+    close(held[0]);
+    int input[2];
+    ASSERT_EQ(pipe2(input, O_CLOEXEC), 0);
+    const std::string err = scratch.path() + "/err";
+    const auto started = std::chrono::steady_clock::now();
+    const pid_t pid = startInDirectory(work, input[0], err);
+    close(input[0]);
+    ASSERT_EQ(write(input[1], "45\n", 3), 3);
+    close(input[1]);
+    EXPECT_EQ(waitForExit(pid), 3);
+    const auto waited = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(waitForExit(holder), 0);
+    EXPECT_GE(waited, std::chrono::milliseconds(c.holdMilliseconds));
+    EXPECT_EQ(printable(readWholeFile(err)), printable((c.said ? kWaitLine : "") + kNotice));
+    EXPECT_TRUE(sameReportAs(readWholeFile(report), "45\n"));
+  }
 }
 
 // A run waiting for its latitude holds nothing: another run in the same

@@ -468,5 +468,42 @@ TEST(TableCommand, MemoryDoesNotGrowWithTheLatitudes) {
   EXPECT_LT(many, few + 4096) << few << " KB for 181 latitudes, " << many << " KB for 18001";
 }
 
+// A line of standard input beyond 64 KiB is refused with its number and
+// its first bytes, exit status 2, the rows before it written: however long
+// the line is (100 MB here, under a 256 MiB address-space limit), its rest
+// is never read in.
+TEST(TableCommand, ALineTooLongIsRefused) {
+  if (kProgramIsSanitized) GTEST_SKIP() << "the sanitized program cannot run under the limit";
+  const struct {
+    const char* name;
+    std::vector<InputPart> line;
+    std::string head;  // as the message quotes it
+  } cases[] = {
+      {"one byte over", {{std::string(65536, '4')}, {"5\n"}}, std::string(32, '4')},
+      {"100 MB", {{"0", 100'000'000}, {"\n-30\n"}}, std::string(32, '0')},
+      {"100 MB of NULs without a line feed",
+       {{std::string(1, '\0'), 100'000'000}},
+       [] {
+         std::string nuls;
+         for (int i = 0; i < 32; ++i) nuls += "\\x00";
+         return nuls;
+       }()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scenario scenario = tableRun({"--no-header"}, "45\n");
+    scenario.generatedInput = c.line;
+    scenario.addressSpaceLimit = 256u << 20;
+    scenario.timeout = std::chrono::seconds(60);
+    const Result r = run(scenario);
+    ASSERT_FALSE(r.timedOut) << r.describe();
+    EXPECT_EQ(r.exitCode, kUsageError) << r.describe();
+    EXPECT_TRUE(r.out == expectedRows(45.0f, PolarPolicy::clip)) << r.describe();
+    EXPECT_LT(r.err.size(), 4096u);
+    EXPECT_EQ(r.err, message("standard input, line 2: line longer than 65536 bytes, beginning '" +
+                             c.head + "'"));
+  }
+}
+
 }  // namespace
 }  // namespace e2e

@@ -46,7 +46,8 @@ Scenario slowedWriting() {
 // usual effect: no completion notice, no exit status of the program's own.
 TEST(WriteFaults, TerminationSignalWhileWritingWaitsForTheWholeReport) {
   REQUIRE_STRACE();
-  for (int signalNumber : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+  for (int signalNumber : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+                           SIGPROF, SIGXCPU, SIGPWR, SIGSTKFLT, SIGABRT, SIGIO, SIGRTMIN + 3}) {
     SCOPED_TRACE(strsignal(signalNumber));
     Scenario scenario = slowedWriting();
     scenario.script = {waitForReport(kHeaderOnly), sendSignal(signalNumber)};
@@ -58,6 +59,33 @@ TEST(WriteFaults, TerminationSignalWhileWritingWaitsForTheWholeReport) {
     EXPECT_EQ(r.err, "");
     EXPECT_TRUE(sameReportAs(r.report.bytes, "45\n"));
   }
+}
+
+// A real processor-time limit (as `ulimit -t` or `prlimit --cpu` sets it)
+// reached while the report is written: SIGXCPU comes from the kernel at a
+// clock tick, and waits like any other ending signal. The program first
+// spends over a second reading a long latitude line, then, with every
+// write of the report after the first refused with EINTR for a while
+// (it tries again at once), keeps running while the limit is set.
+TEST(WriteFaults, ProcessorTimeLimitReachedWhileWritingWaitsForTheWholeReport) {
+  REQUIRE_STRACE();
+  if (kProgramIsSanitized) GTEST_SKIP() << "too slow for the sanitized program";
+  Scenario scenario = pipedInput("45 ");
+  scenario.generatedInput = {{std::string(1 << 20, 'z'), 3072}, {"\n"}};
+  scenario.env = {{"fu15bf", "2"}};
+  scenario.existing = {ExistingReport::Kind::File, olderReport200000(), 0644, {}};
+  scenario.straceOptions = onTheReport(
+      {"-f", "--seccomp-bpf", "-e", "trace=write", "-e", "inject=write:error=EINTR:when=2..65000"});
+  scenario.noCoreDump = true;
+  scenario.timeout = std::chrono::seconds(120);
+  scenario.script = {waitForReport(kHeaderOnly), limitCpuTime(1)};
+  Result r = run(scenario);
+  ASSERT_FALSE(r.timedOut) << r.describe();
+  ASSERT_TRUE(r.scriptFailures.empty()) << r.describe();
+  EXPECT_FALSE(r.exited) << r.describe();
+  EXPECT_EQ(r.signal, SIGXCPU) << r.describe();
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(sameReportAs(r.report.bytes, "45\n"));
 }
 
 // Ctrl-C typed on the terminal reaches the whole foreground process group;
@@ -118,6 +146,28 @@ TEST(WriteFaults, ProcessorFaultWhileWritingKeepsTheCompleteRecords) {
     EXPECT_TRUE(r.err.starts_with("jwe0019i-u The program was terminated abnormally"))
         << r.describe();
     EXPECT_EQ(r.err.find("Program Completed"), std::string::npos) << r.describe();
+    EXPECT_TRUE(holdsCompleteRecordsOnly(r.report, ""));
+    EXPECT_GE(r.report.bytes.size(), kHeaderOnly.size());
+    EXPECT_LT(r.report.bytes.size(), kCompleteReportBytes);
+  }
+}
+
+// The signals of the other processor faults cannot wait (a fault raised
+// while its signal is blocked kills at once), so sent while the report is
+// written they find the report cut back to its complete records, then end
+// the process as they always have.
+TEST(WriteFaults, OtherFaultSignalWhileWritingKeepsTheCompleteRecords) {
+  REQUIRE_STRACE();
+  for (int signalNumber : {SIGFPE, SIGTRAP, SIGSYS}) {
+    SCOPED_TRACE(strsignal(signalNumber));
+    Scenario scenario = slowedWriting();
+    scenario.script = {waitForReport(kHeaderOnly), sendSignal(signalNumber)};
+    Result r = run(scenario);
+    ASSERT_FALSE(r.timedOut) << r.describe();
+    ASSERT_TRUE(r.scriptFailures.empty()) << r.describe();
+    EXPECT_FALSE(r.exited) << r.describe();
+    EXPECT_EQ(r.signal, signalNumber) << r.describe();
+    EXPECT_EQ(r.err, "");
     EXPECT_TRUE(holdsCompleteRecordsOnly(r.report, ""));
     EXPECT_GE(r.report.bytes.size(), kHeaderOnly.size());
     EXPECT_LT(r.report.bytes.size(), kCompleteReportBytes);

@@ -33,6 +33,7 @@ CASES = [
     (lambda: vexlo.year(45 + 0j), TypeError, "not complex"),
     (lambda: vexlo.year(np.array(45.0)), TypeError, "not ndarray"),
     (lambda: vexlo.grid("45"), TypeError, "not str"),
+    (lambda: vexlo.grid(b"45"), TypeError, "array-like of real numbers, not bytes"),
     (lambda: vexlo.grid(45.0), TypeError, "one-dimensional array-like, not float"),
     (lambda: vexlo.grid(["45"]), TypeError, "real numbers, not <U2"),
     (lambda: vexlo.grid([True, False]), TypeError, "real numbers, not bool"),

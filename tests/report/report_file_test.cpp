@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -104,6 +105,18 @@ TEST_F(ReportFileTest, ConnectionCreatesTheTargetOfADanglingLink) {
 
 // From the first write until the close: the lock is held and termination
 // signals wait; afterwards both are as before.
+// Held back: every signal whose default action ends the process, the
+// real-time ones too. Not held: the processor faults, which must reach the
+// fault guard, and the signals that do not end the process.
+const std::vector<int>& endingSignals() {
+  static const std::vector<int> signals = {
+      SIGTERM, SIGINT, SIGHUP,    SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,  SIGVTALRM, SIGPROF,
+      SIGXCPU, SIGPWR, SIGSTKFLT, SIGABRT, SIGIO,   SIGPIPE, SIGRTMIN, SIGRTMAX};
+  return signals;
+}
+constexpr int kNeverHeld[] = {SIGSEGV, SIGBUS,  SIGILL,  SIGFPE,   SIGTRAP, SIGSYS,
+                              SIGCHLD, SIGTSTP, SIGCONT, SIGWINCH, SIGURG};
+
 TEST_F(ReportFileTest, LockAndHeldSignalsLastFromTheFirstWriteToTheClose) {
   writeFile(kReportFileName, std::string(20000, 'x'));
   ReportFile file(false, 1024);
@@ -112,11 +125,11 @@ TEST_F(ReportFileTest, LockAndHeldSignalsLastFromTheFirstWriteToTheClose) {
   EXPECT_FALSE(isBlocked(SIGTERM));
   file.putRecord("first record", true);
   EXPECT_FALSE(lockIsFree(kReportFileName));
-  for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) EXPECT_TRUE(isBlocked(signal)) << signal;
-  EXPECT_FALSE(isBlocked(SIGUSR1));
+  for (int signal : endingSignals()) EXPECT_TRUE(isBlocked(signal)) << strsignal(signal);
+  for (int signal : kNeverHeld) EXPECT_FALSE(isBlocked(signal)) << strsignal(signal);
   file.close();
   EXPECT_TRUE(lockIsFree(kReportFileName));
-  for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) EXPECT_FALSE(isBlocked(signal)) << signal;
+  for (int signal : endingSignals()) EXPECT_FALSE(isBlocked(signal)) << strsignal(signal);
   EXPECT_TRUE(failures().empty());
   EXPECT_EQ(readFile(kReportFileName), "first record\r\n");
 }

@@ -558,6 +558,70 @@ TEST_F(SolarTest, SineLimitOnTheLatitudeInRadians) {
   EXPECT_TRUE(dayOfTheYear(latitude, 1).requests.empty());
 }
 
+// --- Latitudes beyond the poles. ---
+
+// The largest latitude whose PHI the sine still takes, found from the first
+// pass itself.
+float largestLatitudeTheSineTakes() {
+  float latitude = 4.7e7f;
+  while (bits(radians(std::nextafter(latitude, 1.0e9f))) < 0x4948ED80u)
+    latitude = std::nextafter(latitude, 1.0e9f);
+  return latitude;
+}
+
+// Refused: every finite latitude above 90 in magnitude up to the sine's own
+// limit, with the latitude as stored. Not refused: 90 itself, the latitudes
+// the sine refuses, NaN and the infinities, whose diagnostic the first pass
+// raises.
+TEST_F(SolarTest, ALatitudeBeyondThePolesIsRefusedWithDiagnostic300) {
+  const float top = largestLatitudeTheSineTakes();
+  const float beyond[] = {180.0f,
+                          -135.0f,
+                          90.5f,
+                          1080000.0f,
+                          std::nextafter(90.0f, 91.0f),
+                          -std::nextafter(90.0f, 91.0f),
+                          top,
+                          -top,
+                          std::numeric_limits<float>::max() / 1.0e31f};
+  for (float latitude : beyond) {
+    SCOPED_TRACE(latitude);
+    useSettings(false);
+    EXPECT_THROW(endRunOnLatitudeBeyondThePoles(latitude), diagnostics::RunEnd);
+    ASSERT_EQ(observed().size(), 1u);
+    EXPECT_EQ(numberOf(observed()[0].number), 300);
+    EXPECT_EQ(bits(observed()[0].parameters.at(0).real), bits(latitude));
+    EXPECT_EQ(diagnostics::exitStatus(), 8);
+  }
+  const float left[] = {90.0f,
+                        -90.0f,
+                        45.0f,
+                        -0.0f,
+                        std::nextafter(top, 1.0e9f),
+                        -std::nextafter(top, 1.0e9f),
+                        1.0e8f,
+                        std::numeric_limits<float>::max(),
+                        std::numeric_limits<float>::infinity(),
+                        -std::numeric_limits<float>::infinity(),
+                        std::numeric_limits<float>::quiet_NaN()};
+  for (float latitude : left) {
+    SCOPED_TRACE(latitude);
+    useSettings(false);
+    endRunOnLatitudeBeyondThePoles(latitude);
+    EXPECT_TRUE(observed().empty());
+  }
+}
+
+// Let pass, the year is computed as before the refusal existed.
+TEST_F(SolarTest, IgnoredTheLatitudeBeyondThePolesGivesItsYear) {
+  useSettings(true);
+  endRunOnLatitudeBeyondThePoles(180.0f);
+  ASSERT_EQ(observed().size(), 1u);
+  const Year run = runYear(180.0f);
+  EXPECT_FALSE(run.ended);
+  EXPECT_EQ(run.rows.first.size(), 365u);
+}
+
 // --- The trip count. ---
 
 TEST_F(SolarTest, PassesTakeTheirTripCountFromTheYearLength) {

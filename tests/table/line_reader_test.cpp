@@ -33,13 +33,14 @@ class Pipe {
   int ends_[2] = {-1, -1};
 };
 
-std::vector<std::string> allLines(const std::string& input) {
+std::vector<std::string> allLines(const std::string& input,
+                                  std::size_t longestLine = kLongestLine) {
   Pipe pipe;
   std::thread writer([&] {
     pipe.write(input);
     pipe.closeWriter();
   });
-  LineReader reader(pipe.reader());
+  LineReader reader(pipe.reader(), longestLine);
   std::vector<std::string> lines;
   std::string_view line;
   while (reader.next(line) == LineReader::Status::line) {
@@ -77,12 +78,54 @@ TEST(LineReader, LinesLongerThanABlock) {
   const std::string longLine(200000, '7');
   std::string input;
   for (int i = 0; i < 3; ++i) input += longLine + "\n" + std::to_string(i) + "\n";
-  const Lines lines = allLines(input);
+  const Lines lines = allLines(input, 1 << 20);
   ASSERT_EQ(lines.size(), 6u);
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(lines[2 * i], longLine);
     EXPECT_EQ(lines[2 * i + 1], std::to_string(i));
   }
+}
+
+// A file holding `bytes`, open for reading at its start.
+int fileHolding(const std::string& bytes) {
+  char path[] = "/tmp/vexlo_line_reader_XXXXXX";
+  const int fd = mkstemp(path);
+  EXPECT_GE(fd, 0);
+  unlink(path);
+  EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  lseek(fd, 0, SEEK_SET);
+  return fd;
+}
+
+// Up to the bound a line is taken whole; one byte more and it is refused,
+// by its number and its first bytes, with or without its line feed.
+TEST(LineReader, ALineBeyondTheBoundIsRefused) {
+  const std::string longest(kLongestLine, '1');
+  EXPECT_EQ(allLines("45\n" + longest + "\n-30\n"), (Lines{"45", longest, "-30"}));
+  EXPECT_EQ(allLines(longest), Lines{longest});
+  for (const std::string& after : {std::string("\n-30\n"), std::string()}) {
+    const int fd = fileHolding("45\n\n" + longest + "2" + after);
+    LineReader reader(fd);
+    std::string_view line;
+    ASSERT_EQ(reader.next(line), LineReader::Status::line);
+    ASSERT_EQ(reader.next(line), LineReader::Status::line);
+    EXPECT_EQ(reader.next(line), LineReader::Status::tooLong);
+    EXPECT_EQ(reader.lineNumber(), 3);
+    EXPECT_EQ(reader.head(), std::string(32, '1'));
+    EXPECT_EQ(reader.next(line), LineReader::Status::end);
+    close(fd);
+  }
+}
+
+// The refusal comes as soon as the bound is passed: of a 10 MB line no more
+// than the bound and two blocks are read.
+TEST(LineReader, TheRestOfARefusedLineIsNeverRead) {
+  const int fd = fileHolding(std::string(10'000'000, '7') + "\n45\n");
+  LineReader reader(fd);
+  std::string_view line;
+  EXPECT_EQ(reader.next(line), LineReader::Status::tooLong);
+  EXPECT_LE(lseek(fd, 0, SEEK_CUR), static_cast<off_t>(kLongestLine + 2 * 64 * 1024));
+  close(fd);
 }
 
 TEST(LineReader, ReadyTellsWhetherALineWaits) {
