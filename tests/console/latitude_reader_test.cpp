@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "numbers/token_conversion.h"
 #include "diagnostics/diagnostics.h"
+#include "numbers/token_conversion.h"
 #include "platform/standard_streams.h"
 #include "support/recorded_diagnostics.h"
 
