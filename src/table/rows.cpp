@@ -124,7 +124,7 @@ void YearText::prepare(const RowPlan& plan, const SolarCalendarYear& year,
     }
     steps_.back().textLength = sameText_.size() - steps_.back().textStart;
   }
-  if (plan.dated() && datesOfYear_ != year.year) {
+  if (plan.dated() && (datesOfYear_ != year.year || datesQuoted_ != json)) {
     for (std::int32_t DOY = 1; DOY <= daysInYear(year.year); ++DOY) {
       NumberText& date = dates_[static_cast<std::size_t>(DOY - 1)];
       writeDate(date.bytes, calendarDate({year.year, DOY}));
@@ -136,6 +136,7 @@ void YearText::prepare(const RowPlan& plan, const SolarCalendarYear& year,
       }
     }
     datesOfYear_ = year.year;
+    datesQuoted_ = json;
   }
 }
 

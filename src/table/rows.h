@@ -131,6 +131,7 @@ class YearText {
   std::string sameText_;
   std::array<DayTexts, kMostDaysInYear> sameEveryYear_;
   std::int32_t datesOfYear_ = 0;  // the year the dates are for; 0 for none
+  bool datesQuoted_ = false;      // as JSON strings
   std::array<NumberText, kMostDaysInYear> dates_;
 };
 
