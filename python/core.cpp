@@ -1,7 +1,8 @@
-// vexlo._core: years of the solar library as numpy arrays, one row per
-// latitude. The package around it checks and converts the arguments; what
-// reaches this file is a contiguous array of binary32 latitudes in range, a
-// policy name and a number of threads.
+// vexlo._core: years and dated days of the solar library as numpy arrays,
+// one row per latitude. The package around it checks and converts the
+// arguments; what reaches this file is a contiguous array of binary32
+// latitudes in range, valid days (a year and a day of that year each), a
+// policy and a declination name and a number of threads.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
@@ -10,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -36,12 +38,18 @@ vexlo::PolarPolicy policyNamed(std::string_view name) {
   throw py::value_error("polar must be \"clip\", \"nan\" or \"stop\"");
 }
 
-// The (rows x 365) arrays of a grid, allocated while the GIL is held.
+vexlo::Declination declinationNamed(std::string_view name) {
+  if (name == "cooper") return vexlo::Declination::cooper;
+  if (name == "fao56") return vexlo::Declination::fao56;
+  throw py::value_error("declination must be \"cooper\" or \"fao56\"");
+}
+
+// The (rows x days) arrays of a grid, allocated while the GIL is held.
 class GridArrays {
  public:
-  explicit GridArrays(std::size_t rows) {
+  explicit GridArrays(std::size_t rows, std::size_t days = kDays) {
     const std::vector<py::ssize_t> shape{static_cast<py::ssize_t>(rows),
-                                         static_cast<py::ssize_t>(kDays)};
+                                         static_cast<py::ssize_t>(days)};
     doy_ = py::array_t<std::int32_t>(shape);
     for (auto& column : reals_) column = py::array_t<float>(shape);
   }
@@ -117,6 +125,60 @@ std::optional<std::size_t> computeRows(const float* latitudes, std::size_t rows,
   return stopped;
 }
 
+// The rows of `out` (rows x days.size()) for dated days, from several
+// threads (the calling one among them), a latitude at a time. Returns the
+// first row that a day without sunrise or sunset stopped, under the stop
+// policy, with the position of that day; rows after it may be left
+// unfilled.
+struct DatedStop {
+  std::size_t row;
+  std::size_t day;
+};
+
+std::optional<DatedStop> computeDatedRows(const float* latitudes, std::size_t rows,
+                                          std::span<const vexlo::CalendarDay> days,
+                                          const vexlo::SolarOptions& options,
+                                          const vexlo::YearColumns& out, unsigned threads) {
+  std::atomic<std::size_t> next{0};
+  std::atomic<std::size_t> firstStopped{rows};
+
+  const auto work = [&] {
+    for (;;) {
+      const std::size_t begin = next.fetch_add(kRowsPerTake, std::memory_order_relaxed);
+      if (begin >= rows) return;
+      const std::size_t end = std::min(rows, begin + kRowsPerTake);
+      for (std::size_t row = begin; row < end; ++row) {
+        std::size_t stopped = firstStopped.load(std::memory_order_relaxed);
+        if (row > stopped) return;
+        const vexlo::YearColumns columns = vexlo::gridRow(out, row, days.size());
+        if (vexlo::computeDays(latitudes[row], days, options, columns).stopDay == 0) continue;
+        while (row < stopped &&
+               !firstStopped.compare_exchange_weak(stopped, row, std::memory_order_relaxed)) {
+        }
+      }
+    }
+  };
+
+  std::vector<std::thread> helpers;
+  for (unsigned i = 1; i < threads; ++i) {
+    try {
+      helpers.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;  // no more threads to be had: those running share the rows
+    }
+  }
+  work();
+  for (auto& helper : helpers) helper.join();
+
+  const std::size_t stopped = firstStopped.load();
+  if (stopped == rows) return std::nullopt;
+  // The stopped row again, for its stop day; its values are those it had.
+  const std::int32_t day = vexlo::computeDays(latitudes[stopped], days, options,
+                                              vexlo::gridRow(out, stopped, days.size()))
+                               .stopDay;
+  return DatedStop{stopped, static_cast<std::size_t>(day - 1)};
+}
+
 unsigned threadsFor(std::size_t rows, unsigned jobs) {
   if (jobs == 0) jobs = std::max(1u, std::thread::hardware_concurrency());
   const std::size_t takes = (rows + kRowsPerTake - 1) / kRowsPerTake;
@@ -146,6 +208,37 @@ py::tuple compute(py::array_t<float, py::array::c_style> latitudes, std::string_
   return py::make_tuple(arrays.toDict(), *stopped, day);
 }
 
+// compute_days(latitudes, years, doys, polar, declination, jobs)
+//   -> (columns, stopped row or None, position of its stop day)
+py::tuple computeDatedDays(py::array_t<float, py::array::c_style> latitudes,
+                           py::array_t<std::int32_t, py::array::c_style> years,
+                           py::array_t<std::int32_t, py::array::c_style> doys,
+                           std::string_view polarName, std::string_view declinationName,
+                           unsigned jobs) {
+  if (latitudes.ndim() != 1) throw py::value_error("latitudes must be one-dimensional");
+  if (years.ndim() != 1 || doys.ndim() != 1 || years.shape(0) != doys.shape(0))
+    throw py::value_error("years and doys must be one-dimensional, of the same length");
+  const vexlo::SolarOptions options{policyNamed(polarName), declinationNamed(declinationName)};
+  std::vector<vexlo::CalendarDay> days(static_cast<std::size_t>(years.shape(0)));
+  for (std::size_t i = 0; i < days.size(); ++i) {
+    days[i] = {years.data()[i], doys.data()[i]};
+    if (days[i].DOY < 1 || days[i].DOY > vexlo::daysInYear(days[i].year))
+      throw py::value_error("a day of the year outside its year");
+  }
+  const std::size_t rows = static_cast<std::size_t>(latitudes.shape(0));
+  const float* latitude = latitudes.data();
+
+  GridArrays arrays(rows, days.size());
+  const vexlo::YearColumns out = arrays.columns();
+  std::optional<DatedStop> stopped;
+  {
+    py::gil_scoped_release released;
+    stopped = computeDatedRows(latitude, rows, days, options, out, threadsFor(rows, jobs));
+  }
+  if (!stopped) return py::make_tuple(arrays.toDict(), py::none(), 0);
+  return py::make_tuple(arrays.toDict(), stopped->row, stopped->day);
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_core, m) {
@@ -155,5 +248,12 @@ PYBIND11_MODULE(_core, m) {
   m.def("compute", &compute, py::arg("latitudes"), py::arg("polar"), py::arg("jobs"),
         "compute(latitudes, polar, jobs) -> (columns, stopped_row, stop_day)\n\n"
         "latitudes: 1-D float32 array in [-90, 90]; polar: 'clip', 'nan' or 'stop';\n"
+        "jobs: threads, 0 for the number of processors. The GIL is released.");
+  m.def("compute_days", &computeDatedDays, py::arg("latitudes"), py::arg("years"), py::arg("doys"),
+        py::arg("polar"), py::arg("declination"), py::arg("jobs"),
+        "compute_days(latitudes, years, doys, polar, declination, jobs)\n"
+        "  -> (columns, stopped_row, stop_position)\n\n"
+        "latitudes: 1-D float32 array in [-90, 90]; years, doys: 1-D int32 arrays of\n"
+        "valid days; polar: 'clip', 'nan' or 'stop'; declination: 'cooper' or 'fao56';\n"
         "jobs: threads, 0 for the number of processors. The GIL is released.");
 }
