@@ -231,8 +231,9 @@ def series(latitudes, dates, *, polar="clip", declination="cooper", jobs=None):
         ``date`` (datetime64[D]) and ``doy`` (int32, the day of each date's
         own year), both of shape (len(dates),), and each quantity of
         ``QUANTITIES`` as float32 of shape (len(dates),) for one latitude or
-        (n, len(dates)) for n. ``sumh`` counts from 1 January of each date's
-        year, ``p`` is the share of that whole year's daylight hours.
+        (n, len(dates)) for n (ra in MJ m-2 day-1, delta and omega in rad,
+        h and sumh in h, p in %). ``sumh`` counts from 1 January of each
+        date's year, ``p`` is the share of that whole year's daylight hours.
 
     Raises
     ------
@@ -487,6 +488,8 @@ def _dates(dates):
         raise ValueError(f"dates could not be read as dates: {error}") from None
     if given.ndim != 1:
         raise ValueError(f"dates must be one-dimensional, not of shape {given.shape}")
+    if given.size == 0:
+        given = given.astype("datetime64[D]")
     if given.dtype.kind in "biufc" or given.dtype == np.bool_:
         raise TypeError(f"dates must be dates (datetime64, ISO strings, a DatetimeIndex), "
                         f"not {given.dtype}")
