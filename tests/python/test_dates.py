@@ -25,9 +25,8 @@ def table(args):
 
 
 @pytest.mark.parametrize("declination", ["cooper", "fao56"])
+@pytest.mark.parametrize("polar", ["clip", "nan"])  # stop: test_stop_names_the_date
 def test_series_of_2024_is_what_vexlo_table_prints(polar, declination):
-    if polar == "stop":
-        pytest.skip("stop raises at the first polar day; see test_stop_names_the_date")
     texts = [str(v) for v in LATITUDES_2024]
     rows = table([f"--polar={polar}", f"--declination={declination}", "--year=2024", "--", *texts])
     rows = rows.reshape(len(texts), 366, 12)
