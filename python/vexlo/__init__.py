@@ -291,7 +291,10 @@ def dataset(latitudes, dates=None, *, polar="clip", declination="cooper", units=
     -------
     xarray.Dataset
         One float32 variable per quantity of ``QUANTITIES``, each with
-        ``units`` and ``long_name``; the options in the attributes.
+        ``units`` and ``long_name``; the options in the attributes. (h and
+        sumh are in "hours": read a written file back with
+        ``xarray.open_dataset(..., decode_timedelta=False)`` to keep them
+        numbers.)
 
     Raises
     ------
