@@ -162,7 +162,7 @@ class Table {
     Station station;
     for (;;) {
       // As for standard input: rows go out before the wait for more.
-      if (!pipeline_.drain()) return ended();
+      if (!stations_->ready() && !pipeline_.drain()) return ended();
       Parsed<bool> read = stations_->next(station, options_.format);
       if (!read) return usageError(read.problem());
       if (!*read) break;

@@ -37,6 +37,8 @@ class CsvReader {
   Parsed<bool> next(CsvRecord& record);
 
   int error() const { return lines_.error(); }
+  // The next line is there: next() can begin without waiting for input.
+  bool ready() const { return lines_.ready(); }
 
  private:
   LineReader lines_;

@@ -37,6 +37,7 @@ class StationFile {
   Parsed<bool> next(Station& station, Format format);
 
   int error() const { return reader_.error(); }
+  bool ready() const { return reader_.ready(); }
   const std::string& name() const { return name_; }
 
  private:
