@@ -22,7 +22,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "numbers/latitude_text.h"
@@ -53,19 +52,15 @@ std::vector<std::string> split(std::string_view input) {
   }
 }
 
-std::variant<table::CommandLine, table::UsageError> parse(const std::vector<std::string>& args) {
+table::Parsed<table::CommandLine> parse(const std::vector<std::string>& args) {
   const std::vector<std::string_view> views(args.begin(), args.end());
   return table::parseCommandLine(views, kDefaultJobs);
 }
 
-bool same(const std::variant<table::CommandLine, table::UsageError>& a,
-          const std::variant<table::CommandLine, table::UsageError>& b) {
-  if (a.index() != b.index()) return false;
-  if (const auto* error = std::get_if<table::UsageError>(&a))
-    return error->message == std::get<table::UsageError>(b).message;
-  const auto& x = std::get<table::CommandLine>(a);
-  const auto& y = std::get<table::CommandLine>(b);
-  return x.action == y.action && x.options == y.options;
+bool same(const table::Parsed<table::CommandLine>& a, const table::Parsed<table::CommandLine>& b) {
+  if (static_cast<bool>(a) != static_cast<bool>(b)) return false;
+  if (!a) return a.problem() == b.problem();
+  return a->action == b->action && a->options == b->options;
 }
 
 bool mentioned(const std::vector<std::string>& args, std::string_view text) {
@@ -78,11 +73,10 @@ bool mentioned(const std::vector<std::string>& args, std::string_view text) {
   return false;
 }
 
-void checkError(const table::UsageError& error) {
-  const std::string& m = error.message;
+void checkError(const std::string& m) {
   check(!m.empty() && m.find('\n') == std::string::npos);
   check(m.starts_with("unrecognized option '") || m.starts_with("option '--") ||
-        m.starts_with("invalid value '"));
+        m.starts_with("invalid value '") || m.starts_with("invalid date '") || m.starts_with("--"));
 }
 
 bool looksLikeOption(std::string_view text) {
@@ -100,6 +94,17 @@ std::optional<std::vector<std::string>> rebuilt(const table::TableOptions& o) {
                                    std::string("--polar=") + kPolicies[static_cast<int>(o.polar)],
                                    "--jobs=" + std::to_string(o.jobs)};
   if (!o.header) args.push_back("--no-header");
+  if (o.declination == vexlo::Declination::fao56) args.push_back("--declination=fao56");
+  if (o.dates) {
+    char first[table::kDateLength], last[table::kDateLength];
+    table::writeDate(first, o.dates->first);
+    table::writeDate(last, o.dates->last);
+    args.push_back("--dates=" + std::string(first, sizeof first) + ":" +
+                   std::string(last, sizeof last));
+  }
+  if (o.stations) args.push_back("--stations=" + *o.stations);
+  if (o.latitudeColumn) args.push_back("--lat-column=" + *o.latitudeColumn);
+  if (o.columns) args.push_back("--columns=" + *o.columns);
   for (const table::LatitudeSource& source : o.sources) {
     if (source.kind == table::LatitudeSource::Kind::grid) {
       args.push_back("--grid=" + source.text);
@@ -126,16 +131,15 @@ void checkLatitude(const std::string& text) {
 }
 
 void checkGrid(const std::string& text) {
-  std::variant<table::Grid, std::string> parsed = table::Grid::parse(text);
-  if (const std::string* problem = std::get_if<std::string>(&parsed)) {
-    check(!problem->empty());
+  table::Parsed<table::Grid> grid = table::Grid::parse(text);
+  if (!grid) {
+    check(!grid.problem().empty());
     return;
   }
-  table::Grid& grid = std::get<table::Grid>(parsed);
   std::optional<float> previous;
   int direction = 0;  // once the points have moved: +1 up, -1 down
   for (int i = 0; i < kPointsWalked; ++i) {
-    const std::optional<std::string> point = grid.next();
+    const std::optional<std::string> point = grid->next();
     if (!point) break;
     const numbers::LatitudeReading reading = numbers::readLatitude(*point);
     check(reading.problem == numbers::LatitudeProblem::none);
@@ -155,11 +159,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       split(std::string_view(reinterpret_cast<const char*>(data), size));
   const auto parsed = parse(args);
   check(same(parsed, parse(args)));
-  if (const auto* error = std::get_if<table::UsageError>(&parsed)) {
-    checkError(*error);
+  if (!parsed) {
+    checkError(parsed.problem());
     return 0;
   }
-  const table::CommandLine& line = std::get<table::CommandLine>(parsed);
+  const table::CommandLine& line = *parsed;
   const table::TableOptions& o = line.options;
   check(o.jobs >= 1 && o.jobs <= table::kMostJobs);
   bool jobsGiven = false;
@@ -179,8 +183,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (const std::optional<std::vector<std::string>> again = rebuilt(o)) {
     const auto reread = parse(*again);
-    check(std::holds_alternative<table::CommandLine>(reread));
-    check(std::get<table::CommandLine>(reread).options == o);
+    check(static_cast<bool>(reread));
+    check(reread->options == o);
   }
   return 0;
 }

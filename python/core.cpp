@@ -1,7 +1,8 @@
-// vexlo._core: years of the solar library as numpy arrays, one row per
-// latitude. The package around it checks and converts the arguments; what
-// reaches this file is a contiguous array of binary32 latitudes in range, a
-// policy name and a number of threads.
+// vexlo._core: years and dated days of the solar library as numpy arrays,
+// one row per latitude. The package around it checks and converts the
+// arguments; what reaches this file is a contiguous array of binary32
+// latitudes in range, valid days (a year and a day of that year each), a
+// policy and a declination name and a number of threads.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
@@ -14,6 +15,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -101,12 +103,18 @@ void computeInterruptibly(unsigned threads, std::atomic<bool>& stop,
   joinAll();
 }
 
-// The (rows x 365) arrays of a grid, allocated while the GIL is held.
+vexlo::Declination declinationNamed(std::string_view name) {
+  if (name == "cooper") return vexlo::Declination::cooper;
+  if (name == "fao56") return vexlo::Declination::fao56;
+  throw py::value_error("declination must be \"cooper\" or \"fao56\"");
+}
+
+// The (rows x days) arrays of a grid, allocated while the GIL is held.
 class GridArrays {
  public:
-  explicit GridArrays(std::size_t rows) {
+  explicit GridArrays(std::size_t rows, std::size_t days = kDays) {
     const std::vector<py::ssize_t> shape{static_cast<py::ssize_t>(rows),
-                                         static_cast<py::ssize_t>(kDays)};
+                                         static_cast<py::ssize_t>(days)};
     doy_ = py::array_t<std::int32_t>(shape);
     for (auto& column : reals_) column = py::array_t<float>(shape);
   }
@@ -139,12 +147,14 @@ class GridArrays {
   py::array_t<float> reals_[kReals];
 };
 
-// Fills the rows of `out` from several threads, interruptibly. Returns the
-// first row that a day without sunrise or sunset stopped, under the stop
-// policy; rows after it may be left unfilled.
-std::optional<std::size_t> computeRows(const float* latitudes, std::size_t rows,
-                                       vexlo::PolarPolicy polar, const vexlo::YearColumns& out,
-                                       unsigned threads) {
+// Computes rows 0 to rows-1 with computeRow(row) on several threads,
+// interruptibly (see computeInterruptibly), in small takes. computeRow
+// returns true when a day without sunrise or sunset stopped its row, under
+// the stop policy. Returns the first such row; rows after it may be left
+// uncomputed.
+template <class ComputeRow>
+std::optional<std::size_t> computeRows(std::size_t rows, unsigned threads,
+                                       const ComputeRow& computeRow) {
   std::atomic<std::size_t> next{0};
   std::atomic<std::size_t> firstStopped{rows};
   std::atomic<bool> interrupted{false};
@@ -159,8 +169,7 @@ std::optional<std::size_t> computeRows(const float* latitudes, std::size_t rows,
         // A row after a stopped one is not needed: only the first is named.
         std::size_t stopped = firstStopped.load(std::memory_order_relaxed);
         if (row > stopped) return;
-        if (vexlo::computeYear(latitudes[row], polar, vexlo::gridRow(out, row)).stopDay == 0)
-          continue;
+        if (!computeRow(row)) continue;
         while (row < stopped &&
                !firstStopped.compare_exchange_weak(stopped, row, std::memory_order_relaxed)) {
         }
@@ -192,13 +201,49 @@ py::tuple compute(py::array_t<float, py::array::c_style> latitudes, std::string_
   GridArrays arrays(rows);
   const vexlo::YearColumns out = arrays.columns();
   const std::optional<std::size_t> stopped =
-      computeRows(latitude, rows, polar, out, threadsFor(rows, jobs));
+      computeRows(rows, threadsFor(rows, jobs), [&](std::size_t row) {
+        return vexlo::computeYear(latitude[row], polar, vexlo::gridRow(out, row)).stopDay != 0;
+      });
 
   if (!stopped) return py::make_tuple(arrays.toDict(), py::none(), 0);
   // The stopped row again, for its stop day; its values are those it had.
   const std::int32_t day =
       vexlo::computeYear(latitude[*stopped], polar, vexlo::gridRow(out, *stopped)).stopDay;
   return py::make_tuple(arrays.toDict(), *stopped, day);
+}
+
+// compute_days(latitudes, years, doys, polar, declination, jobs)
+//   -> (columns, stopped row or None, position of its stop day)
+py::tuple computeDatedDays(py::array_t<float, py::array::c_style> latitudes,
+                           py::array_t<std::int32_t, py::array::c_style> years,
+                           py::array_t<std::int32_t, py::array::c_style> doys,
+                           std::string_view polarName, std::string_view declinationName,
+                           unsigned jobs) {
+  if (latitudes.ndim() != 1) throw py::value_error("latitudes must be one-dimensional");
+  if (years.ndim() != 1 || doys.ndim() != 1 || years.shape(0) != doys.shape(0))
+    throw py::value_error("years and doys must be one-dimensional, of the same length");
+  const vexlo::SolarOptions options{policyNamed(polarName), declinationNamed(declinationName)};
+  std::vector<vexlo::CalendarDay> days(static_cast<std::size_t>(years.shape(0)));
+  for (std::size_t i = 0; i < days.size(); ++i) {
+    days[i] = {years.data()[i], doys.data()[i]};
+    if (days[i].DOY < 1 || days[i].DOY > vexlo::daysInYear(days[i].year))
+      throw py::value_error("a day of the year outside its year");
+  }
+  const std::size_t rows = static_cast<std::size_t>(latitudes.shape(0));
+  const float* latitude = latitudes.data();
+
+  GridArrays arrays(rows, days.size());
+  const vexlo::YearColumns out = arrays.columns();
+  const auto computeRow = [&](std::size_t row) {
+    const vexlo::YearColumns columns = vexlo::gridRow(out, row, days.size());
+    return vexlo::computeDays(latitude[row], days, options, columns).stopDay;
+  };
+  const std::optional<std::size_t> stopped = computeRows(
+      rows, threadsFor(rows, jobs), [&](std::size_t row) { return computeRow(row) != 0; });
+  if (!stopped) return py::make_tuple(arrays.toDict(), py::none(), 0);
+  // The stopped row again, for the position of its stop day; its values are
+  // those it had.
+  return py::make_tuple(arrays.toDict(), *stopped, computeRow(*stopped) - 1);
 }
 
 }  // namespace
@@ -210,6 +255,14 @@ PYBIND11_MODULE(_core, m) {
   m.def("compute", &compute, py::arg("latitudes"), py::arg("polar"), py::arg("jobs"),
         "compute(latitudes, polar, jobs) -> (columns, stopped_row, stop_day)\n\n"
         "latitudes: 1-D float32 array in [-90, 90]; polar: 'clip', 'nan' or 'stop';\n"
+        "jobs: threads, 0 for the number of processors. The GIL is released while\n"
+        "the threads compute; a signal (Ctrl-C) stops them within a tenth of a second.");
+  m.def("compute_days", &computeDatedDays, py::arg("latitudes"), py::arg("years"), py::arg("doys"),
+        py::arg("polar"), py::arg("declination"), py::arg("jobs"),
+        "compute_days(latitudes, years, doys, polar, declination, jobs)\n"
+        "  -> (columns, stopped_row, stop_position)\n\n"
+        "latitudes: 1-D float32 array in [-90, 90]; years, doys: 1-D int32 arrays of\n"
+        "valid days; polar: 'clip', 'nan' or 'stop'; declination: 'cooper' or 'fao56';\n"
         "jobs: threads, 0 for the number of processors. The GIL is released while\n"
         "the threads compute; a signal (Ctrl-C) stops them within a tenth of a second.");
 }

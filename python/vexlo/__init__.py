@@ -1,9 +1,11 @@
-"""Daily extraterrestrial solar radiation over a 365-day year, as numpy arrays.
+"""Daily extraterrestrial solar radiation, as numpy arrays and xarray datasets.
 
 The values are those of vexlo's report, bit for bit: every quantity is a
 binary32 number computed from binary64 intermediates, the same on every
-machine. ``year`` gives the year of one latitude, ``grid`` the years of many,
-computed in parallel.
+machine. ``year`` gives the 365-day year of one latitude, ``grid`` the years
+of many, computed in parallel; ``series`` gives calendar dates (leap days
+included), and ``dataset`` an ``xarray.Dataset`` with coordinates and units,
+lazily over a dask-backed field of latitudes.
 
 Each result is a dict of numpy arrays, one element per day (day 1 first):
 
@@ -32,7 +34,15 @@ such a day gets:
   of them on, and p on every day, as in vexlo's ignore mode;
 - ``"stop"``: such a day raises ``PolarError``, as vexlo's run stops there.
 
-On every day where |a| <= 1 the three give the same bits.
+On every day where |a| < 1 the three give the same bits (clip takes an a
+of exactly 1 or -1 as a polar day too).
+
+Dates: the day of the year J runs from 1 (1 January) to 365, or 366 in a
+leap year (29 February is day 60), and the day angles keep 365 in their
+denominators, as FAO-56 does. ``sumh`` counts from 1 January of each date's
+own year, and ``p`` is the share of that whole calendar year's total.
+``declination`` chooses Cooper's form, the report's (``"cooper"``), or
+FAO-56 eq. 24 (``"fao56"``).
 
 Example:
 
@@ -57,9 +67,25 @@ KEYS = ("doy", "ra", "dr", "delta", "a", "omega", "h", "sumh", "b", "p")
 #: The number of days in a year (the length of each array, or of each row).
 DAYS_IN_YEAR: int = _core.DAYS_IN_YEAR
 
-__all__ = ["DAYS_IN_YEAR", "KEYS", "PolarError", "__version__", "grid", "year"]
+__all__ = ["DAYS_IN_YEAR", "KEYS", "PolarError", "QUANTITIES", "__version__", "dataset", "grid",
+           "series", "year"]
 
 _POLICIES = ("clip", "nan", "stop")
+_DECLINATIONS = ("cooper", "fao56")
+_UNITS = {"MJ": "MJ m-2 day-1", "W": "W m-2", "mm": "mm day-1"}
+#: The quantities of a series or a dataset, in the order of the report's columns.
+QUANTITIES = KEYS[1:]
+_ATTRIBUTES = {
+    "ra": ("extraterrestrial radiation", None),
+    "dr": ("inverse relative Earth-Sun distance", "1"),
+    "delta": ("solar declination", "radian"),
+    "a": ("cosine of the sunset hour angle", "1"),
+    "omega": ("sunset hour angle", "radian"),
+    "h": ("daylight hours", "hours"),
+    "sumh": ("daylight hours since 1 January", "hours"),
+    "b": ("geometric daily radiation factor", "1"),
+    "p": ("share of the calendar year's daylight hours", "percent"),
+}
 _COARSE_BOUND = 180
 
 
@@ -75,22 +101,26 @@ class PolarError(ValueError):
     no_sunset : bool
         True for midnight sun (a < -1), False for polar night (a > 1).
     index : int or None
-        The position of the latitude among those given to ``grid``; None for
-        ``year``.
+        The position of the latitude among those given to ``grid``,
+        ``series`` or ``dataset``; None for ``year`` and one latitude.
+    date : numpy.datetime64 or None
+        The date of that day, for ``series`` and ``dataset`` with dates.
 
     Example: ``vexlo.year(75.0, polar="stop")`` raises it with day 1.
     """
 
-    def __init__(self, latitude, day, no_sunset, index=None):
+    def __init__(self, latitude, day, no_sunset, index=None, date=None):
         self.latitude = float(latitude)
         self.day = int(day)
         self.no_sunset = bool(no_sunset)
         self.index = index
+        self.date = None if date is None else np.datetime64(date, "D")
         what = "no sunset (midnight sun)" if no_sunset else "no sunrise (polar night)"
-        super().__init__(f"{_named(np.float32(latitude), index)}: day {self.day} has {what}")
+        when = f"day {self.day}" if date is None else f"{self.date} (day {self.day})"
+        super().__init__(f"{_named(np.float32(latitude), index)}: {when} has {what}")
 
     def __reduce__(self):
-        return type(self), (self.latitude, self.day, self.no_sunset, self.index)
+        return type(self), (self.latitude, self.day, self.no_sunset, self.index, self.date)
 
 
 def year(latitude, polar="clip"):
@@ -177,6 +207,189 @@ def grid(latitudes, polar="clip", jobs=None):
     return _compute(values, policy, min(threads, max(1, len(values))), in_grid=True)
 
 
+def series(latitudes, dates, *, polar="clip", declination="cooper", jobs=None):
+    """The quantities at one latitude or many on the given calendar dates.
+
+    Parameters
+    ----------
+    latitudes : float or array_like
+        One latitude, or a one-dimensional array of n latitudes (degrees,
+        north positive), taken as ``year`` and ``grid`` take them.
+    dates : array_like
+        One-dimensional: anything numpy turns into ``datetime64[D]`` (ISO
+        strings such as ``"2024-02-29"``, a datetime64 array, a pandas
+        DatetimeIndex, datetime.date objects), years 1 to 9999, in any order.
+        A time of day is dropped.
+    polar : {"clip", "nan", "stop"}
+        What a day without sunrise or sunset gets (see the module's help).
+    declination : {"cooper", "fao56"}
+        Cooper's form (the report's) or FAO-56 eq. 24.
+    jobs : int or None
+        The number of threads for many latitudes; None for the processors.
+
+    Returns
+    -------
+    dict of numpy.ndarray
+        ``date`` (datetime64[D]) and ``doy`` (int32, the day of each date's
+        own year), both of shape (len(dates),), and each quantity of
+        ``QUANTITIES`` as float32 of shape (len(dates),) for one latitude or
+        (n, len(dates)) for n (ra in MJ m-2 day-1, delta and omega in rad,
+        h and sumh in h, p in %). ``sumh`` counts from 1 January of each
+        date's year, ``p`` is the share of that whole year's daylight hours.
+
+    Raises
+    ------
+    PolarError
+        Under ``polar="stop"``, for the first latitude (in order) with a
+        date without sunrise or sunset; it names the first such date.
+    ValueError
+        For an invalid date or NaT, a year outside 1 to 9999, dates or
+        latitudes of a shape that does not fit, a latitude outside
+        [-90, 90], or an unknown policy or declination.
+    TypeError
+        For dates that are not dates (numbers, say), latitudes that are not
+        real numbers, or a policy or declination that is not a str.
+
+    Example: ``vexlo.series(45.0, ["2024-02-29"])["doy"]`` is ``array([60])``.
+    """
+    one = _is_scalar(latitudes)
+    values = np.array([_latitude(latitudes)], dtype=np.float32) if one else _latitudes(latitudes)
+    days, years, doys = _dates(dates)
+    policy = _policy(polar)
+    form = _declination(declination)
+    threads = min(_jobs(jobs), max(1, len(values)))
+    columns = _compute_days(values, years, doys, policy, form, threads, in_grid=not one, dated=True)
+    result = {"date": days, "doy": doys}
+    for key in QUANTITIES:
+        result[key] = columns[key][0] if one else columns[key]
+    return result
+
+
+def dataset(latitudes, dates=None, *, polar="clip", declination="cooper", units="MJ"):
+    """The quantities as an ``xarray.Dataset`` with coordinates and CF units.
+
+    Parameters
+    ----------
+    latitudes : float, array_like or xarray.DataArray
+        A latitude or a one-dimensional array of them gives dims (lat, time)
+        with a ``lat`` coordinate; an ``xarray.DataArray`` of latitudes of any
+        dims (a 2-D field of a curvilinear grid, say) gives its dims plus
+        time, and keeps its coordinates. A dask-backed DataArray stays lazy:
+        each chunk is computed by the library when the result is computed,
+        on any dask scheduler (a ``distributed`` cluster too), bit for bit
+        as the eager result.
+    dates : array_like or None
+        As for ``series``: dim ``time`` with a ``time`` coordinate and
+        ``doy`` along it. None gives the 365-day year instead: dim ``doy``,
+        1 to 365.
+    polar, declination
+        As for ``series``.
+    units : {"MJ", "W", "mm"}
+        The unit of ``ra``: MJ m-2 day-1, W m-2 (ra x 1e6 / 86400) or the
+        equivalent evaporation in mm day-1 (ra x 0.408), converted in
+        binary64 from the binary32 ra and rounded once to binary32.
+
+    Returns
+    -------
+    xarray.Dataset
+        One float32 variable per quantity of ``QUANTITIES``, each with
+        ``units`` and ``long_name``; the options in the attributes. (h and
+        sumh are in "hours": read a written file back with
+        ``xarray.open_dataset(..., decode_timedelta=False)`` to keep them
+        numbers.)
+
+    Raises
+    ------
+    ImportError
+        Without xarray (and without dask, for a dask-backed DataArray).
+    PolarError, ValueError, TypeError
+        As for ``series``; for a dask-backed DataArray, a bad latitude or a
+        polar day under ``polar="stop"`` is raised when it is computed.
+
+    Example: ``vexlo.dataset(np.arange(-90, 90.1, 0.25), ["2024-01-01"]).ra.dims``
+    is ``("lat", "time")``.
+    """
+    xr = _xarray()
+    policy = _policy(polar)
+    form = _declination(declination)
+    unit = _unit(units)
+    if dates is None:
+        doys = np.arange(1, DAYS_IN_YEAR + 1, dtype=np.int32)
+        years = np.full(DAYS_IN_YEAR, _COMMON_YEAR, dtype=np.int32)
+        day_dim, day_coords = "doy", {"doy": ("doy", doys)}
+    else:
+        days, years, doys = _dates(dates)
+        day_dim, day_coords = "time", {"time": ("time", days), "doy": ("time", doys)}
+    options = {"years": years, "doys": doys, "polar": policy, "declination": form, "units": unit,
+               "dated": dates is not None}
+
+    if isinstance(latitudes, xr.DataArray):
+        field = latitudes
+        if _is_dask(field.data):
+            outputs = xr.apply_ufunc(
+                _dataset_block, field, kwargs=options,
+                output_core_dims=[[day_dim]] * len(QUANTITIES),
+                dask="parallelized", output_dtypes=[np.float32] * len(QUANTITIES),
+                dask_gufunc_kwargs={"output_sizes": {day_dim: len(doys)}})
+        else:
+            blocks = _dataset_block(np.asarray(field.values), **options)
+            outputs = [xr.DataArray(block, dims=field.dims + (day_dim,), coords=field.coords)
+                       for block in blocks]
+        variables = dict(zip(QUANTITIES, outputs))
+        result = xr.Dataset(variables).assign_coords(day_coords)
+        if "lat" not in result.coords and "lat" not in result.dims:
+            result = result.assign_coords(lat=field.variable)
+    else:
+        one = _is_scalar(latitudes)
+        values = np.array([_latitude(latitudes)], dtype=np.float32) if one else _latitudes(latitudes)
+        blocks = _dataset_block(values, **options)
+        coords = {"lat": ("lat", values)}
+        coords.update(day_coords)
+        result = xr.Dataset({key: (("lat", day_dim), block) for key, block in zip(QUANTITIES, blocks)},
+                            coords=coords)
+        result["lat"].attrs.update(units="degrees_north", standard_name="latitude",
+                                   long_name="latitude")
+    for key in QUANTITIES:
+        long_name, unit_text = _ATTRIBUTES[key]
+        result[key].attrs.update(long_name=long_name, units=unit_text or _UNITS[unit])
+    result["doy"].attrs.update(long_name="day of the year")
+    result.attrs.update(source=f"vexlo {__version__}", polar=policy, declination=form)
+    return result
+
+
+def _dataset_block(latitudes, *, years, doys, polar, declination, units, dated):
+    """The quantities of a block of latitudes of any shape: a tuple of float32 arrays
+    of its shape plus the days. A dask chunk of a dataset is computed here."""
+    latitudes = np.asarray(latitudes)
+    shape = latitudes.shape + (len(doys),)
+    if latitudes.size == 0:
+        return tuple(np.zeros(shape, dtype=np.float32) for _ in QUANTITIES)
+    flat = _latitudes(latitudes.reshape(-1))
+    columns = _compute_days(flat, years, doys, polar, declination, 0, in_grid=True, dated=dated)
+    columns["ra"] = _converted(columns["ra"], units)
+    return tuple(columns[key].reshape(shape) for key in QUANTITIES)
+
+
+def _converted(ra, units):
+    """ra in the unit: converted in binary64 from binary32, rounded once to binary32."""
+    if units == "MJ":
+        return ra
+    wide = ra.astype(np.float64)
+    return (wide * 1e6 / 86400 if units == "W" else wide * 0.408).astype(np.float32)
+
+
+def _compute_days(latitudes, years, doys, policy, form, threads, in_grid, dated):
+    columns, stopped, position = _core.compute_days(latitudes, years, doys, policy, form, threads)
+    if stopped is not None:
+        no_sunset = columns["a"][stopped, position] < -1
+        index = stopped if in_grid else None
+        date = None
+        if dated:
+            date = np.datetime64(f"{int(years[position]):04d}-01-01") + int(doys[position] - 1)
+        raise PolarError(latitudes[stopped], doys[position], no_sunset, index, date)
+    return columns
+
+
 def _compute(latitudes, policy, threads, in_grid):
     columns, stopped, day = _core.compute(latitudes, policy, threads)
     if stopped is not None:
@@ -247,6 +460,77 @@ def _policy(polar):
     if polar not in _POLICIES:
         raise ValueError(f'polar must be "clip", "nan" or "stop", not {polar!r}')
     return polar
+
+
+# The year a dataset without dates is computed for: a common year is the
+# 365-day year, bit for bit.
+_COMMON_YEAR = 2023
+
+
+def _is_scalar(value):
+    return np.ndim(value) == 0 and not isinstance(value, (str, bytes))
+
+
+def _is_dask(data):
+    return type(data).__module__.split(".")[0] == "dask"
+
+
+def _xarray():
+    try:
+        import xarray
+    except ImportError as error:
+        raise ImportError(
+            "vexlo.dataset needs xarray (apt-get install python3-xarray, or pip install xarray); "
+            "a dask-backed field needs dask too") from error
+    return xarray
+
+
+def _dates(dates):
+    """The dates as datetime64[D] with their years and days of the year (int32), checked."""
+    if isinstance(dates, (str, bytes)):
+        raise ValueError("dates must be one-dimensional: a list or an array of dates, not one str")
+    try:
+        given = np.asarray(dates)
+    except (TypeError, ValueError) as error:
+        raise ValueError(f"dates could not be read as dates: {error}") from None
+    if given.ndim != 1:
+        raise ValueError(f"dates must be one-dimensional, not of shape {given.shape}")
+    if given.size == 0:
+        given = given.astype("datetime64[D]")
+    if given.dtype.kind in "biufc" or given.dtype == np.bool_:
+        raise TypeError(f"dates must be dates (datetime64, ISO strings, a DatetimeIndex), "
+                        f"not {given.dtype}")
+    try:
+        days = given.astype("datetime64[D]")
+    except (TypeError, ValueError) as error:
+        raise ValueError(f"dates could not be read as dates: {error}") from None
+    missing = np.isnat(days)
+    if missing.any():
+        raise ValueError(f"dates[{int(np.argmax(missing))}] is NaT, not a date")
+    year_starts = days.astype("datetime64[Y]")
+    years = year_starts.astype(np.int64) + 1970
+    outside = (years < 1) | (years > 9999)
+    if outside.any():
+        i = int(np.argmax(outside))
+        raise ValueError(f"dates[{i}] = {days[i]} is not in the years 1 to 9999")
+    doys = (days - year_starts.astype("datetime64[D]")).astype(np.int64) + 1
+    return days, years.astype(np.int32), doys.astype(np.int32)
+
+
+def _declination(declination):
+    if not isinstance(declination, str):
+        raise TypeError(f"declination must be a str, not {type(declination).__name__}")
+    if declination not in _DECLINATIONS:
+        raise ValueError(f'declination must be "cooper" or "fao56", not {declination!r}')
+    return declination
+
+
+def _unit(units):
+    if not isinstance(units, str):
+        raise TypeError(f"units must be a str, not {type(units).__name__}")
+    if units not in _UNITS:
+        raise ValueError(f'units must be "MJ", "W" or "mm", not {units!r}')
+    return units
 
 
 def _jobs(jobs):

@@ -1,15 +1,18 @@
-"""Daily extraterrestrial solar radiation over a 365-day year, as numpy arrays."""
+"""Daily extraterrestrial solar radiation, as numpy arrays and xarray datasets."""
 
-from typing import Literal, SupportsIndex, TypedDict
+from typing import Any, Literal, SupportsIndex, TypedDict
 
 import numpy as np
 import numpy.typing as npt
 
 __version__: str
 KEYS: tuple[str, ...]
+QUANTITIES: tuple[str, ...]
 DAYS_IN_YEAR: int
 
 Polar = Literal["clip", "nan", "stop"]
+DeclinationForm = Literal["cooper", "fao56"]
+Units = Literal["MJ", "W", "mm"]
 Latitude = float | np.floating | np.integer
 
 class Columns(TypedDict):
@@ -26,13 +29,34 @@ class Columns(TypedDict):
     b: npt.NDArray[np.float32]
     p: npt.NDArray[np.float32]  # %
 
+class Series(TypedDict):
+    """The dates, and one array per quantity: (len(dates),) or (n, len(dates))."""
+
+    date: npt.NDArray[np.datetime64]
+    doy: npt.NDArray[np.int32]
+    ra: npt.NDArray[np.float32]  # MJ m-2 day-1
+    dr: npt.NDArray[np.float32]
+    delta: npt.NDArray[np.float32]  # rad
+    a: npt.NDArray[np.float32]
+    omega: npt.NDArray[np.float32]  # rad
+    h: npt.NDArray[np.float32]  # h
+    sumh: npt.NDArray[np.float32]  # h, from 1 January of each date's year
+    b: npt.NDArray[np.float32]
+    p: npt.NDArray[np.float32]  # % of the date's calendar year
+
 class PolarError(ValueError):
     latitude: float
     day: int
     no_sunset: bool
     index: int | None
+    date: np.datetime64 | None
     def __init__(
-        self, latitude: float, day: int, no_sunset: bool, index: int | None = None
+        self,
+        latitude: float,
+        day: int,
+        no_sunset: bool,
+        index: int | None = None,
+        date: np.datetime64 | None = None,
     ) -> None: ...
 
 def year(latitude: Latitude, polar: Polar = "clip") -> Columns:
@@ -42,3 +66,23 @@ def grid(
     latitudes: npt.ArrayLike, polar: Polar = "clip", jobs: SupportsIndex | None = None
 ) -> Columns:
     """The 365 days at each latitude, as (len(latitudes), 365) arrays."""
+
+def series(
+    latitudes: Latitude | npt.ArrayLike,
+    dates: npt.ArrayLike,
+    *,
+    polar: Polar = "clip",
+    declination: DeclinationForm = "cooper",
+    jobs: SupportsIndex | None = None,
+) -> Series:
+    """The quantities on calendar dates; ra in MJ m-2 day-1."""
+
+def dataset(
+    latitudes: Latitude | npt.ArrayLike | Any,
+    dates: npt.ArrayLike | None = None,
+    *,
+    polar: Polar = "clip",
+    declination: DeclinationForm = "cooper",
+    units: Units = "MJ",
+) -> Any:
+    """An xarray.Dataset with dims (lat, time), (lat, doy), or a DataArray's dims plus time."""

@@ -6,6 +6,7 @@
 // the table of the days of the year.
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include "solar/constants.h"
 #include "solar/days_of_year.h"
@@ -20,9 +21,12 @@ namespace {
 constexpr float kNoSunrise = 0.0f;
 constexpr float kNoSunset = 3.14159f;
 
-constexpr solar::DayOfYear kDaysOfYear[kDaysInYear] = {
+using solar::DayOfYear;
 #include "solar/days_of_year_table.inc"
-};
+
+const DayOfYear* daysOf(Declination declination) {
+  return declination == Declination::fao56 ? kFao56Days : kCooperDays;
+}
 
 // Keeps the refused calls in order, as far as there is room, and gives the
 // corrective result so that the formulas go on.
@@ -45,19 +49,15 @@ class Refusals {
   std::int32_t count_ = 0;
 };
 
-}  // namespace
-
-const solar::DayOfYear& solar::dayOfYear(std::int32_t DOY) {
-  return kDaysOfYear[static_cast<std::size_t>(DOY - 1)];
-}
-
-YearOutcome computeYear(float LATITUDE, PolarPolicy polar, const YearColumns& out,
+// Days 1 to `days` of a year whose days are `daysOfYear`.
+YearOutcome computeDays(float LATITUDE, const DayOfYear* daysOfYear, std::int32_t days,
+                        PolarPolicy polar, const YearColumns& out,
                         std::span<Rejection> rejections) noexcept {
   using namespace solar;
 
   // H is read again for the shares; a column nobody wants goes to `unwanted`.
-  std::array<float, kDaysInYear> ownH;
-  std::array<float, kDaysInYear> unwanted;
+  std::array<float, kMostDaysInYear> ownH;
+  std::array<float, kMostDaysInYear> unwanted;
   const auto column = [&](float* wanted) { return wanted ? wanted : unwanted.data(); };
   const YearColumns to{out.DOY,
                        column(out.RA),
@@ -82,10 +82,10 @@ YearOutcome computeYear(float LATITUDE, PolarPolicy polar, const YearColumns& ou
   // Each quantity goes to its column as soon as it is known, so that few
   // values are held across the calls of the elementary functions.
   float SUMH = 0.0f;
-  for (std::int32_t DOY = 1; DOY <= N; ++DOY) {
+  for (std::int32_t DOY = 1; DOY <= days; ++DOY) {
     refuse.day = DOY;
     const std::size_t d = static_cast<std::size_t>(DOY - 1);
-    const DayOfYear& day = kDaysOfYear[d];
+    const DayOfYear& day = daysOfYear[d];
     if (to.DOY) to.DOY[d] = DOY;
     to.DR[d] = day.DR;
     to.DELTA[d] = day.DELTA;
@@ -98,7 +98,9 @@ YearOutcome computeYear(float LATITUDE, PolarPolicy polar, const YearColumns& ou
     const float q = formula([](auto a) { return kOne - a * a; }, A);
     const bool polarDay = q < 0.0f;  // |A| > 1
     float OMEGA;
-    if (polarDay && polar == PolarPolicy::clip) {
+    // Clipped from |A| = 1 on (q = 0), where A / 0 is infinite and the arc
+    // tangent would put OMEGA just outside 0 to 3.14159.
+    if (polar == PolarPolicy::clip && q <= 0.0f) {
       OMEGA = A > 0.0f ? kNoSunrise : kNoSunset;
     } else {
       const float s = squareRoot(q, refuse);
@@ -128,15 +130,32 @@ YearOutcome computeYear(float LATITUDE, PolarPolicy polar, const YearColumns& ou
   }
 
   // The shares of the year's total.
-  for (std::size_t d = 0; d < static_cast<std::size_t>(N); ++d)
+  for (std::size_t d = 0; d < static_cast<std::size_t>(days); ++d)
     to.P[d] = formula([](auto h, auto sum) { return (h / sum) * kPercent; }, to.H[d], SUMH);
 
   outcome.rejectionCount = refuse.count();
   return outcome;
 }
 
-YearColumns gridRow(const YearColumns& grid, std::size_t row) noexcept {
-  const std::size_t offset = row * static_cast<std::size_t>(kDaysInYear);
+}  // namespace
+
+const solar::DayOfYear& solar::dayOfYear(std::int32_t DOY, Declination declination) {
+  return daysOf(declination)[static_cast<std::size_t>(DOY - 1)];
+}
+
+YearOutcome computeYear(float LATITUDE, PolarPolicy polar, const YearColumns& out,
+                        std::span<Rejection> rejections) noexcept {
+  return computeDays(LATITUDE, kCooperDays, kDaysInYear, polar, out, rejections);
+}
+
+YearOutcome computeCalendarYear(float LATITUDE, std::int32_t year, const SolarOptions& options,
+                                const YearColumns& out, std::span<Rejection> rejections) noexcept {
+  return computeDays(LATITUDE, daysOf(options.declination), daysInYear(year), options.polar, out,
+                     rejections);
+}
+
+YearColumns gridRow(const YearColumns& grid, std::size_t row, std::size_t daysPerRow) noexcept {
+  const std::size_t offset = row * daysPerRow;
   const auto at = [offset](auto* first) { return first ? first + offset : nullptr; };
   return {at(grid.DOY),   at(grid.RA), at(grid.DR),   at(grid.DELTA), at(grid.A),
           at(grid.OMEGA), at(grid.H),  at(grid.SUMH), at(grid.B),     at(grid.P)};
@@ -150,6 +169,58 @@ SolarYear computeYear(float LATITUDE, PolarPolicy polar) noexcept {
                             year.B.data(),   year.P.data()};
   year.outcome = computeYear(LATITUDE, polar, columns, {});
   return year;
+}
+
+namespace {
+
+YearColumns columnsOf(SolarCalendarYear& year) {
+  return {year.DOY.data(),   year.RA.data(), year.DR.data(),   year.DELTA.data(), year.A.data(),
+          year.OMEGA.data(), year.H.data(),  year.SUMH.data(), year.B.data(),     year.P.data()};
+}
+
+}  // namespace
+
+SolarCalendarYear computeCalendarYear(float LATITUDE, std::int32_t year,
+                                      const SolarOptions& options) noexcept {
+  SolarCalendarYear calendarYear;
+  calendarYear.LATITUDE = LATITUDE;
+  calendarYear.year = year;
+  calendarYear.days = daysInYear(year);
+  calendarYear.outcome = computeCalendarYear(LATITUDE, year, options, columnsOf(calendarYear));
+  return calendarYear;
+}
+
+YearOutcome computeDays(float LATITUDE, std::span<const CalendarDay> days,
+                        const SolarOptions& options, const YearColumns& out) noexcept {
+  // Each year is computed whole, for its totals; under stop as under nan,
+  // and the first day without sunrise or sunset among those given ends it.
+  SolarOptions whole = options;
+  if (whole.polar == PolarPolicy::stop) whole.polar = PolarPolicy::nan;
+  SolarCalendarYear year;
+  bool computed = false;
+  YearOutcome outcome;
+  for (std::size_t i = 0; i < days.size(); ++i) {
+    const CalendarDay& day = days[i];
+    if (!computed || year.year != day.year) {
+      year.year = day.year;
+      year.days = daysInYear(day.year);
+      computeCalendarYear(LATITUDE, day.year, whole, columnsOf(year));
+      computed = true;
+    }
+    const std::size_t d = static_cast<std::size_t>(day.DOY - 1);
+    if (out.DOY) out.DOY[i] = day.DOY;
+    for (auto [to, from] : {std::pair{out.RA, &year.RA}, std::pair{out.DR, &year.DR},
+                            std::pair{out.DELTA, &year.DELTA}, std::pair{out.A, &year.A},
+                            std::pair{out.OMEGA, &year.OMEGA}, std::pair{out.H, &year.H},
+                            std::pair{out.SUMH, &year.SUMH}, std::pair{out.B, &year.B}})
+      if (to) to[i] = (*from)[d];
+    if (out.P) out.P[i] = year.P[d];
+    if (options.polar == PolarPolicy::stop && std::fabs(year.A[d]) > 1.0f) {
+      outcome.stopDay = static_cast<std::int32_t>(i + 1);
+      return outcome;
+    }
+  }
+  return outcome;
 }
 
 }  // namespace vexlo

@@ -1,5 +1,6 @@
 #include "table/command.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,25 +9,22 @@
 #include <string>
 #include <string_view>
 #include <thread>
-#include <variant>
 #include <vector>
 
-#include "numbers/latitude_text.h"
+#include "table/columns.h"
+#include "table/field_text.h"
 #include "table/grid.h"
+#include "table/latitude_argument.h"
 #include "table/line_reader.h"
 #include "table/options.h"
 #include "table/pipeline.h"
 #include "table/quoting.h"
 #include "table/rows.h"
 #include "table/standard_output.h"
+#include "table/stations.h"
 #include "vexlo/version.h"
 
 namespace vexlo::table {
-
-using numbers::describe;
-using numbers::LatitudeProblem;
-using numbers::LatitudeReading;
-using numbers::readLatitude;
 namespace {
 
 constexpr std::string_view kProgram = "vexlo-table";
@@ -55,11 +53,17 @@ std::string placeOf(std::int64_t line) {
   return "standard input, line " + std::to_string(line) + ": ";
 }
 
+// How messages name a file: as given, unless it needs quotes to stay
+// readable.
+std::string fileName(const std::string& path) {
+  const std::string quoted = inQuotes(path);
+  return quoted == "'" + path + "'" ? path : quoted;
+}
+
 // The rows on standard output, with the header in front of the first ones.
 class TableOutput : public RowSink {
  public:
-  TableOutput(StandardOutput& out, Format format, bool header)
-      : out_(out), header_(header ? headerLine(format) : std::string_view()) {}
+  TableOutput(StandardOutput& out, std::string header) : out_(out), header_(std::move(header)) {}
 
   bool take(std::string_view rows) override {
     if (rows.empty()) return !out_.failed();
@@ -69,25 +73,41 @@ class TableOutput : public RowSink {
   // A table without rows still has its header.
   bool writeHeader() {
     if (!header_.empty() && !out_.write(header_)) return false;
-    header_ = {};
+    header_.clear();
     return !out_.failed();
   }
 
  private:
   StandardOutput& out_;
-  std::string_view header_;  // until it is written
+  std::string header_;  // until it is written
+};
+
+// The station file of --stations, open; nothing without one.
+struct StationSource {
+  int fd = -1;
+  std::unique_ptr<StationFile> file;
+  ~StationSource() {
+    if (fd > 0) ::close(fd);
+  }
 };
 
 // The latitudes of one run, read in order and handed to the pipeline.
 class Table {
  public:
-  explicit Table(const TableOptions& options)
+  Table(const TableOptions& options, const TableColumns& columns, std::string header,
+        StationFile* stations)
       : options_(options),
-        output_(out_, options.format, options.header),
-        pipeline_(RowStyle{options.format, options.units}, options.polar, options.jobs, output_) {}
+        stations_(stations),
+        output_(out_, std::move(header)),
+        pipeline_(TableSettings{RowStyle{options.format, options.units, columns.chosen,
+                                         columns.stationNames},
+                                SolarOptions{options.polar, options.declination}},
+                  options.jobs, output_) {}
 
   int run() {
-    const int status = options_.sources.empty() ? readStandardInput() : readSources();
+    const int status = stations_                  ? readStations()
+                       : options_.sources.empty() ? readStandardInput()
+                                                  : readSources();
     if (status != kSuccess) return status;
     if (!pipeline_.drain() || !output_.writeHeader()) return ended();
     if (!out_.close()) return writeFailure();
@@ -105,11 +125,9 @@ class Table {
   }
 
   int walkGrid(const std::string& text) {
-    std::variant<Grid, std::string> parsed = Grid::parse(text);
-    if (const std::string* problem = std::get_if<std::string>(&parsed))
-      return usageError("invalid grid " + inQuotes(text) + ": " + *problem);
-    Grid& grid = std::get<Grid>(parsed);
-    while (std::optional<std::string> point = grid.next()) {
+    Parsed<Grid> grid = Grid::parse(text);
+    if (!grid) return usageError("invalid grid " + inQuotes(text) + ": " + grid.problem());
+    while (std::optional<std::string> point = grid->next()) {
       const int status = latitude(*point, 0);
       if (status != kSuccess) return status;
     }
@@ -144,6 +162,27 @@ class Table {
     }
   }
 
+  int readStations() {
+    Station station;
+    for (;;) {
+      // As for standard input: rows go out before the wait for more.
+      if (!stations_->ready() && !pipeline_.drain()) return ended();
+      Parsed<bool> read = stations_->next(station, options_.format);
+      if (!read) return usageError(read.problem());
+      if (!*read) break;
+      TableJob job;
+      job.latitude = station.latitude;
+      job.text = std::move(station.latitudeText);
+      job.place = std::move(station.place);
+      job.stationTexts = std::move(station.texts);
+      if (!submit(std::move(job))) return ended();
+    }
+    if (stations_->error() == 0) return kSuccess;
+    if (!pipeline_.drain()) return ended();
+    message("read error on " + stations_->name() + ": " + std::strerror(stations_->error()));
+    return kFailure;
+  }
+
   static std::string_view trimmed(std::string_view line) {
     const std::size_t first = line.find_first_not_of(" \t");
     if (first == std::string_view::npos) return {};
@@ -151,12 +190,30 @@ class Table {
   }
 
   int latitude(std::string_view text, std::int64_t line) {
-    const LatitudeReading reading = readLatitude(text);
-    if (reading.problem != LatitudeProblem::none)
-      return usageError(placeOf(line) + "invalid latitude " + inQuotes(text) + ": " +
-                        std::string(describe(reading.problem)));
-    if (!pipeline_.submit({reading.value, std::string(text), line})) return ended();
+    Parsed<float> value = parseLatitude(text);
+    if (!value) return usageError(placeOf(line) + value.problem());
+    TableJob job;
+    job.latitude = *value;
+    job.text = std::string(text);
+    job.place = placeOf(line);
+    if (!submit(std::move(job))) return ended();
     return kSuccess;
+  }
+
+  // One job for each calendar year the dates touch; the 365-day year is
+  // that of a common year.
+  bool submit(TableJob job) {
+    if (!options_.dates) return pipeline_.submit(std::move(job));
+    const CalendarDay first = calendarDay(options_.dates->first);
+    const CalendarDay last = calendarDay(options_.dates->last);
+    for (std::int32_t year = first.year; year <= last.year; ++year) {
+      TableJob piece = job;
+      piece.year = year;
+      piece.firstDOY = year == first.year ? first.DOY : 1;
+      piece.lastDOY = year == last.year ? last.DOY : daysInYear(year);
+      if (!pipeline_.submit(std::move(piece))) return false;
+    }
+    return true;
   }
 
   // The rows before the error go out first.
@@ -170,9 +227,14 @@ class Table {
   int ended() {
     if (out_.failed()) return writeFailure();
     if (const std::optional<PolarStop>& stop = pipeline_.polarStop()) {
-      message(placeOf(stop->job.line) + "latitude " + inQuotes(stop->job.text) + ": no " +
-              (stop->noSunrise ? "sunrise" : "sunset") + " on day " + std::to_string(stop->day) +
-              " (--polar=stop)");
+      std::string day = "day " + std::to_string(stop->day);
+      if (options_.dates) {
+        char date[kDateLength];
+        writeDate(date, calendarDate({stop->job.year, stop->day}));
+        day = std::string(date, kDateLength);
+      }
+      message(stop->job.place + "latitude " + inQuotes(stop->job.text) + ": no " +
+              (stop->noSunrise ? "sunrise" : "sunset") + " on " + day + " (--polar=stop)");
       // What was written must still reach its file.
       if (!out_.close()) return writeFailure();
     }
@@ -185,6 +247,7 @@ class Table {
   }
 
   const TableOptions& options_;
+  StationFile* stations_;
   StandardOutput out_;
   TableOutput output_;
   RowPipeline pipeline_;
@@ -197,19 +260,73 @@ int writeText(std::string_view text) {
   return kFailure;
 }
 
+// The station file opened and its header read; the failure is a usage
+// error, or a read error when `readError` is set.
+Parsed<std::vector<std::string>> openStations(const TableOptions& options, StationSource& source,
+                                              int& readError) {
+  const std::string& path = *options.stations;
+  const bool standardInput = path == "-";
+  source.fd = standardInput ? 0 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (source.fd < 0) return failed("cannot open " + fileName(path) + ": " + std::strerror(errno));
+  if (standardInput) source.fd = -1;  // not to be closed
+  const std::string name = standardInput ? "standard input" : fileName(path);
+  source.file = std::make_unique<StationFile>(standardInput ? 0 : source.fd, name);
+  Parsed<std::vector<std::string>> names = source.file->readHeader(options.latitudeColumn);
+  readError = source.file->error();
+  if (readError != 0) return failed("read error on " + name + ": " + std::strerror(readError));
+  return names;
+}
+
+// The columns of the table and its header, checked before anything is written.
+Parsed<std::string> prepareColumns(const TableOptions& options,
+                                   std::vector<std::string> stationNames, TableColumns& columns) {
+  if (options.format == Format::jsonl)
+    for (const std::string& name : stationNames)
+      if (Parsed<std::string> key = fieldText(name, Format::jsonl); !key)
+        return failed("the station file's column " + inQuotes(name) + ": " + key.problem());
+  Parsed<TableColumns> chosen =
+      chooseColumns(std::move(stationNames), options.dates.has_value(), options.columns);
+  if (!chosen) return failed(chosen.problem());
+  columns = std::move(*chosen);
+  Parsed<std::string> header = headerLine(columns, options.format);
+  if (!header) return header;
+  if (!options.header) header->clear();
+  return header;
+}
+
+int runTable(const TableOptions& options) {
+  StationSource stations;
+  std::vector<std::string> stationNames;
+  if (options.stations) {
+    int readError = 0;
+    Parsed<std::vector<std::string>> names = openStations(options, stations, readError);
+    if (!names) {
+      message(names.problem());
+      return readError != 0 ? kFailure : kUsageError;
+    }
+    stationNames = std::move(*names);
+  }
+  TableColumns columns;
+  Parsed<std::string> header = prepareColumns(options, std::move(stationNames), columns);
+  if (!header) {
+    message(header.problem());
+    return kUsageError;
+  }
+  return Table(options, columns, std::move(*header), stations.file.get()).run();
+}
+
 }  // namespace
 
 int runCommand(int argc, char** argv) {
   std::vector<std::string_view> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
   try {
-    const std::variant<CommandLine, UsageError> parsed = parseCommandLine(args, defaultJobs());
-    if (const UsageError* error = std::get_if<UsageError>(&parsed)) {
-      message(error->message);
+    const Parsed<CommandLine> line = parseCommandLine(args, defaultJobs());
+    if (!line) {
+      message(line.problem());
       return kUsageError;
     }
-    const CommandLine& line = std::get<CommandLine>(parsed);
-    switch (line.action) {
+    switch (line->action) {
       case Action::help:
         return writeText(usageText());
       case Action::version:
@@ -217,7 +334,7 @@ int runCommand(int argc, char** argv) {
       case Action::table:
         break;
     }
-    return Table(line.options).run();
+    return runTable(line->options);
   } catch (const std::bad_alloc&) {
     message("out of memory");
     return kFailure;

@@ -87,12 +87,12 @@ std::string textOf(GridInteger value, int scale) {
 Grid::Grid(GridInteger start, GridInteger stop, GridInteger step, int scale)
     : point_(start), stop_(stop), step_(step), scale_(scale) {}
 
-std::variant<Grid, std::string> Grid::parse(std::string_view text) {
+Parsed<Grid> Grid::parse(std::string_view text) {
   std::array<std::string_view, 3> texts;
   for (std::size_t i = 0; i < texts.size(); ++i) {
     const std::size_t colon = text.find(':');
     if ((colon == std::string_view::npos) != (i == texts.size() - 1))
-      return std::string("not of the form START:STOP:STEP");
+      return failed("not of the form START:STOP:STEP");
     texts[i] = text.substr(0, colon);
     if (colon != std::string_view::npos) text.remove_prefix(colon + 1);
   }
@@ -100,18 +100,18 @@ std::variant<Grid, std::string> Grid::parse(std::string_view text) {
   std::array<Part, 3> parts;
   for (std::size_t i = 0; i < texts.size(); ++i) {
     std::optional<Part> part = scanPart(texts[i]);
-    if (!part) return std::string(kNames[i]) + " is not a plain decimal number";
+    if (!part) return failed(std::string(kNames[i]) + " is not a plain decimal number");
     parts[i] = *part;
   }
   auto& [start, stop, step] = parts;
-  if (!withinPoles(start.number)) return std::string("START is not between -90 and 90");
-  if (!withinPoles(stop.number)) return std::string("STOP is not between -90 and 90");
-  if (step.number.digits.empty()) return std::string("STEP is zero");
+  if (!withinPoles(start.number)) return failed("START is not between -90 and 90");
+  if (!withinPoles(stop.number)) return failed("STOP is not between -90 and 90");
+  if (step.number.digits.empty()) return failed("STEP is zero");
   const bool longStep = step.number.exponent > kLongestStepExponent;
   if (longStep) step.places = 0;
   const int scale = std::max({start.places, stop.places, step.places});
   if (scale > kMostDecimalPlaces)
-    return "more than " + std::to_string(kMostDecimalPlaces) + " digits after the point";
+    return failed("more than " + std::to_string(kMostDecimalPlaces) + " digits after the point");
 
   const GridInteger first = scaled(start.number, scale);
   const GridInteger last = scaled(stop.number, scale);
@@ -119,7 +119,7 @@ std::variant<Grid, std::string> Grid::parse(std::string_view text) {
       (step.number.negative ? -kLongStep : kLongStep) * powerOfTen(scale);
   const GridInteger increment = longStep ? longIncrement : scaled(step.number, scale);
   if ((last > first && increment < 0) || (last < first && increment > 0))
-    return std::string("STEP leads away from STOP");
+    return failed("STEP leads away from STOP");
   return Grid(first, last, increment, scale);
 }
 

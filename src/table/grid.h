@@ -12,7 +12,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
+
+#include "table/parsed.h"
 
 namespace vexlo::table {
 
@@ -21,7 +22,7 @@ __extension__ typedef __int128 GridInteger;
 class Grid {
  public:
   // The grid, or what is wrong with the text (for a message).
-  static std::variant<Grid, std::string> parse(std::string_view text);
+  static Parsed<Grid> parse(std::string_view text);
 
   // The text of the next point; nothing once the grid is walked.
   std::optional<std::string> next();

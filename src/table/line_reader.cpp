@@ -10,6 +10,7 @@ namespace {
 constexpr std::size_t kBlock = 64 * 1024;
 // How much of a refused line its message shows.
 constexpr std::size_t kHeadBytes = 32;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
 
@@ -34,7 +35,14 @@ LineReader::Status LineReader::next(std::string_view& line) {
   }
   if (end - start_ > longestLine_) return refuseLongLine();
   line = std::string_view(buffer_).substr(start_, end - start_);
-  start_ = end == buffer_.size() ? end : end + 1;
+  const bool ended = end != buffer_.size();  // by a line feed
+  start_ = ended ? end + 1 : end;
+  // A line feed after a carriage return ends the line as one does alone; a
+  // byte-order mark before the first line is no part of it.
+  crLf_ = ended && line.ends_with('\r');
+  if (crLf_) line.remove_suffix(1);
+  if (lineNumber_ == 0 && line.starts_with(kByteOrderMark))
+    line.remove_prefix(kByteOrderMark.size());
   ++lineNumber_;
   return Status::line;
 }

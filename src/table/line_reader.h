@@ -1,10 +1,11 @@
 #pragma once
 // Standard input line by line, read in large blocks with read(2). A line is
-// what stands before a line feed, or the rest of the input after the last
-// one; its bytes are kept as they are (a carriage return too). Lines are
-// numbered from 1. A line longer than the longest one taken is refused as
-// soon as that is known, its rest never read: memory stays bounded for any
-// input.
+// what stands before a line feed (or a carriage return and a line feed), or
+// the rest of the input after the last one; its bytes are kept as they are,
+// but for a UTF-8 byte-order mark at the start of the input, which is
+// dropped. Lines are numbered from 1. A line longer than the longest one
+// taken is refused as soon as that is known, its rest never read: memory
+// stays bounded for any input.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -31,6 +32,8 @@ class LineReader {
   bool ready() const;
 
   std::int64_t lineNumber() const { return lineNumber_; }
+  // The last line ended with a carriage return and a line feed.
+  bool endedWithCrLf() const { return crLf_; }
   int error() const { return error_; }  // the errno of a failed read
 
  private:
@@ -46,6 +49,7 @@ class LineReader {
   bool atEnd_ = false;
   int error_ = 0;
   std::int64_t lineNumber_ = 0;
+  bool crLf_ = false;
 };
 
 }  // namespace vexlo::table

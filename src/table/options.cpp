@@ -1,6 +1,8 @@
 #include "table/options.h"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <optional>
 
 #include "table/quoting.h"
@@ -11,10 +13,10 @@ namespace {
 constexpr std::string_view kUsage =
     "Usage: vexlo-table [OPTIONS] [LATITUDE...]\n"
     "Write the daily extraterrestrial radiation and day length of a 365-day year,\n"
-    "one row per day, for each latitude (decimal degrees, north positive).\n"
-    "Latitudes come from the arguments and --grid, in the order given; without\n"
-    "either, from standard input, one per line (blank lines and lines starting\n"
-    "with '#' are skipped).\n"
+    "or of calendar dates, one row per day, for each latitude (decimal degrees,\n"
+    "north positive). Latitudes come from the arguments and --grid, in the order\n"
+    "given, or from a station file; without any, from standard input, one per\n"
+    "line (blank lines and lines starting with '#' are skipped).\n"
     "\n"
     "  --format=FORMAT    csv (default), tsv, or jsonl (one JSON object a row)\n"
     "  --no-header        no header line in csv and tsv\n"
@@ -23,21 +25,32 @@ constexpr std::string_view kUsage =
     "  --polar=POLICY     a day without sunrise or sunset: clip (default; omega\n"
     "                     0 or 3.14159, h 0 or 24), nan (NaN values), or stop\n"
     "                     (end with exit status 1, as vexlo does)\n"
+    "  --declination=FORM cooper (default, as vexlo) or fao56 (FAO-56 eq. 24)\n"
     "  --grid=START:STOP:STEP\n"
     "                     the latitudes START, START+STEP, ... up to STOP,\n"
     "                     computed exactly in decimal\n"
+    "  --year=YYYY        the days of calendar year YYYY (1 to 9999), 365 or 366\n"
+    "  --dates=START:END  the days from START to END (YYYY-MM-DD), both included\n"
+    "  --stations=FILE    the latitudes of a CSV file with a header row ('-' for\n"
+    "                     standard input); its other columns go into every row\n"
+    "  --lat-column=NAME  the station file's latitude column (default: the one\n"
+    "                     named lat or latitude, in any case)\n"
+    "  --columns=LIST     the columns to write, in this order (comma-separated)\n"
     "  --jobs=N           compute with N threads (default: the processors)\n"
     "  -h, --help         show this help and exit\n"
     "      --version      show the version and exit\n"
     "\n"
-    "Columns: latitude,doy,ra,dr,delta,a,omega,h,sumh,b,p. Each value is the\n"
-    "shortest decimal that reads back as the same single-precision number.\n"
+    "Columns: the station file's, then latitude, date (with --year or --dates),\n"
+    "doy, ra, dr, delta, a, omega, h, sumh, b, p. Each value is the shortest\n"
+    "decimal that reads back as the same single-precision number. doy is the\n"
+    "day of its own year (29 February is day 60); sumh counts from 1 January of\n"
+    "it, and p is the share of that whole year's daylight hours.\n"
     "A negative latitude may be given as such (vexlo-table -33.75); after '--'\n"
     "every argument is a latitude.\n"
     "\n"
     "Exit status: 0 success, 1 a failure while running (a polar day under\n"
     "--polar=stop, a read or write error), 2 a usage error (an unknown option,\n"
-    "a bad latitude or grid).\n";
+    "a bad latitude, grid, date, column or station file).\n";
 
 struct Choice {
   std::string_view text;
@@ -53,6 +66,12 @@ constexpr Choice kUnits[] = {{"MJ", static_cast<int>(Units::MJ)},
 constexpr Choice kPolicies[] = {{"clip", static_cast<int>(PolarPolicy::clip)},
                                 {"nan", static_cast<int>(PolarPolicy::nan)},
                                 {"stop", static_cast<int>(PolarPolicy::stop)}};
+constexpr Choice kDeclinations[] = {{"cooper", static_cast<int>(Declination::cooper)},
+                                    {"fao56", static_cast<int>(Declination::fao56)}};
+// The options that take a value.
+constexpr std::string_view kValued[] = {"format",   "units",      "polar",  "declination",
+                                        "jobs",     "grid",       "year",   "dates",
+                                        "stations", "lat-column", "columns"};
 
 template <std::size_t N>
 std::optional<int> choose(const Choice (&choices)[N], std::string_view text) {
@@ -61,9 +80,9 @@ std::optional<int> choose(const Choice (&choices)[N], std::string_view text) {
   return std::nullopt;
 }
 
-UsageError invalidValue(std::string_view name, std::string_view value, std::string_view expected) {
-  return {"invalid value " + inQuotes(value) + " for --" + std::string(name) + ": expected " +
-          std::string(expected)};
+Failure invalidValue(std::string_view name, std::string_view value, std::string_view expected) {
+  return failed("invalid value " + inQuotes(value) + " for --" + std::string(name) + ": expected " +
+                std::string(expected));
 }
 
 std::optional<int> jobCount(std::string_view text) {
@@ -87,7 +106,7 @@ class Parser {
     line_.options.jobs = defaultJobs;
   }
 
-  std::variant<CommandLine, UsageError> parse() {
+  Parsed<CommandLine> parse() {
     bool optionsEnded = false;
     while (next_ < args_.size()) {
       const std::string_view arg = args_[next_++];
@@ -99,18 +118,28 @@ class Parser {
         line_.action = Action::help;
         return line_;
       } else if (arg.starts_with("--")) {
-        if (std::optional<UsageError> error = longOption(arg)) return *error;
+        if (std::optional<Failure> error = longOption(arg)) return std::move(*error);
         if (line_.action != Action::table) return line_;
       } else {
-        return UsageError{"unrecognized option " + inQuotes(arg)};
+        return failed("unrecognized option " + inQuotes(arg));
       }
     }
-    return line_;
+    return checkedTogether();
   }
 
  private:
+  // The options that cannot go together, once all are read.
+  Parsed<CommandLine> checkedTogether() {
+    const TableOptions& o = line_.options;
+    if (yearGiven_ && datesGiven_) return failed("--year and --dates cannot be given together");
+    if (o.stations && !o.sources.empty())
+      return failed("--stations cannot be given with latitude arguments or --grid");
+    if (o.latitudeColumn && !o.stations) return failed("--lat-column needs --stations");
+    return line_;
+  }
+
   // Returns an error, or nothing when the option was taken.
-  std::optional<UsageError> longOption(std::string_view arg) {
+  std::optional<Failure> longOption(std::string_view arg) {
     const std::size_t equals = arg.find('=');
     const std::string_view name =
         arg.substr(2, equals == std::string_view::npos ? arg.npos : equals - 2);
@@ -118,26 +147,42 @@ class Parser {
     if (equals != std::string_view::npos) value = arg.substr(equals + 1);
 
     if (name == "help" || name == "version" || name == "no-header") {
-      if (value) return UsageError{"option '--" + std::string(name) + "' takes no value"};
+      if (value) return failed("option '--" + std::string(name) + "' takes no value");
       if (name == "help") line_.action = Action::help;
       if (name == "version") line_.action = Action::version;
       if (name == "no-header") line_.options.header = false;
       return std::nullopt;
     }
-    if (name != "format" && name != "units" && name != "polar" && name != "jobs" && name != "grid")
-      return UsageError{"unrecognized option " + inQuotes(arg)};
+    if (std::find(std::begin(kValued), std::end(kValued), name) == std::end(kValued))
+      return failed("unrecognized option " + inQuotes(arg));
     if (!value) {
       if (next_ == args_.size())
-        return UsageError{"option '--" + std::string(name) + "' needs a value"};
+        return failed("option '--" + std::string(name) + "' needs a value");
       value = args_[next_++];
     }
     return setValue(name, *value);
   }
 
-  std::optional<UsageError> setValue(std::string_view name, std::string_view value) {
+  std::optional<Failure> setValue(std::string_view name, std::string_view value) {
     TableOptions& o = line_.options;
     if (name == "grid") {
       o.sources.push_back({LatitudeSource::Kind::grid, std::string(value)});
+    } else if (name == "year" || name == "dates") {
+      Parsed<DateSpan> dates = name == "year" ? parseYear(value) : parseDates(value);
+      if (!dates) return failed(dates.problem());
+      o.dates = *dates;
+      (name == "year" ? yearGiven_ : datesGiven_) = true;
+    } else if (name == "stations") {
+      if (value.empty()) return invalidValue(name, value, "a file name, or - for standard input");
+      o.stations = std::string(value);
+    } else if (name == "lat-column") {
+      o.latitudeColumn = std::string(value);
+    } else if (name == "columns") {
+      o.columns = std::string(value);
+    } else if (name == "declination") {
+      const std::optional<int> v = choose(kDeclinations, value);
+      if (!v) return invalidValue(name, value, "cooper or fao56");
+      o.declination = static_cast<Declination>(*v);
     } else if (name == "format") {
       const std::optional<int> v = choose(kFormats, value);
       if (!v) return invalidValue(name, value, "csv, tsv or jsonl");
@@ -162,12 +207,13 @@ class Parser {
   std::span<const std::string_view> args_;
   std::size_t next_ = 0;
   CommandLine line_;
+  bool yearGiven_ = false;
+  bool datesGiven_ = false;
 };
 
 }  // namespace
 
-std::variant<CommandLine, UsageError> parseCommandLine(std::span<const std::string_view> args,
-                                                       int defaultJobs) {
+Parsed<CommandLine> parseCommandLine(std::span<const std::string_view> args, int defaultJobs) {
   return Parser(args, defaultJobs).parse();
 }
 

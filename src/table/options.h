@@ -7,12 +7,14 @@
 // Long options take their value as "--name=value" or as the next argument.
 // An argument that starts with "-" and then a digit or a point is a
 // latitude ("-33.75"), not an option; after "--" every argument is one.
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
+#include "table/calendar_text.h"
+#include "table/parsed.h"
 #include "vexlo/solar.h"
 
 namespace vexlo::table {
@@ -34,9 +36,18 @@ struct TableOptions {
   bool header = true;
   Units units = Units::MJ;
   PolarPolicy polar = PolarPolicy::clip;
+  Declination declination = Declination::cooper;
   int jobs = 1;
-  // Empty: the latitudes come from standard input.
+  // Empty: the latitudes come from standard input (or the station file).
   std::vector<LatitudeSource> sources;
+  // --year or --dates; without them, the 365-day year.
+  std::optional<DateSpan> dates;
+  // The station file, "-" for standard input.
+  std::optional<std::string> stations;
+  std::optional<std::string> latitudeColumn;
+  // --columns as given; the columns it names are known once the station
+  // file's header is read.
+  std::optional<std::string> columns;
   bool operator==(const TableOptions&) const = default;
 };
 
@@ -47,15 +58,10 @@ struct CommandLine {
   TableOptions options;
 };
 
-// A usage error: the message after "vexlo-table: ".
-struct UsageError {
-  std::string message;
-};
-
 // `args` is the command line without the program name; `defaultJobs` is
-// what --jobs is without the option.
-std::variant<CommandLine, UsageError> parseCommandLine(std::span<const std::string_view> args,
-                                                       int defaultJobs);
+// what --jobs is without the option. A failure is a usage error, its
+// message what follows "vexlo-table: ".
+Parsed<CommandLine> parseCommandLine(std::span<const std::string_view> args, int defaultJobs);
 
 // The text of --help.
 std::string_view usageText();

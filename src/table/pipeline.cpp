@@ -1,5 +1,6 @@
 #include "table/pipeline.h"
 
+#include <cmath>
 #include <system_error>
 
 namespace vexlo::table {
@@ -19,9 +20,9 @@ struct RowPipeline::Slot {
   bool finished = false;
 };
 
-RowPipeline::RowPipeline(RowStyle style, PolarPolicy polar, int jobs, RowSink& sink)
-    : style_(style),
-      polar_(polar),
+RowPipeline::RowPipeline(TableSettings settings, int jobs, RowSink& sink)
+    : plan_(std::move(settings.style)),
+      solar_(settings.solar),
       sink_(sink),
       jobs_(static_cast<std::size_t>(jobs < 1 ? 1 : jobs)),
       slots_(jobs_ == 1 ? 1 : jobs_ * kSlotsPerJob) {}
@@ -42,11 +43,24 @@ RowPipeline::Slot& RowPipeline::slot(std::uint64_t index) {
 }
 
 void RowPipeline::compute(Slot& s) const {
-  const SolarYear year = computeYear(s.job.latitude, polar_);
-  s.stopDay = year.outcome.stopDay;
+  // The whole year, for its totals, and under stop as under nan, whose
+  // values stop has up to its stop day: the rows may start after a polar
+  // day, and end at the first one among them.
+  SolarOptions whole = solar_;
+  if (whole.polar == PolarPolicy::stop) whole.polar = PolarPolicy::nan;
+  const SolarCalendarYear year = computeCalendarYear(s.job.latitude, s.job.year, whole);
+  s.stopDay = 0;
+  if (solar_.polar == PolarPolicy::stop) {
+    for (std::int32_t DOY = s.job.firstDOY; DOY <= s.job.lastDOY && s.stopDay == 0; ++DOY)
+      if (std::fabs(year.A[static_cast<std::size_t>(DOY - 1)]) > 1.0f) s.stopDay = DOY;
+  }
   const bool stopped = s.stopDay != 0;
   if (stopped) s.noSunrise = year.A[static_cast<std::size_t>(s.stopDay - 1)] > 1.0f;
-  s.rows.writeRows(style_, year, stopped ? s.stopDay - 1 : kDaysInYear, !stopped);
+  const std::span<const std::string> stationTexts =
+      s.job.stationTexts ? std::span<const std::string>(*s.job.stationTexts)
+                         : std::span<const std::string>();
+  s.rows.writeRows(plan_, year, s.job.firstDOY, stopped ? s.stopDay - 1 : s.job.lastDOY, !stopped,
+                   stationTexts);
 }
 
 bool RowPipeline::deliver(Slot& s) {

@@ -20,10 +20,17 @@
 
 namespace vexlo::table {
 
+// The rows of one latitude over days firstDOY to lastDOY of one calendar
+// year (a table without dates has the 365 days of a common year).
 struct TableJob {
   float latitude = 0.0f;
-  std::string text;       // as given, for a message
-  std::int64_t line = 0;  // its line on standard input; 0 when not from there
+  std::string text;   // as given, for a message
+  std::string place;  // where it was read, as a message starts: "standard input, line 7: "
+  std::int32_t year = 1;
+  std::int32_t firstDOY = 1;
+  std::int32_t lastDOY = kDaysInYear;
+  // The station's fields in the table's format; none without a station file.
+  std::shared_ptr<const std::vector<std::string>> stationTexts;
 };
 
 // The year that --polar=stop ended.
@@ -31,6 +38,12 @@ struct PolarStop {
   TableJob job;
   std::int32_t day = 0;
   bool noSunrise = false;  // A > 1 (polar night); otherwise no sunset (A < -1)
+};
+
+// How the days are computed and written.
+struct TableSettings {
+  RowStyle style;
+  SolarOptions solar;
 };
 
 // Where finished rows go, a latitude's at a time, in order.
@@ -43,7 +56,7 @@ class RowSink {
 
 class RowPipeline {
  public:
-  RowPipeline(RowStyle style, PolarPolicy polar, int jobs, RowSink& sink);
+  RowPipeline(TableSettings settings, int jobs, RowSink& sink);
   ~RowPipeline();
   RowPipeline(const RowPipeline&) = delete;
   RowPipeline& operator=(const RowPipeline&) = delete;
@@ -68,8 +81,8 @@ class RowPipeline {
   void addWorker();
   void work();
 
-  const RowStyle style_;
-  const PolarPolicy polar_;
+  const RowPlan plan_;
+  const SolarOptions solar_;
   RowSink& sink_;
   std::size_t jobs_;
   bool ended_ = false;

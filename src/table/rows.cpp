@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "numbers/number_format.h"
+#include "table/field_text.h"
 
 namespace vexlo::table {
 
@@ -13,59 +14,15 @@ using numbers::writeInteger;
 using numbers::writeSingle;
 namespace {
 
-constexpr int kColumns = 11;
-// The longest row in any style is below 250 bytes; the rest is room for
-// the block copies.
-constexpr std::size_t kRowRoom = 320;
-
-constexpr std::string_view kCsvHeader = "latitude,doy,ra,dr,delta,a,omega,h,sumh,b,p\n";
-constexpr std::string_view kTsvHeader = "latitude\tdoy\tra\tdr\tdelta\ta\tomega\th\tsumh\tb\tp\n";
-
-// A piece of punctuation, padded so that it is copied as one block.
-struct Piece {
-  char bytes[16];
-  std::size_t length;
-};
+// The longest row of computed columns in any style is below 300 bytes; the
+// rest is room for the block copies. The station columns come on top.
+constexpr std::size_t kRowRoom = 400;
 
 constexpr Piece piece(std::string_view text) {
   Piece p{};
   for (std::size_t i = 0; i < text.size(); ++i) p.bytes[i] = text[i];
   p.length = text.size();
   return p;
-}
-
-// What stands before each column's value and after the last one.
-struct Punctuation {
-  Piece before[kColumns];
-  Piece end;
-};
-
-constexpr Punctuation separatedBy(std::string_view separator) {
-  Punctuation p{};
-  p.before[0] = piece("");
-  for (int i = 1; i < kColumns; ++i) p.before[i] = piece(separator);
-  p.end = piece("\n");
-  return p;
-}
-
-constexpr Punctuation kCsv = separatedBy(",");
-constexpr Punctuation kTsv = separatedBy("\t");
-constexpr Punctuation kJson = {
-    {piece("{\"latitude\":"), piece(",\"doy\":"), piece(",\"ra\":"), piece(",\"dr\":"),
-     piece(",\"delta\":"), piece(",\"a\":"), piece(",\"omega\":"), piece(",\"h\":"),
-     piece(",\"sumh\":"), piece(",\"b\":"), piece(",\"p\":")},
-    piece("}\n")};
-
-const Punctuation& punctuationOf(Format format) {
-  switch (format) {
-    case Format::csv:
-      break;
-    case Format::tsv:
-      return kTsv;
-    case Format::jsonl:
-      return kJson;
-  }
-  return kCsv;
 }
 
 // Each copy is a whole block; the room behind the row takes the excess.
@@ -79,33 +36,56 @@ char* put(char* out, const NumberText& number) {
   return out + number.length;
 }
 
-double convertedRadiation(float RA, Units units) {
+float convertedRadiation(float RA, Units units) {
   switch (units) {
     case Units::MJ:
       break;
     case Units::W:
-      return static_cast<double>(RA) * 1e6 / 86400.0;
+      return static_cast<float>(static_cast<double>(RA) * 1e6 / 86400.0);
     case Units::mm:
-      return static_cast<double>(RA) * 0.408;
+      return static_cast<float>(static_cast<double>(RA) * 0.408);
   }
   return RA;
 }
 
 }  // namespace
 
-std::string_view headerLine(Format format) {
-  switch (format) {
-    case Format::csv:
-      return kCsvHeader;
-    case Format::tsv:
-      return kTsvHeader;
-    case Format::jsonl:
-      break;
+std::vector<Column> undatedColumns() {
+  std::vector<Column> columns;
+  for (std::size_t i = 0; i < kQuantities; ++i) {
+    const auto quantity = static_cast<Quantity>(i);
+    if (quantity != Quantity::date) columns.push_back({quantity, Column::kNoStation});
   }
-  return {};
+  return columns;
 }
 
-YearText::YearText() : data_(new char[kRowRoom * kDaysInYear]) {}
+RowPlan::RowPlan(RowStyle style) : style_(std::move(style)) {
+  const bool json = style_.format == Format::jsonl;
+  const std::string_view separator = style_.format == Format::tsv ? "\t" : ",";
+  for (std::size_t i = 0; i < style_.columns.size(); ++i) {
+    const Column& c = style_.columns[i];
+    dated_ = dated_ || (!c.isStation() && c.quantity == Quantity::date);
+    std::string before(i == 0 ? "" : separator);
+    if (json) {
+      const std::string name =
+          c.isStation() ? style_.stationNames[c.station] : std::string(nameOf(c.quantity));
+      const Parsed<std::string> key = fieldText(name, Format::jsonl);
+      before = (i == 0 ? "{" : ",") + (key ? *key : "\"\"") + ":";
+    }
+    // Only a station column's, which goes with its text, may be long.
+    before_.push_back(piece(c.isStation() ? "" : before));
+    beforeText_.push_back(std::move(before));
+  }
+  end_ = piece(json ? (style_.columns.empty() ? "{}\n" : "}\n") : "\n");
+}
+
+YearText::YearText() { reserve(kRowRoom * kMostDaysInYear); }
+
+void YearText::reserve(std::size_t bytes) {
+  if (bytes <= capacity_) return;
+  data_.reset(new char[bytes]);
+  capacity_ = bytes;
+}
 
 const NumberText& YearText::cached(CachedText& cache, float value, NonFinite style) {
   const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
@@ -119,39 +99,170 @@ const NumberText& YearText::cached(CachedText& cache, float value, NonFinite sty
   return cache.text;
 }
 
-void YearText::writeRows(const RowStyle& style, const SolarYear& year, int days, bool sharesKnown) {
-  const Punctuation& p = punctuationOf(style.format);
-  const NonFinite nonFinite = style.format == Format::jsonl ? NonFinite::null : NonFinite::words;
+// The steps of a row: the columns that are the same on every row of this
+// year, with the punctuation between them, become one text.
+void YearText::prepare(const RowPlan& plan, const SolarCalendarYear& year,
+                       std::span<const std::string> stationTexts) {
+  const RowStyle& style = plan.style();
+  const bool json = style.format == Format::jsonl;
+  const NonFinite nonFinite = json ? NonFinite::null : NonFinite::words;
+  steps_.clear();
+  sameText_.clear();
+  for (std::size_t i = 0; i < style.columns.size(); ++i) {
+    const Column& c = style.columns[i];
+    const bool same = c.isStation() || c.quantity == Quantity::latitude;
+    if (!same) {
+      steps_.push_back({c.quantity, &plan.before(i)});
+      continue;
+    }
+    if (steps_.empty() || !steps_.back().same) {
+      steps_.push_back({c.quantity, nullptr, sameText_.size(), 0, true});
+    }
+    sameText_ += plan.beforeText(i);
+    if (c.isStation()) {
+      sameText_ += stationTexts[c.station];
+    } else {
+      char number[kLongestNumber];
+      sameText_.append(
+          number, static_cast<std::size_t>(writeSingle(number, year.LATITUDE, nonFinite) - number));
+    }
+    steps_.back().textLength = sameText_.size() - steps_.back().textStart;
+  }
+  if (plan.dated() && (datesOfYear_ != year.year || datesQuoted_ != json)) {
+    for (std::int32_t DOY = 1; DOY <= daysInYear(year.year); ++DOY) {
+      NumberText& date = dates_[static_cast<std::size_t>(DOY - 1)];
+      writeDate(date.bytes, calendarDate({year.year, DOY}));
+      date.length = kDateLength;
+      if (json) {  // a JSON string
+        std::memmove(date.bytes + 1, date.bytes, kDateLength);
+        date.bytes[0] = date.bytes[kDateLength + 1] = '"';
+        date.length = kDateLength + 2;
+      }
+    }
+    datesOfYear_ = year.year;
+    datesQuoted_ = json;
+  }
+}
+
+// One value of day d (0 for day 1); a constant `quantity` folds the switch.
+[[gnu::always_inline]] inline char* YearText::writeValue(char* out, Quantity quantity,
+                                                         std::size_t d, const Values& v) {
   constexpr float kUnknown = std::numeric_limits<float>::quiet_NaN();
-
-  // The latitude is the same on every row: written once, copied after.
-  NumberText latitude;
-  latitude.length = static_cast<std::size_t>(writeSingle(latitude.bytes, year.LATITUDE, nonFinite) -
-                                             latitude.bytes);
-
-  char* out = data_.get();
-  for (std::size_t d = 0; d < static_cast<std::size_t>(days); ++d) {
-    out = put(out, p.before[0]);
-    out = put(out, latitude);
-    out = put(out, p.before[1]);
-    out = writeInteger(out, year.DOY[d]);
-    out = put(out, p.before[2]);
-    out = style.units == Units::MJ
-              ? writeSingle(out, year.RA[d], nonFinite)
-              : writeDouble(out, convertedRadiation(year.RA[d], style.units), nonFinite);
+  const SolarCalendarYear& year = v.year;
+  switch (quantity) {
+    case Quantity::latitude:
+      break;  // among the same texts
+    case Quantity::date:
+      return put(out, dates_[d]);
+    case Quantity::doy:
+      return writeInteger(out, year.DOY[d]);
+    case Quantity::ra:
+      return writeSingle(out, convertedRadiation(year.RA[d], v.units), v.nonFinite);
     // DR and DELTA depend on the day alone, so their texts mostly come from
     // the year before; the bits decide.
-    out = put(out, p.before[3]);
-    out = put(out, cached(sameEveryYear_[d].DR, year.DR[d], nonFinite));
-    out = put(out, p.before[4]);
-    out = put(out, cached(sameEveryYear_[d].DELTA, year.DELTA[d], nonFinite));
-    const float rest[] = {year.A[d],    year.OMEGA[d], year.H[d],
-                          year.SUMH[d], year.B[d],     sharesKnown ? year.P[d] : kUnknown};
-    for (int i = 0; i < 6; ++i) {
-      out = put(out, p.before[5 + i]);
-      out = writeSingle(out, rest[i], nonFinite);
+    case Quantity::dr:
+      return put(out, cached(sameEveryYear_[d].DR, year.DR[d], v.nonFinite));
+    case Quantity::delta:
+      return put(out, cached(sameEveryYear_[d].DELTA, year.DELTA[d], v.nonFinite));
+    case Quantity::a:
+      return writeSingle(out, year.A[d], v.nonFinite);
+    case Quantity::omega:
+      return writeSingle(out, year.OMEGA[d], v.nonFinite);
+    case Quantity::h:
+      return writeSingle(out, year.H[d], v.nonFinite);
+    case Quantity::sumh:
+      return writeSingle(out, year.SUMH[d], v.nonFinite);
+    case Quantity::b:
+      return writeSingle(out, year.B[d], v.nonFinite);
+    case Quantity::p:
+      return writeSingle(out, v.sharesKnown ? year.P[d] : kUnknown, v.nonFinite);
+  }
+  return out;
+}
+
+// The values of day d, each after its punctuation, unrolled.
+template <Quantity... quantities>
+[[gnu::always_inline]] inline char* YearText::writeDayValues(char* out, const Step* steps,
+                                                             std::size_t d, const Values& v) {
+  ((out = put(out, *(steps++)->before), out = writeValue(out, quantities, d, v)), ...);
+  return out;
+}
+
+// Every column in the usual order: the same text (the station's columns and
+// the latitude), then the day's values, written without a lookup per value.
+template <bool dated>
+char* YearText::writeFullRows(char* out, std::size_t first, std::size_t end, const Values& v) {
+  const Step* values = steps_.data() + 1;
+  const char* same = sameText_.data() + steps_[0].textStart;
+  const std::size_t sameLength = steps_[0].textLength;
+  // A short same text (a latitude alone) is copied as one block.
+  NumberText shortSame;
+  const bool isShort = sameLength <= sizeof shortSame.bytes;
+  if (isShort) {
+    std::memcpy(shortSame.bytes, same, sameLength);
+    shortSame.length = sameLength;
+  }
+  for (std::size_t d = first; d < end; ++d) {
+    if (isShort) {
+      out = put(out, shortSame);
+    } else {
+      std::memcpy(out, same, sameLength);
+      out += sameLength;
     }
-    out = put(out, p.end);
+    if constexpr (dated) out = writeDayValues<Quantity::date>(out, values, d, v);
+    out = writeDayValues<Quantity::doy, Quantity::ra, Quantity::dr, Quantity::delta, Quantity::a,
+                         Quantity::omega, Quantity::h, Quantity::sumh, Quantity::b, Quantity::p>(
+        out, values + (dated ? 1 : 0), d, v);
+    out = put(out, *v.end);
+  }
+  return out;
+}
+
+char* YearText::writeChosenRows(char* out, std::size_t first, std::size_t end, const Values& v) {
+  for (std::size_t d = first; d < end; ++d) {
+    for (const Step& step : steps_) {
+      if (step.same) {
+        std::memcpy(out, sameText_.data() + step.textStart, step.textLength);
+        out += step.textLength;
+      } else {
+        out = put(out, *step.before);
+        out = writeValue(out, step.quantity, d, v);
+      }
+    }
+    out = put(out, *v.end);
+  }
+  return out;
+}
+
+// The steps are one same text and then the day's values in the usual order.
+bool YearText::fullRows(bool dated) const {
+  const std::size_t values = kQuantities - (dated ? 1 : 2);
+  if (steps_.size() != values + 1 || !steps_[0].same) return false;
+  std::size_t next = static_cast<std::size_t>(dated ? Quantity::date : Quantity::doy);
+  for (std::size_t i = 1; i < steps_.size(); ++i)
+    if (steps_[i].same || steps_[i].quantity != static_cast<Quantity>(next++)) return false;
+  return true;
+}
+
+void YearText::writeRows(const RowPlan& plan, const SolarCalendarYear& year, std::int32_t firstDOY,
+                         std::int32_t lastDOY, bool sharesKnown,
+                         std::span<const std::string> stationTexts) {
+  const RowStyle& style = plan.style();
+  prepare(plan, year, stationTexts);
+  const std::size_t days =
+      lastDOY < firstDOY ? 0 : static_cast<std::size_t>(lastDOY - firstDOY + 1);
+  reserve(days * (sameText_.size() + kRowRoom) + kRowRoom);
+
+  const Values values{year, style.units,
+                      style.format == Format::jsonl ? NonFinite::null : NonFinite::words,
+                      sharesKnown, &plan.end()};
+  const std::size_t first = static_cast<std::size_t>(firstDOY - 1);
+  char* out = data_.get();
+  if (fullRows(plan.dated())) {
+    out = plan.dated() ? writeFullRows<true>(out, first, first + days, values)
+                       : writeFullRows<false>(out, first, first + days, values);
+  } else {
+    out = writeChosenRows(out, first, first + days, values);
   }
   size_ = static_cast<std::size_t>(out - data_.get());
 }

@@ -1,18 +1,23 @@
 #pragma once
-// The rows of one latitude's year, one line per day, in the column order
-//   latitude,doy,ra,dr,delta,a,omega,h,sumh,b,p
-// as csv (commas), tsv (tabs) or jsonl (one JSON object per line), each line
+// The rows of one latitude's days, one line per day, in the columns a table
+// has (columns.h; by default latitude,doy,ra,dr,delta,a,omega,h,sumh,b,p) as
+// csv (commas), tsv (tabs) or jsonl (one JSON object per line), each line
 // ended by a line feed alone. Only ra depends on the units: MJ is the
-// binary32 value itself, W and mm are computed from it in binary64
-// (ra x 1e6 / 86400, ra x 0.408) and written as the shortest binary64
-// decimal.
+// binary32 value itself, W and mm are converted from it in binary64
+// (ra x 1e6 / 86400, ra x 0.408), rounded once to binary32 and written as
+// the shortest decimal, like every other value.
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "numbers/number_format.h"
+#include "table/calendar_text.h"
+#include "table/columns.h"
 #include "table/options.h"
 #include "vexlo/solar.h"
 
@@ -21,13 +26,17 @@ namespace vexlo::table {
 using numbers::kLongestNumber;
 using numbers::NonFinite;
 
+// The columns of a table without dates or stations, in their order.
+std::vector<Column> undatedColumns();
+
 struct RowStyle {
   Format format = Format::csv;
   Units units = Units::MJ;
+  std::vector<Column> columns = undatedColumns();
+  // The names of the station columns (JSON keys), which must be UTF-8 for
+  // jsonl.
+  std::vector<std::string> stationNames = {};
 };
-
-// The header line with its line feed; empty for jsonl, which has none.
-std::string_view headerLine(Format format);
 
 // A number's text, with the room its block copies need.
 struct NumberText {
@@ -35,16 +44,47 @@ struct NumberText {
   std::size_t length = 0;
 };
 
-// Room for the rows of a whole year in any style.
+// A piece of punctuation, padded so that it is copied as one block.
+struct Piece {
+  char bytes[16];
+  std::size_t length;
+};
+
+// A style made ready for writing: what stands before each column and after
+// the last one.
+class RowPlan {
+ public:
+  explicit RowPlan(RowStyle style);
+
+  const RowStyle& style() const { return style_; }
+  const Piece& before(std::size_t column) const { return before_[column]; }
+  // The same for any column, a station column's JSON key included.
+  const std::string& beforeText(std::size_t column) const { return beforeText_[column]; }
+  const Piece& end() const { return end_; }
+  bool dated() const { return dated_; }
+
+ private:
+  RowStyle style_;
+  std::vector<Piece> before_;
+  std::vector<std::string> beforeText_;
+  Piece end_;
+  bool dated_ = false;
+};
+
+// Room for the rows of a whole calendar year in any style.
 class YearText {
  public:
   YearText();
   std::string_view text() const { return {data_.get(), size_}; }
 
-  // Replaces the text with days 1 to `days` of `year`; without `sharesKnown`
-  // the p column is NaN (a year that --polar=stop ended never reaches its
-  // total).
-  void writeRows(const RowStyle& style, const SolarYear& year, int days, bool sharesKnown);
+  // Replaces the text with days firstDOY to lastDOY of `year` (none when
+  // lastDOY < firstDOY). Without `sharesKnown` the p column is NaN (a year
+  // that --polar=stop ended never reaches its total). `stationTexts` are
+  // the station's fields in the file's order, already written in the
+  // style's format (fieldText).
+  void writeRows(const RowPlan& plan, const SolarCalendarYear& year, std::int32_t firstDOY,
+                 std::int32_t lastDOY, bool sharesKnown,
+                 std::span<const std::string> stationTexts = {});
 
  private:
   struct CachedText {
@@ -56,12 +96,46 @@ class YearText {
   struct DayTexts {
     CachedText DR, DELTA;
   };
+  // One step of a row: the same text on every row (station columns and the
+  // latitude with their punctuation), or a column of the day.
+  struct Step {
+    Quantity quantity;
+    const Piece* before;
+    std::size_t textStart = 0;  // of the same text, in sameText_
+    std::size_t textLength = 0;
+    bool same = false;
+  };
+
+  // What the values of a row are taken from.
+  struct Values {
+    const SolarCalendarYear& year;
+    Units units;
+    NonFinite nonFinite;
+    bool sharesKnown;
+    const Piece* end;
+  };
 
   static const NumberText& cached(CachedText& cache, float value, NonFinite style);
+  char* writeValue(char* out, Quantity quantity, std::size_t d, const Values& v);
+  template <Quantity... quantities>
+  char* writeDayValues(char* out, const Step* steps, std::size_t d, const Values& v);
+  template <bool dated>
+  char* writeFullRows(char* out, std::size_t first, std::size_t end, const Values& v);
+  char* writeChosenRows(char* out, std::size_t first, std::size_t end, const Values& v);
+  bool fullRows(bool dated) const;
+  void prepare(const RowPlan& plan, const SolarCalendarYear& year,
+               std::span<const std::string> stationTexts);
+  void reserve(std::size_t bytes);
 
   std::unique_ptr<char[]> data_;
+  std::size_t capacity_ = 0;
   std::size_t size_ = 0;
-  std::array<DayTexts, kDaysInYear> sameEveryYear_;
+  std::vector<Step> steps_;
+  std::string sameText_;
+  std::array<DayTexts, kMostDaysInYear> sameEveryYear_;
+  std::int32_t datesOfYear_ = 0;  // the year the dates are for; 0 for none
+  bool datesQuoted_ = false;      // as JSON strings
+  std::array<NumberText, kMostDaysInYear> dates_;
 };
 
 }  // namespace vexlo::table

@@ -170,10 +170,13 @@ TEST(TableCommand, UsageErrors) {
        "10\n\n45x\n20\n",
        rows10,
        message("standard input, line 3: invalid latitude '45x': not a plain decimal number")},
+      // CR LF ends a line as LF does, and a byte-order mark in front is
+      // dropped; a carriage return elsewhere stays.
       {{},
-       "10\r\n20\r\n",
-       "",
-       message("standard input, line 1: invalid latitude '10\\r': not a plain decimal number")},
+       "\xEF\xBB\xBF"
+       "10\r\n4\r5\r\n",
+       rows10,
+       message("standard input, line 2: invalid latitude '4\\r5': not a plain decimal number")},
       {{},
        "10\n# two\n100\n",
        rows10,

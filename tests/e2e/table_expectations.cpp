@@ -20,23 +20,14 @@ std::string text(float v, TableFormat format) {
   return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, v).ptr);
 }
 
-std::string text(double v, TableFormat format) {
-  if (!std::isfinite(v)) {
-    if (format == TableFormat::jsonl) return "null";
-    return std::isnan(v) ? "nan" : (v < 0 ? "-inf" : "inf");
-  }
-  char buffer[64];
-  return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, v).ptr);
-}
-
 std::string raText(float RA, TableFormat format, TableUnits units) {
   switch (units) {
     case TableUnits::MJ:
       break;
     case TableUnits::W:
-      return text(static_cast<double>(RA) * 1e6 / 86400, format);
+      return text(static_cast<float>(static_cast<double>(RA) * 1e6 / 86400), format);
     case TableUnits::mm:
-      return text(static_cast<double>(RA) * 0.408, format);
+      return text(static_cast<float>(static_cast<double>(RA) * 0.408), format);
   }
   return text(RA, format);
 }

@@ -30,12 +30,14 @@ def test_the_stub_and_the_typed_marker_lie_beside_the_package():
     assert set(vexlo.__all__) <= set(functions) | classes | variables
     for name, node in functions.items():
         runtime = inspect.signature(getattr(vexlo, name))
-        assert [a.arg for a in node.args.args] == list(runtime.parameters), name
-        defaults = [ast.literal_eval(d) for d in node.args.defaults]
+        keyword_only = [p.name for p in runtime.parameters.values() if p.kind == p.KEYWORD_ONLY]
+        assert [a.arg for a in node.args.args + node.args.kwonlyargs] == list(runtime.parameters)
+        assert [a.arg for a in node.args.kwonlyargs] == keyword_only, name
+        defaults = [ast.literal_eval(d) for d in node.args.defaults + node.args.kw_defaults]
         assert defaults == [p.default for p in runtime.parameters.values()
                             if p.default is not inspect.Parameter.empty], name
 
 
 def test_every_public_function_documents_units_and_an_example():
-    for function in (vexlo.year, vexlo.grid):
+    for function in (vexlo.year, vexlo.grid, vexlo.series, vexlo.dataset):
         assert "MJ m-2 day-1" in function.__doc__ and "Example:" in function.__doc__

@@ -91,23 +91,50 @@ TEST(DaysOfYear, TableHoldsWhatTheFormulasGive) {
     ADD_FAILURE() << "an argument of the days of the year was refused";
     return correctiveResult();
   };
-  for (std::int32_t DOY = 1; DOY <= kDaysInYear; ++DOY) {
-    const DayOfYear computed = computeDayOfYear(DOY, noRefusal);
-    const DayOfYear& tabulated = dayOfYear(DOY);
-    SCOPED_TRACE(::testing::Message() << "day " << DOY);
-    EXPECT_EQ(bits(tabulated.DR), bits(computed.DR));
-    EXPECT_EQ(bits(tabulated.DELTA), bits(computed.DELTA));
-    EXPECT_EQ(bits(tabulated.sinDelta), bits(computed.sinDelta));
-    EXPECT_EQ(bits(tabulated.cosDelta), bits(computed.cosDelta));
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(tabulated.tanDelta),
-              std::bit_cast<std::uint64_t>(computed.tanDelta));
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(tabulated.radiationFactor),
-              std::bit_cast<std::uint64_t>(computed.radiationFactor));
+  for (Declination declination : {Declination::cooper, Declination::fao56}) {
+    for (std::int32_t DOY = 1; DOY <= kMostDaysInYear; ++DOY) {
+      const DayOfYear computed = computeDayOfYear(DOY, declination, noRefusal);
+      const DayOfYear& tabulated = dayOfYear(DOY, declination);
+      SCOPED_TRACE(::testing::Message()
+                   << "day " << DOY << (declination == Declination::fao56 ? " fao56" : " cooper"));
+      EXPECT_EQ(bits(tabulated.DR), bits(computed.DR));
+      EXPECT_EQ(bits(tabulated.DELTA), bits(computed.DELTA));
+      EXPECT_EQ(bits(tabulated.sinDelta), bits(computed.sinDelta));
+      EXPECT_EQ(bits(tabulated.cosDelta), bits(computed.cosDelta));
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(tabulated.tanDelta),
+                std::bit_cast<std::uint64_t>(computed.tanDelta));
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(tabulated.radiationFactor),
+                std::bit_cast<std::uint64_t>(computed.radiationFactor));
+    }
   }
   // The same at any latitude: DR and DELTA on days 1, 172 and 365.
   EXPECT_NEAR(dayOfYear(1).DR, 1.032995, 5e-7);
   EXPECT_NEAR(dayOfYear(365).DR, 1.033000, 5e-7);
   EXPECT_NEAR(dayOfYear(172).DELTA, 0.4093, 5e-5);
+}
+
+// Day 366 is the same formulas at J = 366, with 365 kept in the day angles;
+// eq. 24's declination is 0.409 sin(J 6.283185 / 365 - 1.39), its angle
+// rounded once.
+TEST(DaysOfYear, LeapDayAndFao56Declination) {
+  const auto single = [](double v) { return static_cast<float>(v); };
+  const double x366 = single((366 * static_cast<double>(6.283185f)) / 365);
+  EXPECT_EQ(bits(dayOfYear(366).DR),
+            bits(single(static_cast<double>(0.033f) * single(std::cos(x366)) + 1.0)));
+  const double y366 = single(((366 + 284) * static_cast<double>(6.28318f)) / 365);
+  EXPECT_EQ(bits(dayOfYear(366).DELTA),
+            bits(single(static_cast<double>(0.4093f) * single(std::sin(y366)))));
+  for (std::int32_t DOY : {1, 60, 172, 365, 366}) {
+    SCOPED_TRACE(DOY);
+    const double z =
+        single((DOY * static_cast<double>(6.283185f)) / 365 - static_cast<double>(1.39f));
+    EXPECT_EQ(bits(dayOfYear(DOY, Declination::fao56).DELTA),
+              bits(single(static_cast<double>(0.409f) * single(std::sin(z)))));
+    // DR does not depend on the declination.
+    EXPECT_EQ(bits(dayOfYear(DOY, Declination::fao56).DR), bits(dayOfYear(DOY).DR));
+  }
+  EXPECT_NEAR(dayOfYear(172, Declination::fao56).DELTA,
+              0.409 * std::sin(2 * M_PI * 172 / 365 - 1.39), 1e-6);
 }
 
 TEST(ArcTangent, NaNKeepsItsSign) {

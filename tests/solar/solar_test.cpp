@@ -295,24 +295,55 @@ INSTANTIATE_TEST_SUITE_P(
                       StopCase{75.0f, 1, 1.5, 0.5}, StopCase{90.0f, 1, 335075.28, 0.02},
                       StopCase{-90.0f, 1, -335075.28, 0.02}));
 
-// |A| exactly 1 has a sunrise and a sunset: no policy clips it, and the
-// infinite A/0 gives OMEGA through the arc tangent. (These latitudes have
-// polar days before, where stop ends the year.)
-TEST(SolarYear, CosineOfSunsetOfExactlyOneIsNotClipped) {
+// |A| exactly 1: under nan (and stop) the infinite A/0 gives OMEGA through
+// the arc tangent, just outside 0 to 3.14159; clip takes it as a polar day,
+// so that H stays within 0 to 24. (These latitudes have polar days before,
+// where stop ends the year.)
+TEST(SolarYear, CosineOfSunsetOfExactlyOneIsClippedUnderClipOnly) {
   const struct {
     float latitude;
     int DOY;
     float A;
   } cases[] = {{66.55953979492188f, 353, 1.0f}, {-66.55953979492188f, 353, -1.0f}};
   for (const auto& c : cases) {
-    for (PolarPolicy polar : {PolarPolicy::clip, PolarPolicy::nan}) {
-      SCOPED_TRACE(::testing::Message() << "latitude " << c.latitude << " " << name(polar));
-      const SolarYear year = computeYear(c.latitude, polar);
-      ASSERT_EQ(bits(year.A[at(c.DOY)]), bits(c.A));
-      ASSERT_TRUE(sameDay(year, c.DOY, referenceDay(c.latitude, c.DOY, false)));
-      EXPECT_NEAR(year.OMEGA[at(c.DOY)], c.A > 0 ? -0.0000013 : 3.1415915, 5e-8);
+    SCOPED_TRACE(::testing::Message() << "latitude " << c.latitude);
+    const SolarYear nan = computeYear(c.latitude, PolarPolicy::nan);
+    ASSERT_EQ(bits(nan.A[at(c.DOY)]), bits(c.A));
+    ASSERT_TRUE(sameDay(nan, c.DOY, referenceDay(c.latitude, c.DOY, false)));
+    EXPECT_NEAR(nan.OMEGA[at(c.DOY)], c.A > 0 ? -0.0000013 : 3.1415915, 5e-8);
+
+    const SolarYear clip = computeYear(c.latitude, PolarPolicy::clip);
+    ASSERT_EQ(bits(clip.A[at(c.DOY)]), bits(c.A));
+    EXPECT_EQ(bits(clip.OMEGA[at(c.DOY)]), bits(c.A > 0 ? 0.0f : 3.14159f));
+    EXPECT_EQ(bits(clip.H[at(c.DOY)]), bits(c.A > 0 ? 0.0f : 24.0f));
+  }
+}
+
+// Under clip a day has 0 to 24 hours of daylight and the running total
+// never falls, beyond the polar circles and where A is exactly 1 or -1.
+TEST(SolarYear, ClipKeepsDayLengthWithinADay) {
+  std::vector<float> latitudes = {67.156242f, 66.55953979492188f};
+  for (int i = 0; i <= 23500; i += 3) latitudes.push_back(66.5f + static_cast<float>(i) * 0.001f);
+  for (float magnitude : latitudes) {
+    for (float latitude : {magnitude, -magnitude}) {
+      const SolarYear year = computeYear(latitude, PolarPolicy::clip);
+      for (int DOY = 1; DOY <= kDaysInYear; ++DOY) {
+        const std::size_t d = at(DOY);
+        ASSERT_TRUE(year.H[d] >= 0.0f && year.H[d] <= 24.0f) << latitude << " day " << DOY;
+        ASSERT_TRUE(year.OMEGA[d] >= 0.0f && year.OMEGA[d] <= 3.14159f) << latitude;
+        ASSERT_GE(year.RA[d], 0.0f) << latitude << " day " << DOY;
+        if (DOY > 1) {
+          ASSERT_GE(year.SUMH[d], year.SUMH[d - 1]) << latitude << " day " << DOY;
+        }
+        ASSERT_GE(year.P[d], 0.0f) << latitude << " day " << DOY;
+      }
     }
   }
+  // The day the mend was found on.
+  const SolarYear year = computeYear(67.156242f, PolarPolicy::clip);
+  EXPECT_EQ(year.A[at(3)], 1.0f);
+  EXPECT_EQ(bits(year.OMEGA[at(3)]), 0u);
+  EXPECT_EQ(bits(year.H[at(3)]), 0u);
 }
 
 // --- Latitudes whose sine is refused. ---

@@ -53,7 +53,7 @@ std::vector<std::string> allLines(const std::string& input,
 
 using Lines = std::vector<std::string>;
 
-TEST(LineReader, SplitsAtLineFeedsOnly) {
+TEST(LineReader, SplitsAtLineFeedsAndCrLf) {
   const struct {
     std::string input;
     Lines lines;
@@ -63,7 +63,24 @@ TEST(LineReader, SplitsAtLineFeedsOnly) {
       {"45", {"45"}},  // the last line needs no line feed
       {"45\n-30\n", {"45", "-30"}},
       {"\n\n", {"", ""}},
-      {"45\r\n", {"45\r"}},  // a carriage return stays
+      // A carriage return before a line feed ends the line with it; one
+      // anywhere else stays.
+      {"45\r\n", {"45"}},
+      {"45\r\n-30\r\n", {"45", "-30"}},
+      {"\r\n\r\r\n", {"", "\r"}},
+      {"4\r5\n45\r", {"4\r5", "45\r"}},
+      // A UTF-8 byte-order mark is dropped before the first line alone.
+      {"\xEF\xBB\xBF"
+       "45\n\xEF\xBB\xBF"
+       "1\n",
+       {"45",
+        "\xEF\xBB\xBF"
+        "1"}},
+      {"\xEF\xBB\xBF", {""}},
+      {"\xEF\xBB"
+       "45\n",
+       {"\xEF\xBB"
+        "45"}},
       {std::string("4\0"
                    "5\n",
                    4),

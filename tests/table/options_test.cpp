@@ -4,7 +4,6 @@
 
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 namespace vexlo::table {
@@ -12,7 +11,7 @@ namespace {
 
 constexpr int kProcessors = 6;
 
-std::variant<CommandLine, UsageError> parse(const std::vector<std::string>& words) {
+Parsed<CommandLine> parse(const std::vector<std::string>& words) {
   std::vector<std::string_view> args(words.begin(), words.end());
   return parseCommandLine(args, kProcessors);
 }
@@ -76,17 +75,36 @@ TEST(Options, TakesEveryOptionInBothSpellings) {
        })},
       // "--" alone leaves standard input.
       {{"--"}, defaults()},
+      {{"--declination=fao56"}, with([](TableOptions& o) { o.declination = Declination::fao56; })},
+      {{"--declination", "cooper"}, defaults()},
+      {{"--year=2024"}, with([](TableOptions& o) {
+         o.dates = DateSpan{{2024, 1, 1}, {2024, 12, 31}};
+       })},
+      {{"--year", "1"}, with([](TableOptions& o) {
+         o.dates = DateSpan{{1, 1, 1}, {1, 12, 31}};
+       })},
+      {{"--dates=2023-12-30:2024-01-02"}, with([](TableOptions& o) {
+         o.dates = DateSpan{{2023, 12, 30}, {2024, 1, 2}};
+       })},
+      // The last of them holds, as for every option.
+      {{"--year=2023", "--year=9999"}, with([](TableOptions& o) {
+         o.dates = DateSpan{{9999, 1, 1}, {9999, 12, 31}};
+       })},
+      {{"--stations=-"}, with([](TableOptions& o) { o.stations = "-"; })},
+      {{"--stations", "s.csv", "--lat-column=Breite"}, with([](TableOptions& o) {
+         o.stations = "s.csv";
+         o.latitudeColumn = "Breite";
+       })},
+      {{"--columns=date,ra"}, with([](TableOptions& o) { o.columns = "date,ra"; })},
   };
   for (const Accepted& c : cases) {
     std::string trace;
     for (const std::string& a : c.args) trace += "[" + a + "] ";
     SCOPED_TRACE(trace);
     const auto parsed = parse(c.args);
-    ASSERT_TRUE(std::holds_alternative<CommandLine>(parsed))
-        << std::get<UsageError>(parsed).message;
-    const CommandLine& line = std::get<CommandLine>(parsed);
-    EXPECT_EQ(line.action, Action::table);
-    EXPECT_EQ(line.options, c.expected);
+    ASSERT_TRUE(parsed) << parsed.problem();
+    EXPECT_EQ(parsed->action, Action::table);
+    EXPECT_EQ(parsed->options, c.expected);
   }
 }
 
@@ -103,8 +121,8 @@ TEST(Options, HelpAndVersionEndTheReading) {
   };
   for (const auto& c : cases) {
     const auto parsed = parse(c.args);
-    ASSERT_TRUE(std::holds_alternative<CommandLine>(parsed));
-    EXPECT_EQ(std::get<CommandLine>(parsed).action, c.action);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->action, c.action);
   }
 }
 
@@ -141,20 +159,64 @@ TEST(Options, UsageErrorsQuoteWhatIsWrong) {
       {{"--jobs=99999999999999999999"},
        "invalid value '99999999999999999999' for --jobs: expected a whole number from 1 to 1024"},
       {{"--format=a\tb"}, "invalid value 'a\\tb' for --format: expected csv, tsv or jsonl"},
+      {{"--declination=FAO56"},
+       "invalid value 'FAO56' for --declination: expected cooper or fao56"},
+      {{"--year=0"}, "invalid value '0' for --year: expected a year from 1 to 9999"},
+      {{"--year=0000"}, "invalid value '0000' for --year: expected a year from 1 to 9999"},
+      {{"--year=10000"}, "invalid value '10000' for --year: expected a year from 1 to 9999"},
+      {{"--year=-5"}, "invalid value '-5' for --year: expected a year from 1 to 9999"},
+      {{"--year=2024.0"}, "invalid value '2024.0' for --year: expected a year from 1 to 9999"},
+      {{"--dates=2024-01-01"}, "invalid value '2024-01-01' for --dates: expected START:END"},
+      {{"--dates=2023-02-29:2023-03-01"},
+       "invalid date '2023-02-29': February 2023 has 28 days (START of --dates)"},
+      {{"--dates=2024-01-01:2024-02-30"},
+       "invalid date '2024-02-30': February 2024 has 29 days (END of --dates)"},
+      {{"--dates=1900-02-29:1900-03-01"},
+       "invalid date '1900-02-29': February 1900 has 28 days (START of --dates)"},
+      {{"--dates=2024-02-01:2024-01-31"},
+       "invalid value '2024-02-01:2024-01-31' for --dates: END is before START"},
+      {{"--dates=0000-01-01:0001-01-01"},
+       "invalid date '0000-01-01': the year is not from 1 to 9999 (START of --dates)"},
+      {{"--dates=2024/01/01:2024/01/02"},
+       "invalid date '2024/01/01': expected YYYY-MM-DD (START of --dates)"},
+      {{"--dates=2024-1-1:2024-01-02"},
+       "invalid date '2024-1-1': expected YYYY-MM-DD (START of --dates)"},
+      {{"--dates=2024-01-01:20240102"},
+       "invalid date '20240102': expected YYYY-MM-DD (END of --dates)"},
+      {{"--dates=2024-13-01:2024-12-02"},
+       "invalid date '2024-13-01': there is no month 13 (START of --dates)"},
+      {{"--dates=2024-01-00:2024-12-02"},
+       "invalid date '2024-01-00': January 2024 has 31 days (START of --dates)"},
+      {{"--dates=+024-01-01:2024-12-02"},
+       "invalid date '+024-01-01': expected YYYY-MM-DD (START of --dates)"},
+      // Either names the days; both together are refused, in any order.
+      {{"--year=2024", "--dates=2024-01-01:2024-01-02"},
+       "--year and --dates cannot be given together"},
+      {{"--dates=2024-01-01:2024-01-02", "--year=2024"},
+       "--year and --dates cannot be given together"},
+      {{"--stations=s.csv", "45"}, "--stations cannot be given with latitude arguments or --grid"},
+      {{"--grid=0:1:1", "--stations=s.csv"},
+       "--stations cannot be given with latitude arguments or --grid"},
+      {{"--stations="},
+       "invalid value '' for --stations: expected a file name, or - for standard input"},
+      {{"--lat-column=lat"}, "--lat-column needs --stations"},
+      {{"--columns"}, "option '--columns' needs a value"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
     const auto parsed = parse(c.args);
-    ASSERT_TRUE(std::holds_alternative<UsageError>(parsed));
-    EXPECT_EQ(std::get<UsageError>(parsed).message, c.message);
+    ASSERT_FALSE(parsed);
+    EXPECT_EQ(parsed.problem(), c.message);
   }
 }
 
 TEST(Options, UsageNamesEveryOption) {
   const std::string_view usage = usageText();
   EXPECT_TRUE(usage.starts_with("Usage: vexlo-table [OPTIONS] [LATITUDE...]\n"));
-  for (const char* option : {"--format=", "--no-header", "--units=", "--polar=", "--grid=",
-                             "--jobs=", "-h, --help", "--version"})
+  for (const char* option :
+       {"--format=", "--no-header", "--units=", "--polar=", "--grid=", "--jobs=", "-h, --help",
+        "--version",
+        "--declination=", "--year=", "--dates=", "--stations=", "--lat-column=", "--columns="})
     EXPECT_NE(usage.find(option), std::string_view::npos) << option;
   EXPECT_TRUE(usage.ends_with("\n"));
 }

@@ -25,19 +25,20 @@ std::vector<std::string_view> lines(std::string_view text) {
   return all;
 }
 
+// The 365-day year, as a common calendar year.
+SolarCalendarYear yearAt(float latitude, PolarPolicy polar) {
+  return computeCalendarYear(latitude, 2023, {polar});
+}
+
 std::string rowsOf(const RowStyle& style, float latitude, PolarPolicy polar = PolarPolicy::clip) {
-  const SolarYear year = computeYear(latitude, polar);
+  const SolarCalendarYear year = yearAt(latitude, polar);
   YearText text;
   const std::int32_t stop = year.outcome.stopDay;
-  text.writeRows(style, year, stop ? stop - 1 : kDaysInYear, stop == 0);
+  text.writeRows(RowPlan(style), year, 1, stop ? stop - 1 : kDaysInYear, stop == 0);
   return std::string(text.text());
 }
 
-TEST(Rows, HeaderLines) {
-  EXPECT_EQ(headerLine(Format::csv), "latitude,doy,ra,dr,delta,a,omega,h,sumh,b,p\n");
-  EXPECT_EQ(headerLine(Format::tsv), "latitude\tdoy\tra\tdr\tdelta\ta\tomega\th\tsumh\tb\tp\n");
-  EXPECT_EQ(headerLine(Format::jsonl), "");
-}
+float single(double v) { return static_cast<float>(v); }
 
 TEST(Rows, OneRowADayInEachStyle) {
   const struct {
@@ -59,13 +60,14 @@ TEST(Rows, OneRowADayInEachStyle) {
        "\"a\":0.42473784,\"omega\":1.1321228,\"h\":8.6487875,\"sumh\":8.6487875,"
        "\"b\":0.27625328,\"p\":0.19746092}",
        nullptr},
-      // Only ra changes with the units, computed in binary64.
+      // Only ra changes with the units, converted in binary64 and rounded
+      // once to binary32.
       {{Format::csv, Units::W},
-       "45,1,124.14180570178561,1.0329951,-0.40164903,0.42473784,1.1321228,8.6487875,8.6487875,"
+       "45,1,124.14181,1.0329951,-0.40164903,0.42473784,1.1321228,8.6487875,8.6487875,"
        "0.27625328,0.19746092",
        nullptr},
       {{Format::csv, Units::mm},
-       "45,1,4.376147621154785,1.0329951,-0.40164903,0.42473784,1.1321228,8.6487875,8.6487875,"
+       "45,1,4.3761477,1.0329951,-0.40164903,0.42473784,1.1321228,8.6487875,8.6487875,"
        "0.27625328,0.19746092",
        nullptr},
   };
@@ -85,7 +87,7 @@ TEST(Rows, OneRowADayInEachStyle) {
 TEST(Rows, ValuesReadBackAsTheLibrarysBits) {
   for (float latitude : {45.0f, -30.0f, 0.0f, -0.0f, 66.5f, 1e-30f, -89.99f}) {
     SCOPED_TRACE(latitude);
-    const SolarYear year = computeYear(latitude, PolarPolicy::clip);
+    const SolarCalendarYear year = yearAt(latitude, PolarPolicy::clip);
     const std::string text = rowsOf({Format::csv, Units::MJ}, latitude);
     const std::vector<std::string_view> all = lines(text);
     ASSERT_EQ(all.size(), 365u);
@@ -148,11 +150,75 @@ TEST(Rows, ABufferServesYearAfterYear) {
   const RowStyle csv{Format::csv, Units::MJ};
   const RowStyle json{Format::jsonl, Units::MJ};
   for (float latitude : {10.0f, 20.0f, 10.0f}) {
-    text.writeRows(csv, computeYear(latitude, PolarPolicy::clip), kDaysInYear, true);
+    text.writeRows(RowPlan(csv), yearAt(latitude, PolarPolicy::clip), 1, kDaysInYear, true);
     EXPECT_EQ(std::string(text.text()), rowsOf(csv, latitude));
-    text.writeRows(json, computeYear(latitude, PolarPolicy::nan), kDaysInYear, true);
+    text.writeRows(RowPlan(json), yearAt(latitude, PolarPolicy::nan), 1, kDaysInYear, true);
     EXPECT_EQ(std::string(text.text()), rowsOf(json, latitude, PolarPolicy::nan));
   }
+}
+
+// W and mm: the binary64 conversion of the binary32 ra, rounded once to
+// binary32, every day.
+TEST(Rows, UnitsAreTheSinglesOfTheConversion) {
+  const SolarCalendarYear year = yearAt(-12.5f, PolarPolicy::clip);
+  const RowStyle w{Format::csv, Units::W, {Column{Quantity::ra, Column::kNoStation}}};
+  const RowStyle mm{Format::csv, Units::mm, {Column{Quantity::ra, Column::kNoStation}}};
+  YearText text;
+  text.writeRows(RowPlan(w), year, 1, kDaysInYear, true);
+  const std::vector<std::string_view> watts = lines(text.text());
+  const std::string wattText(text.text());
+  text.writeRows(RowPlan(mm), year, 1, kDaysInYear, true);
+  const std::vector<std::string_view> millimetres = lines(text.text());
+  ASSERT_EQ(watts.size(), 365u);
+  ASSERT_EQ(millimetres.size(), 365u);
+  const std::vector<std::string_view> wattLines = lines(wattText);
+  for (std::size_t d = 0; d < 365; ++d) {
+    const double RA = year.RA[d];
+    char expected[32];
+    const auto w1 = std::to_chars(expected, expected + 32, single(RA * 1e6 / 86400.0));
+    ASSERT_EQ(wattLines[d], std::string_view(expected, w1.ptr)) << "day " << d + 1;
+    const auto m1 = std::to_chars(expected, expected + 32, single(RA * 0.408));
+    ASSERT_EQ(millimetres[d], std::string_view(expected, m1.ptr)) << "day " << d + 1;
+  }
+}
+
+// Any choice of columns, in any order, with a station's own fields, and
+// the date in ISO form; in jsonl the station's keys and a quoted date.
+TEST(Rows, ChosenColumnsStationFieldsAndDates) {
+  const SolarCalendarYear year = computeCalendarYear(45.0f, 2024, {});
+  const std::vector<std::string> names = {"id", "name, full"};
+  const std::vector<Column> columns = {{Quantity::ra, Column::kNoStation},
+                                       {Quantity::latitude, 1},  // the station's "name, full"
+                                       {Quantity::date, Column::kNoStation},
+                                       {Quantity::doy, Column::kNoStation},
+                                       {Quantity::latitude, 0},  // "id"
+                                       {Quantity::latitude, Column::kNoStation}};
+  const std::vector<std::string> csvTexts = {"7", "\"Uccle, BE\""};
+  YearText text;
+  text.writeRows(RowPlan({Format::csv, Units::MJ, columns, names}), year, 59, 61, true, csvTexts);
+  EXPECT_EQ(text.text(),
+            "20.638964,\"Uccle, BE\",2024-02-28,59,7,45\n"
+            "20.904535,\"Uccle, BE\",2024-02-29,60,7,45\n"
+            "21.17185,\"Uccle, BE\",2024-03-01,61,7,45\n");
+  const std::vector<std::string> jsonTexts = {"\"7\"", "\"Uccle, BE\""};
+  text.writeRows(RowPlan({Format::jsonl, Units::MJ, columns, names}), year, 366, 366, true,
+                 jsonTexts);
+  EXPECT_EQ(text.text(),
+            "{\"ra\":10.725837,\"name, full\":\"Uccle, BE\",\"date\":\"2024-12-31\",\"doy\":366,"
+            "\"id\":\"7\",\"latitude\":45}\n");
+  // The full row with the station's fields in front is the usual one
+  // behind them.
+  std::vector<Column> full = {{Quantity::latitude, 0}, {Quantity::latitude, 1}};
+  for (Column c : undatedColumns()) full.push_back(c);
+  text.writeRows(RowPlan({Format::csv, Units::MJ, full, names}), year, 1, 2, true, csvTexts);
+  const std::string withStation(text.text());
+  text.writeRows(RowPlan({Format::csv, Units::MJ}), year, 1, 2, true);
+  const std::vector<std::string_view> plain = lines(text.text());
+  EXPECT_EQ(withStation, "7,\"Uccle, BE\"," + std::string(plain[0]) + "\n7,\"Uccle, BE\"," +
+                             std::string(plain[1]) + "\n");
+  // No days, no rows.
+  text.writeRows(RowPlan({Format::csv, Units::MJ}), year, 5, 4, true);
+  EXPECT_EQ(text.text(), "");
 }
 
 }  // namespace

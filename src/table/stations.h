@@ -1,0 +1,51 @@
+#pragma once
+// A station file: a CSV file with a header row (csv_reader.h), one station
+// a record. One column holds the latitude, the one named "lat" or
+// "latitude" in any case, or the one --lat-column names exactly; every
+// other column is passed through, in the file's order, into each row of
+// the station.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "table/csv_reader.h"
+#include "table/options.h"
+#include "table/parsed.h"
+
+namespace vexlo::table {
+
+struct Station {
+  float latitude = 0.0f;
+  std::string latitudeText;  // as the file has it, without blanks around
+  std::string place;         // "stations.csv, line 3: "
+  // The passed-through fields, written for the table's format.
+  std::shared_ptr<const std::vector<std::string>> texts;
+};
+
+class StationFile {
+ public:
+  // Reads from `fd`; `name` is how messages name the file.
+  StationFile(int fd, std::string name) : reader_(fd), name_(std::move(name)) {}
+
+  // Reads the header row: the names of the columns passed through. A
+  // failure is a usage error; so is the end of the input when error() is 0.
+  Parsed<std::vector<std::string>> readHeader(const std::optional<std::string>& latitudeColumn);
+
+  // The next station: true, or false at the end of the input or on a read
+  // error (error() is then not 0). A failure is a usage error.
+  Parsed<bool> next(Station& station, Format format);
+
+  int error() const { return reader_.error(); }
+  bool ready() const { return reader_.ready(); }
+  const std::string& name() const { return name_; }
+
+ private:
+  CsvReader reader_;
+  std::string name_;
+  std::vector<std::string> header_;
+  std::size_t latitudeIndex_ = 0;
+  CsvRecord record_;
+};
+
+}  // namespace vexlo::table
