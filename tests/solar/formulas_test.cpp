@@ -92,7 +92,7 @@ TEST(DaysOfYear, TableHoldsWhatTheFormulasGive) {
     return correctiveResult();
   };
   for (std::int32_t DOY = 1; DOY <= kDaysInYear; ++DOY) {
-    const DayOfYear computed = computeDayOfYear(DOY, noRefusal);
+    const DayOfYear computed = computeDayOfYear(DOY, Declination::cooper, noRefusal);
     const DayOfYear& tabulated = dayOfYear(DOY);
     SCOPED_TRACE(::testing::Message() << "day " << DOY);
     EXPECT_EQ(bits(tabulated.DR), bits(computed.DR));

@@ -3,27 +3,25 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <variant>
 #include <vector>
 
 namespace vexlo::table {
 namespace {
 
 std::vector<std::string> points(const std::string& text) {
-  std::variant<Grid, std::string> parsed = Grid::parse(text);
-  if (const std::string* problem = std::get_if<std::string>(&parsed)) {
-    ADD_FAILURE() << text << ": " << *problem;
+  Parsed<Grid> parsed = Grid::parse(text);
+  if (!parsed) {
+    ADD_FAILURE() << text << ": " << parsed.problem();
     return {};
   }
   std::vector<std::string> all;
-  while (std::optional<std::string> p = std::get<Grid>(parsed).next()) all.push_back(*p);
+  while (std::optional<std::string> p = parsed->next()) all.push_back(*p);
   return all;
 }
 
 std::string problemOf(const std::string& text) {
-  std::variant<Grid, std::string> parsed = Grid::parse(text);
-  const std::string* problem = std::get_if<std::string>(&parsed);
-  return problem ? *problem : "(no problem)";
+  const Parsed<Grid> parsed = Grid::parse(text);
+  return parsed ? "(no problem)" : parsed.problem();
 }
 
 using Texts = std::vector<std::string>;

@@ -4,7 +4,6 @@
 
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 namespace vexlo::table {
@@ -12,7 +11,7 @@ namespace {
 
 constexpr int kProcessors = 6;
 
-std::variant<CommandLine, UsageError> parse(const std::vector<std::string>& words) {
+Parsed<CommandLine> parse(const std::vector<std::string>& words) {
   std::vector<std::string_view> args(words.begin(), words.end());
   return parseCommandLine(args, kProcessors);
 }
@@ -82,9 +81,8 @@ TEST(Options, TakesEveryOptionInBothSpellings) {
     for (const std::string& a : c.args) trace += "[" + a + "] ";
     SCOPED_TRACE(trace);
     const auto parsed = parse(c.args);
-    ASSERT_TRUE(std::holds_alternative<CommandLine>(parsed))
-        << std::get<UsageError>(parsed).message;
-    const CommandLine& line = std::get<CommandLine>(parsed);
+    ASSERT_TRUE(parsed) << parsed.problem();
+    const CommandLine& line = *parsed;
     EXPECT_EQ(line.action, Action::table);
     EXPECT_EQ(line.options, c.expected);
   }
@@ -103,8 +101,8 @@ TEST(Options, HelpAndVersionEndTheReading) {
   };
   for (const auto& c : cases) {
     const auto parsed = parse(c.args);
-    ASSERT_TRUE(std::holds_alternative<CommandLine>(parsed));
-    EXPECT_EQ(std::get<CommandLine>(parsed).action, c.action);
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->action, c.action);
   }
 }
 
@@ -145,8 +143,8 @@ TEST(Options, UsageErrorsQuoteWhatIsWrong) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
     const auto parsed = parse(c.args);
-    ASSERT_TRUE(std::holds_alternative<UsageError>(parsed));
-    EXPECT_EQ(std::get<UsageError>(parsed).message, c.message);
+    ASSERT_FALSE(parsed);
+    EXPECT_EQ(parsed.problem(), c.message);
   }
 }
 

@@ -36,14 +36,25 @@ class CollectingSink : public RowSink {
 };
 
 std::string expectedRows(float latitude, PolarPolicy polar) {
-  const SolarYear year = computeYear(latitude, polar);
+  const SolarCalendarYear year =
+      computeCalendarYear(latitude, 1, SolarOptions{polar, Declination::cooper});
   YearText text;
   const std::int32_t stop = year.outcome.stopDay;
-  text.writeRows(kCsv, year, stop ? stop - 1 : kDaysInYear, stop == 0);
+  text.writeRows(RowPlan(kCsv), year, 1, stop ? stop - 1 : kDaysInYear, stop == 0);
   return std::string(text.text());
 }
 
-TableJob job(float latitude) { return {latitude, std::to_string(latitude), 0}; }
+TableJob job(float latitude, std::string text = "", std::string place = "") {
+  TableJob j;
+  j.latitude = latitude;
+  j.text = text.empty() ? std::to_string(latitude) : std::move(text);
+  j.place = std::move(place);
+  return j;
+}
+
+TableSettings settings(PolarPolicy polar) {
+  return {kCsv, SolarOptions{polar, Declination::cooper}};
+}
 
 TEST(Pipeline, RowsInInputOrderWithAnyNumberOfJobs) {
   std::vector<float> latitudes;
@@ -57,7 +68,7 @@ TEST(Pipeline, RowsInInputOrderWithAnyNumberOfJobs) {
       SCOPED_TRACE("jobs " + std::to_string(jobs) + (slow ? ", slow sink" : ""));
       CollectingSink sink(-1, slow);
       {
-        RowPipeline pipeline(kCsv, PolarPolicy::clip, jobs, sink);
+        RowPipeline pipeline(settings(PolarPolicy::clip), jobs, sink);
         for (float latitude : latitudes) ASSERT_TRUE(pipeline.submit(job(latitude)));
         ASSERT_TRUE(pipeline.drain());
         EXPECT_FALSE(pipeline.polarStop());
@@ -73,10 +84,11 @@ TEST(Pipeline, APolarDayEndsTheTableUnderTheStopPolicy) {
   for (int jobs : {1, 4}) {
     SCOPED_TRACE(jobs);
     CollectingSink sink;
-    RowPipeline pipeline(kCsv, PolarPolicy::stop, jobs, sink);
+    RowPipeline pipeline(settings(PolarPolicy::stop), jobs, sink);
     bool going = true;
     for (float latitude : {45.0f, 66.5f, 66.6f, 10.0f, 20.0f, 75.0f})
-      going = going && pipeline.submit({latitude, "lat " + std::to_string(latitude), 7});
+      going =
+          going && pipeline.submit(job(latitude, "lat " + std::to_string(latitude), "line 7: "));
     EXPECT_FALSE(pipeline.drain());
     ASSERT_EQ(sink.taken.size(), 3u);
     EXPECT_EQ(sink.taken[0], expectedRows(45.0f, PolarPolicy::stop));
@@ -84,7 +96,7 @@ TEST(Pipeline, APolarDayEndsTheTableUnderTheStopPolicy) {
     EXPECT_EQ(sink.taken[2], expectedRows(66.6f, PolarPolicy::stop));  // days 1 to 168
     ASSERT_TRUE(pipeline.polarStop());
     EXPECT_EQ(pipeline.polarStop()->job.text, "lat " + std::to_string(66.6f));
-    EXPECT_EQ(pipeline.polarStop()->job.line, 7);
+    EXPECT_EQ(pipeline.polarStop()->job.place, "line 7: ");
     EXPECT_EQ(pipeline.polarStop()->day, 169);
     EXPECT_FALSE(pipeline.polarStop()->noSunrise);
     EXPECT_FALSE(pipeline.submit(job(0.0f)));
@@ -93,7 +105,7 @@ TEST(Pipeline, APolarDayEndsTheTableUnderTheStopPolicy) {
 
 TEST(Pipeline, PolarNightIsToldFromMidnightSun) {
   CollectingSink sink;
-  RowPipeline pipeline(kCsv, PolarPolicy::stop, 1, sink);
+  RowPipeline pipeline(settings(PolarPolicy::stop), 1, sink);
   EXPECT_FALSE(pipeline.submit(job(75.0f)));
   ASSERT_TRUE(pipeline.polarStop());
   EXPECT_EQ(pipeline.polarStop()->day, 1);
@@ -105,7 +117,7 @@ TEST(Pipeline, NothingIsOfferedAfterTheSinkFails) {
   for (int jobs : {1, 2, 16}) {
     SCOPED_TRACE(jobs);
     CollectingSink sink(5);
-    RowPipeline pipeline(kCsv, PolarPolicy::clip, jobs, sink);
+    RowPipeline pipeline(settings(PolarPolicy::clip), jobs, sink);
     int accepted = 0;
     for (int i = 0; i < 200 && pipeline.submit(job(static_cast<float>(i % 90))); ++i) ++accepted;
     EXPECT_FALSE(pipeline.drain());

@@ -25,18 +25,29 @@ std::vector<std::string_view> lines(std::string_view text) {
   return all;
 }
 
+// A common calendar year: the 365-day year of a table without dates.
+SolarCalendarYear yearAt(float latitude, PolarPolicy polar) {
+  return computeCalendarYear(latitude, 2023, SolarOptions{polar, Declination::cooper});
+}
+
 std::string rowsOf(const RowStyle& style, float latitude, PolarPolicy polar = PolarPolicy::clip) {
-  const SolarYear year = computeYear(latitude, polar);
+  const SolarCalendarYear year = yearAt(latitude, polar);
   YearText text;
   const std::int32_t stop = year.outcome.stopDay;
-  text.writeRows(style, year, stop ? stop - 1 : kDaysInYear, stop == 0);
+  text.writeRows(RowPlan(style), year, 1, stop ? stop - 1 : kDaysInYear, stop == 0);
   return std::string(text.text());
 }
 
+std::string headerOf(Format format) {
+  TableColumns columns;
+  columns.chosen = undatedColumns();
+  return *headerLine(columns, format);
+}
+
 TEST(Rows, HeaderLines) {
-  EXPECT_EQ(headerLine(Format::csv), "latitude,doy,ra,dr,delta,a,omega,h,sumh,b,p\n");
-  EXPECT_EQ(headerLine(Format::tsv), "latitude\tdoy\tra\tdr\tdelta\ta\tomega\th\tsumh\tb\tp\n");
-  EXPECT_EQ(headerLine(Format::jsonl), "");
+  EXPECT_EQ(headerOf(Format::csv), "latitude,doy,ra,dr,delta,a,omega,h,sumh,b,p\n");
+  EXPECT_EQ(headerOf(Format::tsv), "latitude\tdoy\tra\tdr\tdelta\ta\tomega\th\tsumh\tb\tp\n");
+  EXPECT_EQ(headerOf(Format::jsonl), "");
 }
 
 TEST(Rows, OneRowADayInEachStyle) {
@@ -148,9 +159,9 @@ TEST(Rows, ABufferServesYearAfterYear) {
   const RowStyle csv{Format::csv, Units::MJ};
   const RowStyle json{Format::jsonl, Units::MJ};
   for (float latitude : {10.0f, 20.0f, 10.0f}) {
-    text.writeRows(csv, computeYear(latitude, PolarPolicy::clip), kDaysInYear, true);
+    text.writeRows(RowPlan(csv), yearAt(latitude, PolarPolicy::clip), 1, kDaysInYear, true);
     EXPECT_EQ(std::string(text.text()), rowsOf(csv, latitude));
-    text.writeRows(json, computeYear(latitude, PolarPolicy::nan), kDaysInYear, true);
+    text.writeRows(RowPlan(json), yearAt(latitude, PolarPolicy::nan), 1, kDaysInYear, true);
     EXPECT_EQ(std::string(text.text()), rowsOf(json, latitude, PolarPolicy::nan));
   }
 }
