@@ -9,7 +9,7 @@ install(TARGETS vexlo vexlo-table RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 include(CMakePackageConfigHelpers)
 set(VEXLO_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/vexlo)
 install(TARGETS vexlo_solar EXPORT vexloTargets ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
-install(FILES include/vexlo/solar.h ${PROJECT_BINARY_DIR}/include/vexlo/version.h
+install(FILES include/vexlo/solar.h include/vexlo/hourly.h ${PROJECT_BINARY_DIR}/include/vexlo/version.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vexlo)
 install(EXPORT vexloTargets NAMESPACE vexlo:: DESTINATION ${VEXLO_PACKAGE_DIR})
 configure_package_config_file(cmake/vexloConfig.cmake.in ${PROJECT_BINARY_DIR}/vexloConfig.cmake
