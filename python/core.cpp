@@ -148,6 +148,8 @@ py::tuple compute(py::array_t<float, py::array::c_style> latitudes, std::string_
 
 }  // namespace
 
+void bindHourly(py::module_& m);  // hourly.cpp
+
 PYBIND11_MODULE(_core, m) {
   m.doc() = "The compiled part of vexlo; use the functions of the vexlo package.";
   m.attr("__version__") = vexlo::kVersion;
@@ -156,4 +158,5 @@ PYBIND11_MODULE(_core, m) {
         "compute(latitudes, polar, jobs) -> (columns, stopped_row, stop_day)\n\n"
         "latitudes: 1-D float32 array in [-90, 90]; polar: 'clip', 'nan' or 'stop';\n"
         "jobs: threads, 0 for the number of processors. The GIL is released.");
+  bindHourly(m);
 }

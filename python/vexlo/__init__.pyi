@@ -42,3 +42,24 @@ def grid(
     latitudes: npt.ArrayLike, polar: Polar = "clip", jobs: SupportsIndex | None = None
 ) -> Columns:
     """The 365 days at each latitude, as (len(latitudes), 365) arrays."""
+
+class Periods(TypedDict):
+    """The periods of ``hourly``: (len(times),) or (n, len(times)) arrays."""
+
+    time: npt.NDArray[np.datetime64]
+    doy: npt.NDArray[np.int32]
+    ra: npt.NDArray[np.float32]  # MJ m-2 over the period
+    omega: npt.NDArray[np.float32]  # rad
+    omega1: npt.NDArray[np.float32]  # rad
+    omega2: npt.NDArray[np.float32]  # rad
+
+def hourly(
+    latitudes: Latitude | npt.ArrayLike,
+    longitudes: Latitude | npt.ArrayLike,
+    times: npt.ArrayLike,
+    *,
+    minutes: SupportsIndex = 60,
+    polar: Polar = "clip",
+    declination: Literal["cooper", "fao56"] = "cooper",
+) -> Periods:
+    """Ra of the periods starting at `times` (UTC) at stations; MJ m-2 over each period."""

@@ -30,8 +30,9 @@ def test_the_stub_and_the_typed_marker_lie_beside_the_package():
     assert set(vexlo.__all__) <= set(functions) | classes | variables
     for name, node in functions.items():
         runtime = inspect.signature(getattr(vexlo, name))
-        assert [a.arg for a in node.args.args] == list(runtime.parameters), name
-        defaults = [ast.literal_eval(d) for d in node.args.defaults]
+        arguments = node.args.args + node.args.kwonlyargs
+        assert [a.arg for a in arguments] == list(runtime.parameters), name
+        defaults = [ast.literal_eval(d) for d in node.args.defaults + node.args.kw_defaults]
         assert defaults == [p.default for p in runtime.parameters.values()
                             if p.default is not inspect.Parameter.empty], name
 
