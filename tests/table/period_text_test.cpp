@@ -106,5 +106,10 @@ TEST(PeriodText, TheOptionsOfHourlyTogether) {
             "--hourly needs dates: --year=YYYY or --dates=START:END");
 }
 
+TEST(PeriodText, UsageNamesTheOptionsOfHourly) {
+  for (const char* option : {"--hourly", "--period=MINUTES", "--longitude=DEG", "--utc-offset="})
+    EXPECT_NE(usageText().find(option), std::string_view::npos) << option;
+}
+
 }  // namespace
 }  // namespace vexlo::table
