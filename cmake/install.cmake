@@ -12,7 +12,7 @@ include(CMakePackageConfigHelpers)
 set(VEXLO_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/vexlo)
 install(TARGETS vexlo_solar EXPORT vexloTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT libvexlo-dev)
-install(FILES include/vexlo/solar.h ${PROJECT_BINARY_DIR}/include/vexlo/version.h
+install(FILES include/vexlo/solar.h include/vexlo/hourly.h ${PROJECT_BINARY_DIR}/include/vexlo/version.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vexlo COMPONENT libvexlo-dev)
 install(EXPORT vexloTargets NAMESPACE vexlo:: DESTINATION ${VEXLO_PACKAGE_DIR} COMPONENT libvexlo-dev)
 configure_package_config_file(cmake/vexloConfig.cmake.in ${PROJECT_BINARY_DIR}/vexloConfig.cmake

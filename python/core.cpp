@@ -248,6 +248,8 @@ py::tuple computeDatedDays(py::array_t<float, py::array::c_style> latitudes,
 
 }  // namespace
 
+void bindHourly(py::module_& m);  // hourly.cpp
+
 PYBIND11_MODULE(_core, m) {
   m.doc() = "The compiled part of vexlo; use the functions of the vexlo package.";
   m.attr("__version__") = vexlo::kVersion;
@@ -265,4 +267,5 @@ PYBIND11_MODULE(_core, m) {
         "valid days; polar: 'clip', 'nan' or 'stop'; declination: 'cooper' or 'fao56';\n"
         "jobs: threads, 0 for the number of processors. The GIL is released while\n"
         "the threads compute; a signal (Ctrl-C) stops them within a tenth of a second.");
+  bindHourly(m);
 }

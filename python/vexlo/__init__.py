@@ -68,7 +68,7 @@ KEYS = ("doy", "ra", "dr", "delta", "a", "omega", "h", "sumh", "b", "p")
 DAYS_IN_YEAR: int = _core.DAYS_IN_YEAR
 
 __all__ = ["DAYS_IN_YEAR", "KEYS", "PolarError", "QUANTITIES", "__version__", "dataset", "grid",
-           "series", "year"]
+           "hourly", "series", "year"]
 
 _POLICIES = ("clip", "nan", "stop")
 _DECLINATIONS = ("cooper", "fao56")
@@ -545,3 +545,173 @@ def _jobs(jobs):
     if count < 1:
         raise ValueError(f"jobs must be at least 1, not {count}")
     return count
+
+
+# --- Hours and shorter periods -------------------------------------------
+
+_HOURLY_DECLINATIONS = ("cooper", "fao56")
+_MINUTES_PER_DAY = 1440
+# 0001-01-01T00:00 and 10000-01-01T00:00, in minutes since 1970-01-01T00:00.
+_FIRST_MINUTE = np.datetime64("0001-01-01T00:00", "m").astype(np.int64)
+_END_MINUTE = np.datetime64("10000-01-01T00:00", "m").astype(np.int64)
+
+
+def hourly(latitudes, longitudes, times, *, minutes=60, polar="clip", declination="cooper"):
+    """Extraterrestrial radiation of hours, or of shorter periods (FAO-56 eqs. 28-33).
+
+    Each period starts at one of ``times`` (UTC) and lasts ``minutes``. Its
+    midpoint's solar time angle comes from the time, the longitude and the
+    equation of time; its ends are clipped to the day's sunrise and sunset,
+    so a period in the night gives 0. The day (J, and with it the distance,
+    the declination and the sunset hour angle of the daily quantities) is
+    the UTC date of the period's midpoint. The values are those of
+    ``vexlo-table --hourly``, bit for bit.
+
+    Parameters
+    ----------
+    latitudes : float or array_like
+        Degrees, north positive, in [-90, 90]: a scalar, or a 1-D array of
+        stations. Rounded to binary32 as ``grid`` does.
+    longitudes : float or array_like
+        Degrees, east positive, in [-180, 180]: a scalar, or a 1-D array of
+        the stations' (as long as ``latitudes`` when both are arrays).
+    times : array_like
+        1-D, the periods' starts in UTC: anything numpy turns into
+        ``datetime64`` (ISO strings, datetime64 arrays, a pandas
+        DatetimeIndex without a time zone), on whole minutes, in years 1
+        to 9999.
+    minutes : int
+        The periods' length, 1 to 1440, dividing 1440 (60, 30, 15, ...).
+    polar : {"clip", "nan", "stop"}
+        A day without sunrise or sunset: clipped (0 or all day), NaN, or
+        ``PolarError`` for the first station that has one.
+    declination : {"cooper", "fao56"}
+        Cooper's form (vexlo's) or FAO-56 eq. 24.
+
+    Returns
+    -------
+    dict of numpy.ndarray
+        ``time`` (datetime64[m], the starts), ``doy`` (int32, the day of the
+        year of each midpoint), and float32 ``ra`` (MJ m-2 over the period),
+        ``omega`` (the midpoint's solar time angle, rad), ``omega1`` and
+        ``omega2`` (the clipped ends, rad), each of shape (len(times),) for
+        scalar coordinates and (n, len(times)) for n stations.
+
+    Raises
+    ------
+    PolarError
+        Under ``polar="stop"``; ``index`` names the station (None for
+        scalars).
+    ValueError
+        For a coordinate out of range or not finite, arrays of different
+        lengths or more than one dimension, an invalid time, NaT, a time
+        off the whole minute or outside years 1 to 9999, a length that
+        does not divide a day, an unknown policy or declination.
+    TypeError
+        For coordinates that are not real numbers, times that are not
+        times, or a policy, declination or length of the wrong type.
+
+    Example: ``vexlo.hourly(16.22, -16.25, ["2024-10-01T14:00"])["ra"]``
+    is about 4.17 MJ m-2 for that hour.
+    """
+    lat, lat_scalar = _hourly_coordinates(latitudes, "latitudes", 90)
+    lon, lon_scalar = _hourly_coordinates(longitudes, "longitudes", 180)
+    if not lat_scalar and not lon_scalar and len(lat) != len(lon):
+        raise ValueError(
+            f"latitudes and longitudes must be of one length, not {len(lat)} and {len(lon)}"
+        )
+    stations = len(lon) if lat_scalar else len(lat)  # a scalar broadcasts to the stations
+    lat = np.ascontiguousarray(np.broadcast_to(lat, (stations,)), dtype=np.float32)
+    lon = np.ascontiguousarray(np.broadcast_to(lon, (stations,)), dtype=np.float32)
+    starts = _hourly_times(times)
+    length = _hourly_minutes(minutes)
+    policy = _policy(polar)
+    form = _hourly_declination(declination)
+    columns, stopped, day, no_sunrise = _core.hourly(
+        lat, lon, starts.astype(np.int64), length, policy, form
+    )
+    if stopped is not None:
+        index = None if (lat_scalar and lon_scalar) else stopped
+        raise PolarError(lat[stopped], day, not no_sunrise, index)
+    result = {"time": starts, "doy": columns["doy"]}
+    for key in ("ra", "omega", "omega1", "omega2"):
+        result[key] = columns[key][0] if (lat_scalar and lon_scalar) else columns[key]
+    return result
+
+
+def _hourly_coordinates(values, name, bound):
+    """A scalar or 1-D array of coordinates as binary32, and whether it was a scalar."""
+    if isinstance(values, (str, bytes)):
+        raise TypeError(f"{name} must be real numbers, not str")
+    array = np.asarray(values)
+    if array.ndim == 0:
+        value = array.item() if isinstance(values, np.ndarray) else values
+        if isinstance(value, (bool, np.bool_)) or not isinstance(value, numbers.Real):
+            raise TypeError(f"{name} must be real numbers, not {type(value).__name__}")
+        array = np.array([value])
+        scalar = True
+    elif array.ndim == 1:
+        scalar = False
+    else:
+        raise ValueError(f"{name} must be a scalar or one-dimensional, not of shape {array.shape}")
+    if array.dtype == object or array.dtype.kind not in "fiu":
+        raise TypeError(f"{name} must be real numbers, not {array.dtype}")
+    with np.errstate(over="ignore", invalid="ignore"):
+        singles = np.ascontiguousarray(array, dtype=np.float32)
+        outside = ~((singles >= -bound) & (singles <= bound))  # a NaN is outside too
+    if outside.any():
+        i = int(np.argmax(outside))
+        where = name[:-1] if scalar else f"{name}[{i}]"
+        raise ValueError(f"{where} = {array[i]} is outside [-{bound}, {bound}] or not finite")
+    return singles, scalar
+
+
+def _hourly_times(times):
+    """The starts as a 1-D datetime64[m] array, checked."""
+    if isinstance(times, (str, bytes)):
+        times = [times]  # one ISO time
+    try:
+        array = np.asarray(times)
+        if array.dtype.kind != "M":
+            if array.dtype.kind not in "UO" and array.size:
+                raise TypeError(f"times must be datetimes, not {array.dtype}")
+            # The unit numpy finds in the texts, so that seconds are not cut off.
+            array = np.array(array.tolist(), dtype="datetime64") if array.size else \
+                array.astype("datetime64[m]")
+    except (ValueError, OverflowError) as error:
+        raise ValueError(f"times: not a valid time ({error})") from None
+    if array.ndim != 1:
+        raise ValueError(f"times must be one-dimensional, not of shape {array.shape}")
+    if np.isnat(array).any():
+        raise ValueError(f"times[{int(np.argmax(np.isnat(array)))}] is NaT")
+    in_minutes = array.astype("datetime64[m]")
+    off = in_minutes != array
+    if off.any():
+        i = int(np.argmax(off))
+        raise ValueError(f"times[{i}] = {array[i]} is not on a whole minute")
+    count = in_minutes.astype(np.int64)
+    outside = (count < _FIRST_MINUTE) | (count >= _END_MINUTE)
+    if outside.any():
+        i = int(np.argmax(outside))
+        raise ValueError(f"times[{i}] = {in_minutes[i]} is outside the years 1 to 9999")
+    return in_minutes
+
+
+def _hourly_minutes(minutes):
+    if isinstance(minutes, (bool, np.bool_)):
+        raise TypeError("minutes must be an int, not bool")
+    try:
+        length = operator.index(minutes)
+    except TypeError:
+        raise TypeError(f"minutes must be an int, not {type(minutes).__name__}") from None
+    if not 1 <= length <= _MINUTES_PER_DAY or _MINUTES_PER_DAY % length:
+        raise ValueError(f"minutes must be from 1 to 1440 and divide 1440, not {length}")
+    return length
+
+
+def _hourly_declination(declination):
+    if not isinstance(declination, str):
+        raise TypeError(f"declination must be a str, not {type(declination).__name__}")
+    if declination not in _HOURLY_DECLINATIONS:
+        raise ValueError(f'declination must be "cooper" or "fao56", not {declination!r}')
+    return declination

@@ -86,3 +86,24 @@ def dataset(
     units: Units = "MJ",
 ) -> Any:
     """An xarray.Dataset with dims (lat, time), (lat, doy), or a DataArray's dims plus time."""
+
+class Periods(TypedDict):
+    """The periods of ``hourly``: (len(times),) or (n, len(times)) arrays."""
+
+    time: npt.NDArray[np.datetime64]
+    doy: npt.NDArray[np.int32]
+    ra: npt.NDArray[np.float32]  # MJ m-2 over the period
+    omega: npt.NDArray[np.float32]  # rad
+    omega1: npt.NDArray[np.float32]  # rad
+    omega2: npt.NDArray[np.float32]  # rad
+
+def hourly(
+    latitudes: Latitude | npt.ArrayLike,
+    longitudes: Latitude | npt.ArrayLike,
+    times: npt.ArrayLike,
+    *,
+    minutes: SupportsIndex = 60,
+    polar: Polar = "clip",
+    declination: DeclinationForm = "cooper",
+) -> Periods:
+    """Ra of the periods starting at `times` (UTC) at stations; MJ m-2 over each period."""

@@ -7,13 +7,13 @@
 namespace vexlo::numbers {
 namespace {
 
-constexpr float kPole = 90.0f;
-
 LatitudeReading problem(LatitudeProblem p) { return {p, 0.0f}; }
 
 }  // namespace
 
-LatitudeReading readLatitude(std::string_view text) {
+LatitudeReading readLatitude(std::string_view text) { return readDegrees(text, 90.0f); }
+
+LatitudeReading readDegrees(std::string_view text, float bound) {
   const TokenScan scan = scanToken(text, kPlainDecimal);
   if (!scan.valid) return problem(LatitudeProblem::notDecimal);
   const ConversionResult converted = toBinary32(scan.token);
@@ -24,7 +24,7 @@ LatitudeReading readLatitude(std::string_view text) {
                                            : LatitudeProblem::outOfRange);
   }
   const float value = std::bit_cast<float>(converted.bits);
-  if (value < -kPole || value > kPole) return problem(LatitudeProblem::outOfRange);
+  if (value < -bound || value > bound) return problem(LatitudeProblem::outOfRange);
   return {LatitudeProblem::none, value};
 }
 

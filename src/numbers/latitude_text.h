@@ -31,6 +31,10 @@ struct LatitudeReading {
 
 LatitudeReading readLatitude(std::string_view text);
 
+// The same for any angle in degrees between -bound and bound (a longitude:
+// 180); outOfRange then means beyond the bound.
+LatitudeReading readDegrees(std::string_view text, float bound);
+
 // What a message says after the quoted text, e.g. "not a plain decimal number".
 std::string_view describe(LatitudeProblem problem);
 

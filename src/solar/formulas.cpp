@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "solar/constants.h"
+#include "solar/day_at_latitude.h"
 #include "solar/days_of_year.h"
 #include "solar/decided_nan.h"
 #include "solar/elementary.h"
@@ -141,6 +142,17 @@ YearOutcome computeDays(float LATITUDE, const DayOfYear* daysOfYear, std::int32_
 
 const solar::DayOfYear& solar::dayOfYear(std::int32_t DOY, Declination declination) {
   return daysOf(declination)[static_cast<std::size_t>(DOY - 1)];
+}
+
+// The year's loop over the one day: the table's entry for DOY is its first.
+solar::DayAtLatitude solar::dayAtLatitude(float LATITUDE, std::int32_t DOY,
+                                          const SolarOptions& options) noexcept {
+  DayAtLatitude day{};
+  YearColumns one;
+  one.A = &day.A;
+  one.OMEGA = &day.OMEGA;
+  computeDays(LATITUDE, daysOf(options.declination) + (DOY - 1), 1, options.polar, one, {});
+  return day;
 }
 
 YearOutcome computeYear(float LATITUDE, PolarPolicy polar, const YearColumns& out,

@@ -8,8 +8,9 @@
 namespace vexlo::table {
 namespace {
 
-constexpr std::string_view kNames[kQuantities] = {"latitude", "date",  "doy", "ra",   "dr", "delta",
-                                                  "a",        "omega", "h",   "sumh", "b",  "p"};
+constexpr std::string_view kNames[kAllQuantities] = {
+    "latitude", "date", "doy", "ra", "dr",        "delta", "a",      "omega",
+    "h",        "sumh", "b",   "p",  "longitude", "time",  "omega1", "omega2"};
 
 // Every computed column the table has, in the order of a full row.
 std::vector<Quantity> computedColumns(bool dated) {
@@ -35,18 +36,41 @@ std::vector<std::string_view> splitAtCommas(std::string_view list) {
 
 std::string_view nameOf(Quantity quantity) { return kNames[static_cast<std::size_t>(quantity)]; }
 
+namespace {
+
+Parsed<TableColumns> chooseAmong(std::vector<std::string> stationNames,
+                                 const std::vector<Quantity>& computed,
+                                 const std::optional<std::string>& list);
+
+}  // namespace
+
 Parsed<TableColumns> chooseColumns(std::vector<std::string> stationNames, bool dated,
                                    const std::optional<std::string>& list) {
+  return chooseAmong(std::move(stationNames), computedColumns(dated), list);
+}
+
+Parsed<TableColumns> choosePeriodColumns(std::vector<std::string> stationNames,
+                                         const std::optional<std::string>& list) {
+  using enum Quantity;
+  return chooseAmong(std::move(stationNames),
+                     {latitude, longitude, time, doy, ra, omega, omega1, omega2}, list);
+}
+
+namespace {
+
+Parsed<TableColumns> chooseAmong(std::vector<std::string> stationNames,
+                                 const std::vector<Quantity>& computed,
+                                 const std::optional<std::string>& list) {
   TableColumns columns;
   columns.stationNames = std::move(stationNames);
   std::vector<Column> all;
   for (std::size_t i = 0; i < columns.stationNames.size(); ++i)
     all.push_back({Quantity::latitude, i});
-  for (Quantity quantity : computedColumns(dated)) all.push_back({quantity, Column::kNoStation});
+  for (Quantity quantity : computed) all.push_back({quantity, Column::kNoStation});
   const auto name = [&](const Column& c) -> std::string_view {
     return c.isStation() ? std::string_view(columns.stationNames[c.station]) : nameOf(c.quantity);
   };
-  for (Quantity quantity : computedColumns(dated))
+  for (Quantity quantity : computed)
     for (const std::string& station : columns.stationNames)
       if (station == nameOf(quantity))
         return failed("the station file's column " + inQuotes(station) +
@@ -77,6 +101,8 @@ Parsed<TableColumns> chooseColumns(std::vector<std::string> stationNames, bool d
   }
   return columns;
 }
+
+}  // namespace
 
 Parsed<std::string> headerLine(const TableColumns& columns, Format format) {
   if (format == Format::jsonl) return std::string();

@@ -17,9 +17,30 @@
 
 namespace vexlo::table {
 
-enum class Quantity : std::uint8_t { latitude, date, doy, ra, dr, delta, a, omega, h, sumh, b, p };
+enum class Quantity : std::uint8_t {
+  latitude,
+  date,
+  doy,
+  ra,
+  dr,
+  delta,
+  a,
+  omega,
+  h,
+  sumh,
+  b,
+  p,
+  // The periods of --hourly: the place's longitude, the period's start and
+  // the clipped solar time angles of its ends.
+  longitude,
+  time,
+  omega1,
+  omega2
+};
 
+// The daily table's quantities are the first kQuantities.
 inline constexpr std::size_t kQuantities = 12;
+inline constexpr std::size_t kAllQuantities = 16;
 
 std::string_view nameOf(Quantity quantity);
 
@@ -46,6 +67,11 @@ struct TableColumns {
 // A station column may not share its name with a computed one.
 Parsed<TableColumns> chooseColumns(std::vector<std::string> stationNames, bool dated,
                                    const std::optional<std::string>& list);
+
+// The same for the periods of --hourly: the station columns, then latitude,
+// longitude, time, doy, ra, omega, omega1 and omega2.
+Parsed<TableColumns> choosePeriodColumns(std::vector<std::string> stationNames,
+                                         const std::optional<std::string>& list);
 
 // The header line with its line feed; empty for jsonl, which has none.
 Parsed<std::string> headerLine(const TableColumns& columns, Format format);

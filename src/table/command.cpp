@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -22,12 +23,21 @@
 #include "table/rows.h"
 #include "table/standard_output.h"
 #include "table/stations.h"
+#include "vexlo/hourly.h"
 #include "vexlo/version.h"
 
 namespace vexlo::table {
 namespace {
 
 constexpr std::string_view kProgram = "vexlo-table";
+// The periods of --hourly a job has at most, unless one day has more.
+constexpr std::int32_t kPeriodsPerJob = 1024;
+
+std::optional<PeriodOptions> periodOptions(const TableOptions& options) {
+  if (!options.hourly) return std::nullopt;
+  return PeriodOptions{options.polar, options.declination, options.periodMinutes,
+                       options.utcOffset};
+}
 
 // One line on standard error; a failure to write it has nowhere to go.
 void message(std::string_view text) {
@@ -99,10 +109,11 @@ class Table {
       : options_(options),
         stations_(stations),
         output_(out_, std::move(header)),
-        pipeline_(TableSettings{RowStyle{options.format, options.units, columns.chosen,
-                                         columns.stationNames},
-                                SolarOptions{options.polar, options.declination}},
-                  options.jobs, output_) {}
+        pipeline_(
+            TableSettings{
+                RowStyle{options.format, options.units, columns.chosen, columns.stationNames},
+                SolarOptions{options.polar, options.declination}, periodOptions(options)},
+            options.jobs, output_) {}
 
   int run() {
     const int status = stations_                  ? readStations()
@@ -175,6 +186,8 @@ class Table {
       job.text = std::move(station.latitudeText);
       job.place = std::move(station.place);
       job.stationTexts = std::move(station.texts);
+      job.longitude =
+          stations_->hasLongitude() ? station.longitude : options_.longitude.value_or(0);
       if (!submit(std::move(job))) return ended();
     }
     if (stations_->error() == 0) return kSuccess;
@@ -196,6 +209,7 @@ class Table {
     job.latitude = *value;
     job.text = std::string(text);
     job.place = placeOf(line);
+    job.longitude = options_.longitude.value_or(0.0f);
     if (!submit(std::move(job))) return ended();
     return kSuccess;
   }
@@ -211,6 +225,21 @@ class Table {
       piece.year = year;
       piece.firstDOY = year == first.year ? first.DOY : 1;
       piece.lastDOY = year == last.year ? last.DOY : daysInYear(year);
+      if (!(options_.hourly ? submitPeriods(std::move(piece)) : pipeline_.submit(std::move(piece))))
+        return false;
+    }
+    return true;
+  }
+
+  // The periods of a year's days, a few weeks of hours at a time, so that a
+  // job's rows stay small and the stations' days spread over the jobs.
+  bool submitPeriods(TableJob job) {
+    const std::int32_t periodsPerDay = kMinutesPerDay / options_.periodMinutes;
+    const std::int32_t days = std::max<std::int32_t>(1, kPeriodsPerJob / periodsPerDay);
+    for (std::int32_t first = job.firstDOY; first <= job.lastDOY; first += days) {
+      TableJob piece = job;
+      piece.firstDOY = first;
+      piece.lastDOY = std::min(job.lastDOY, first + days - 1);
       if (!pipeline_.submit(std::move(piece))) return false;
     }
     return true;
@@ -271,9 +300,15 @@ Parsed<std::vector<std::string>> openStations(const TableOptions& options, Stati
   if (standardInput) source.fd = -1;  // not to be closed
   const std::string name = standardInput ? "standard input" : fileName(path);
   source.file = std::make_unique<StationFile>(standardInput ? 0 : source.fd, name);
+  if (options.hourly) source.file->takeLongitude();
   Parsed<std::vector<std::string>> names = source.file->readHeader(options.latitudeColumn);
   readError = source.file->error();
   if (readError != 0) return failed("read error on " + name + ": " + std::strerror(readError));
+  if (names && options.hourly && source.file->hasLongitude() == options.longitude.has_value())
+    return failed(options.longitude
+                      ? "--longitude cannot be given with the longitude column of " + name
+                      : "--hourly needs a longitude: " + name +
+                            " has no lon or longitude column; give --longitude=DEG");
   return names;
 }
 
@@ -285,7 +320,9 @@ Parsed<std::string> prepareColumns(const TableOptions& options,
       if (Parsed<std::string> key = fieldText(name, Format::jsonl); !key)
         return failed("the station file's column " + inQuotes(name) + ": " + key.problem());
   Parsed<TableColumns> chosen =
-      chooseColumns(std::move(stationNames), options.dates.has_value(), options.columns);
+      options.hourly
+          ? choosePeriodColumns(std::move(stationNames), options.columns)
+          : chooseColumns(std::move(stationNames), options.dates.has_value(), options.columns);
   if (!chosen) return failed(chosen.problem());
   columns = std::move(*chosen);
   Parsed<std::string> header = headerLine(columns, options.format);

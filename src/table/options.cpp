@@ -4,7 +4,9 @@
 #include <charconv>
 #include <iterator>
 #include <optional>
+#include <set>
 
+#include "table/period_text.h"
 #include "table/quoting.h"
 
 namespace vexlo::table {
@@ -36,6 +38,14 @@ constexpr std::string_view kUsage =
     "  --lat-column=NAME  the station file's latitude column (default: the one\n"
     "                     named lat or latitude, in any case)\n"
     "  --columns=LIST     the columns to write, in this order (comma-separated)\n"
+    "  --hourly           rows of periods of a day, with --year or --dates and a\n"
+    "                     longitude, instead of days\n"
+    "  --period=MINUTES   the periods' length: 60 (default) or any length that\n"
+    "                     divides a day (30, 15, 10, 5, 1, ...)\n"
+    "  --longitude=DEG    the longitude, degrees east positive (-180 to 180), or\n"
+    "                     a lon or longitude column of the station file\n"
+    "  --utc-offset=+HH:MM  periods on a clock this far ahead of UTC (-14:00 to\n"
+    "                     +14:00), so written; default UTC, written Z\n"
     "  --jobs=N           compute with N threads (default: the processors)\n"
     "  -h, --help         show this help and exit\n"
     "      --version      show the version and exit\n"
@@ -45,6 +55,11 @@ constexpr std::string_view kUsage =
     "decimal that reads back as the same single-precision number. doy is the\n"
     "day of its own year (29 February is day 60); sumh counts from 1 January of\n"
     "it, and p is the share of that whole year's daylight hours.\n"
+    "With --hourly: the station file's columns, latitude, longitude, time (the\n"
+    "period's start, 2024-10-01T14:00Z), doy (of the period's midpoint), ra (MJ\n"
+    "m-2 over the period; W its mean W m-2, mm its equivalent evaporation),\n"
+    "omega (the midpoint's solar time angle), omega1 and omega2 (its ends,\n"
+    "clipped to sunrise and sunset).\n"
     "A negative latitude may be given as such (vexlo-table -33.75); after '--'\n"
     "every argument is a latitude.\n"
     "\n"
@@ -69,9 +84,9 @@ constexpr Choice kPolicies[] = {{"clip", static_cast<int>(PolarPolicy::clip)},
 constexpr Choice kDeclinations[] = {{"cooper", static_cast<int>(Declination::cooper)},
                                     {"fao56", static_cast<int>(Declination::fao56)}};
 // The options that take a value.
-constexpr std::string_view kValued[] = {"format",   "units",      "polar",  "declination",
-                                        "jobs",     "grid",       "year",   "dates",
-                                        "stations", "lat-column", "columns"};
+constexpr std::string_view kValued[] = {
+    "format", "units",    "polar",      "declination", "jobs",   "grid",      "year",
+    "dates",  "stations", "lat-column", "columns",     "period", "longitude", "utc-offset"};
 
 template <std::size_t N>
 std::optional<int> choose(const Choice (&choices)[N], std::string_view text) {
@@ -135,7 +150,24 @@ class Parser {
     if (o.stations && !o.sources.empty())
       return failed("--stations cannot be given with latitude arguments or --grid");
     if (o.latitudeColumn && !o.stations) return failed("--lat-column needs --stations");
+    if (std::optional<Failure> error = checkedPeriods()) return std::move(*error);
     return line_;
+  }
+
+  std::optional<Failure> checkedPeriods() const {
+    const TableOptions& o = line_.options;
+    if (!o.hourly) {
+      for (std::string_view name : {"period", "longitude", "utc-offset"})
+        if (periodOptions_.contains(std::string(name)))
+          return failed("--" + std::string(name) + " needs --hourly");
+      return std::nullopt;
+    }
+    if (!o.dates) return failed("--hourly needs dates: --year=YYYY or --dates=START:END");
+    if (!o.longitude && !o.stations)
+      return failed(
+          "--hourly needs a longitude: --longitude=DEG, or a lon or longitude column in "
+          "--stations");
+    return std::nullopt;
   }
 
   // Returns an error, or nothing when the option was taken.
@@ -146,11 +178,12 @@ class Parser {
     std::optional<std::string_view> value;
     if (equals != std::string_view::npos) value = arg.substr(equals + 1);
 
-    if (name == "help" || name == "version" || name == "no-header") {
+    if (name == "help" || name == "version" || name == "no-header" || name == "hourly") {
       if (value) return failed("option '--" + std::string(name) + "' takes no value");
       if (name == "help") line_.action = Action::help;
       if (name == "version") line_.action = Action::version;
       if (name == "no-header") line_.options.header = false;
+      if (name == "hourly") line_.options.hourly = true;
       return std::nullopt;
     }
     if (std::find(std::begin(kValued), std::end(kValued), name) == std::end(kValued))
@@ -179,6 +212,8 @@ class Parser {
       o.latitudeColumn = std::string(value);
     } else if (name == "columns") {
       o.columns = std::string(value);
+    } else if (name == "period" || name == "longitude" || name == "utc-offset") {
+      return setPeriodValue(name, value);
     } else if (name == "declination") {
       const std::optional<int> v = choose(kDeclinations, value);
       if (!v) return invalidValue(name, value, "cooper or fao56");
@@ -204,8 +239,28 @@ class Parser {
     return std::nullopt;
   }
 
+  std::optional<Failure> setPeriodValue(std::string_view name, std::string_view value) {
+    TableOptions& o = line_.options;
+    periodOptions_.insert(std::string(name));
+    if (name == "period") {
+      Parsed<std::int32_t> minutes = parsePeriodLength(value);
+      if (!minutes) return failed(minutes.problem());
+      o.periodMinutes = *minutes;
+    } else if (name == "utc-offset") {
+      Parsed<std::int32_t> offset = parseUtcOffset(value);
+      if (!offset) return failed(offset.problem());
+      o.utcOffset = *offset;
+    } else {
+      Parsed<float> longitude = parseLongitude(value);
+      if (!longitude) return failed(longitude.problem());
+      o.longitude = *longitude;
+    }
+    return std::nullopt;
+  }
+
   std::span<const std::string_view> args_;
   std::size_t next_ = 0;
+  std::set<std::string> periodOptions_;  // those of --hourly that were given
   CommandLine line_;
   bool yearGiven_ = false;
   bool datesGiven_ = false;

@@ -48,6 +48,12 @@ struct TableOptions {
   // --columns as given; the columns it names are known once the station
   // file's header is read.
   std::optional<std::string> columns;
+  // --hourly: rows of periods of `periodMinutes` on a clock `utcOffset`
+  // minutes ahead of UTC, at `longitude` or the station file's longitudes.
+  bool hourly = false;
+  std::int32_t periodMinutes = 60;
+  std::int32_t utcOffset = 0;
+  std::optional<float> longitude;
   bool operator==(const TableOptions&) const = default;
 };
 

@@ -15,6 +15,7 @@ constexpr std::size_t kSlotsPerJob = 4;
 struct RowPipeline::Slot {
   TableJob job;
   YearText rows;
+  PeriodText periods;  // instead of rows, with --hourly
   std::int32_t stopDay = 0;
   bool noSunrise = false;
   bool finished = false;
@@ -23,6 +24,7 @@ struct RowPipeline::Slot {
 RowPipeline::RowPipeline(TableSettings settings, int jobs, RowSink& sink)
     : plan_(std::move(settings.style)),
       solar_(settings.solar),
+      periods_(settings.periods),
       sink_(sink),
       jobs_(static_cast<std::size_t>(jobs < 1 ? 1 : jobs)),
       slots_(jobs_ == 1 ? 1 : jobs_ * kSlotsPerJob) {}
@@ -43,6 +45,7 @@ RowPipeline::Slot& RowPipeline::slot(std::uint64_t index) {
 }
 
 void RowPipeline::compute(Slot& s) const {
+  if (periods_) return computePeriods(s);
   // The whole year, for its totals, and under stop as under nan, whose
   // values stop has up to its stop day: the rows may start after a polar
   // day, and end at the first one among them.
@@ -63,8 +66,25 @@ void RowPipeline::compute(Slot& s) const {
                    stationTexts);
 }
 
+// The periods of the job's days; under stop they end before the first day
+// without sunrise or sunset.
+void RowPipeline::computePeriods(Slot& s) const {
+  const std::span<const std::string> stationTexts =
+      s.job.stationTexts ? std::span<const std::string>(*s.job.stationTexts)
+                         : std::span<const std::string>();
+  const PeriodsOutcome outcome = s.periods.writeRows(
+      plan_, *periods_,
+      {s.job.latitude, s.job.longitude, s.job.year, s.job.firstDOY, s.job.lastDOY, stationTexts});
+  const std::int32_t periodsPerDay = kMinutesPerDay / periods_->minutes;
+  s.stopDay =
+      outcome.stopPeriod == 0
+          ? 0
+          : s.job.firstDOY + static_cast<std::int32_t>(outcome.stopPeriod - 1) / periodsPerDay;
+  s.noSunrise = outcome.noSunrise;
+}
+
 bool RowPipeline::deliver(Slot& s) {
-  if (!sink_.take(s.rows.text())) {
+  if (!sink_.take(periods_ ? s.periods.text() : s.rows.text())) {
     ended_ = true;
   } else if (s.stopDay != 0) {
     polarStop_ = PolarStop{std::move(s.job), s.stopDay, s.noSunrise};

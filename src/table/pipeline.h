@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "table/hourly_rows.h"
 #include "table/rows.h"
 #include "vexlo/solar.h"
 
@@ -31,6 +32,7 @@ struct TableJob {
   std::int32_t lastDOY = kDaysInYear;
   // The station's fields in the table's format; none without a station file.
   std::shared_ptr<const std::vector<std::string>> stationTexts;
+  float longitude = 0.0f;  // for the periods of --hourly
 };
 
 // The year that --polar=stop ended.
@@ -44,6 +46,8 @@ struct PolarStop {
 struct TableSettings {
   RowStyle style;
   SolarOptions solar;
+  // With --hourly: the rows are the periods of the days (hourly_rows.h).
+  std::optional<PeriodOptions> periods = std::nullopt;
 };
 
 // Where finished rows go, a latitude's at a time, in order.
@@ -76,6 +80,7 @@ class RowPipeline {
 
   Slot& slot(std::uint64_t index);
   void compute(Slot& slot) const;
+  void computePeriods(Slot& slot) const;
   bool deliver(Slot& slot);
   bool writeFinishedInOrder(bool wait);
   void addWorker();
@@ -83,6 +88,7 @@ class RowPipeline {
 
   const RowPlan plan_;
   const SolarOptions solar_;
+  const std::optional<PeriodOptions> periods_;
   RowSink& sink_;
   std::size_t jobs_;
   bool ended_ = false;

@@ -176,6 +176,11 @@ void YearText::prepare(const RowPlan& plan, const SolarCalendarYear& year,
       return writeSingle(out, year.B[d], v.nonFinite);
     case Quantity::p:
       return writeSingle(out, v.sharesKnown ? year.P[d] : kUnknown, v.nonFinite);
+    case Quantity::longitude:  // the columns of periods (hourly_rows.h)
+    case Quantity::time:
+    case Quantity::omega1:
+    case Quantity::omega2:
+      break;
   }
   return out;
 }

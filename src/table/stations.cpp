@@ -4,6 +4,7 @@
 
 #include "table/field_text.h"
 #include "table/latitude_argument.h"
+#include "table/period_text.h"
 #include "table/quoting.h"
 
 namespace vexlo::table {
@@ -15,6 +16,14 @@ bool isLatitudeName(std::string_view name) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
   });
   return lower == "lat" || lower == "latitude";
+}
+
+bool isLongitudeName(std::string_view name) {
+  std::string lower(name);
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  });
+  return lower == "lon" || lower == "longitude";
 }
 
 std::string_view trimmed(std::string_view text) {
@@ -49,8 +58,16 @@ Parsed<std::vector<std::string>> StationFile::readHeader(
                   " and " + inQuotes(header_[candidates[1]]) + "; choose one with --lat-column)");
   latitudeIndex_ = candidates[0];
 
-  std::vector<std::string> passed = header_;
-  passed.erase(passed.begin() + static_cast<std::ptrdiff_t>(latitudeIndex_));
+  std::vector<std::string> passed;
+  for (std::size_t i = 0; i < header_.size() && takesLongitude_; ++i) {
+    if (i == latitudeIndex_ || !isLongitudeName(header_[i])) continue;
+    if (longitudeIndex_ != kNoColumn)
+      return failed(name_ + ": more than one longitude column (" +
+                    inQuotes(header_[longitudeIndex_]) + " and " + inQuotes(header_[i]) + ")");
+    longitudeIndex_ = i;
+  }
+  for (std::size_t i = 0; i < header_.size(); ++i)
+    if (i != latitudeIndex_ && i != longitudeIndex_) passed.push_back(header_[i]);
   return passed;
 }
 
@@ -71,9 +88,15 @@ Parsed<bool> StationFile::next(Station& station, Format format) {
   Parsed<float> value = parseLatitude(latitude);
   if (!value) return failed(inColumn(latitudeIndex_) + value.problem());
 
+  if (longitudeIndex_ != kNoColumn) {
+    Parsed<float> longitude = parseLongitude(trimmed(record_.fields[longitudeIndex_]));
+    if (!longitude) return failed(inColumn(longitudeIndex_) + longitude.problem());
+    station.longitude = *longitude;
+  }
+
   auto texts = std::make_shared<std::vector<std::string>>();
   for (std::size_t i = 0; i < header_.size(); ++i) {
-    if (i == latitudeIndex_) continue;
+    if (i == latitudeIndex_ || i == longitudeIndex_) continue;
     Parsed<std::string> text = fieldText(record_.fields[i], format);
     if (!text) return failed(inColumn(i) + text.problem());
     texts->push_back(std::move(*text));

@@ -19,6 +19,7 @@ struct Station {
   float latitude = 0.0f;
   std::string latitudeText;  // as the file has it, without blanks around
   std::string place;         // "stations.csv, line 3: "
+  float longitude = 0.0f;    // with takeLongitude(), from the file's column
   // The passed-through fields, written for the table's format.
   std::shared_ptr<const std::vector<std::string>> texts;
 };
@@ -27,6 +28,12 @@ class StationFile {
  public:
   // Reads from `fd`; `name` is how messages name the file.
   StationFile(int fd, std::string name) : reader_(fd), name_(std::move(name)) {}
+
+  // For --hourly: the column named lon or longitude (any case), if the
+  // file has one, is each station's longitude and is not passed through.
+  // Called before readHeader().
+  void takeLongitude() { takesLongitude_ = true; }
+  bool hasLongitude() const { return longitudeIndex_ != kNoColumn; }
 
   // Reads the header row: the names of the columns passed through. A
   // failure is a usage error; so is the end of the input when error() is 0.
@@ -45,6 +52,9 @@ class StationFile {
   std::string name_;
   std::vector<std::string> header_;
   std::size_t latitudeIndex_ = 0;
+  static constexpr std::size_t kNoColumn = static_cast<std::size_t>(-1);
+  bool takesLongitude_ = false;
+  std::size_t longitudeIndex_ = kNoColumn;
   CsvRecord record_;
 };
 

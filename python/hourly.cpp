@@ -1,0 +1,152 @@
+// vexlo._core.hourly: the periods of vexlo/hourly.h for stations x period
+// starts, as numpy arrays. The package checks and converts the arguments;
+// what reaches this file is two contiguous binary32 arrays of one length
+// (latitudes and longitudes in range), the starts as whole minutes since
+// 1970-01-01T00:00 UTC in years 1 to 9999, a period length that divides a
+// day, and the names of a policy and a declination.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string_view>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "vexlo/hourly.h"
+#include "vexlo/solar.h"
+
+namespace py = pybind11;
+
+namespace {
+
+vexlo::PolarPolicy polarNamed(std::string_view name) {
+  if (name == "clip") return vexlo::PolarPolicy::clip;
+  if (name == "nan") return vexlo::PolarPolicy::nan;
+  if (name == "stop") return vexlo::PolarPolicy::stop;
+  throw py::value_error("polar must be \"clip\", \"nan\" or \"stop\"");
+}
+
+vexlo::Declination declinationNamed(std::string_view name) {
+  if (name == "cooper") return vexlo::Declination::cooper;
+  if (name == "fao56") return vexlo::Declination::fao56;
+  throw py::value_error("declination must be \"cooper\" or \"fao56\"");
+}
+
+// The civil date of a day counted from 1970-01-01 (proleptic Gregorian).
+vexlo::CalendarDate dateOfDay(std::int64_t days) {
+  days += 719468;
+  const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+  const std::int64_t dayOfEra = days - era * 146097;
+  const std::int64_t yearOfEra =
+      (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  const std::int64_t m = (5 * dayOfYear + 2) / 153;
+  const auto day = static_cast<std::int32_t>(dayOfYear - (153 * m + 2) / 5 + 1);
+  const auto month = static_cast<std::int32_t>(m < 10 ? m + 3 : m - 9);
+  const auto year = static_cast<std::int32_t>(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
+  return {year, month, day};
+}
+
+vexlo::PeriodStart startAt(std::int64_t minutes) {
+  const std::int64_t day =
+      (minutes >= 0 ? minutes : minutes - (vexlo::kMinutesPerDay - 1)) / vexlo::kMinutesPerDay;
+  const auto minute = static_cast<std::int32_t>(minutes - day * vexlo::kMinutesPerDay);
+  return {vexlo::calendarDay(dateOfDay(day)), minute};
+}
+
+struct Stop {
+  std::size_t station;
+  std::int32_t DOY;
+  bool noSunrise;
+};
+
+// hourly(latitudes, longitudes, starts, minutes, polar, declination)
+//   -> (columns, stopped station or None, its day, no sunrise)
+py::tuple hourly(py::array_t<float, py::array::c_style> latitudes,
+                 py::array_t<float, py::array::c_style> longitudes,
+                 py::array_t<std::int64_t, py::array::c_style> startMinutes, std::int32_t minutes,
+                 std::string_view polar, std::string_view declination) {
+  if (latitudes.ndim() != 1 || longitudes.ndim() != 1 || startMinutes.ndim() != 1 ||
+      latitudes.shape(0) != longitudes.shape(0))
+    throw py::value_error("latitudes and longitudes must be 1-D of one length, starts 1-D");
+  if (!vexlo::isPeriodLength(minutes)) throw py::value_error("minutes must divide 1440");
+  vexlo::PeriodOptions options;
+  options.polar = polarNamed(polar);
+  options.declination = declinationNamed(declination);
+  options.minutes = minutes;
+
+  const auto stations = static_cast<std::size_t>(latitudes.shape(0));
+  const auto periods = static_cast<std::size_t>(startMinutes.shape(0));
+  std::vector<vexlo::PeriodStart> starts(periods);
+  for (std::size_t i = 0; i < periods; ++i) starts[i] = startAt(startMinutes.data()[i]);
+
+  const std::vector<py::ssize_t> shape{static_cast<py::ssize_t>(stations),
+                                       static_cast<py::ssize_t>(periods)};
+  py::array_t<std::int32_t> doy(static_cast<py::ssize_t>(periods));
+  py::array_t<float> ra(shape), omega(shape), omega1(shape), omega2(shape);
+  const float* lat = latitudes.data();
+  const float* lon = longitudes.data();
+  std::int32_t* DOY = doy.mutable_data();
+  float* columns[] = {ra.mutable_data(), omega.mutable_data(), omega1.mutable_data(),
+                      omega2.mutable_data()};
+
+  std::vector<Stop> stops;
+  {
+    py::gil_scoped_release released;
+    // The day of each midpoint depends on the start alone.
+    vexlo::computePeriods(0.0f, 0.0f, starts, options, {DOY});
+    std::atomic<std::size_t> next{0};
+    std::mutex stopping;
+    const auto work = [&] {
+      for (std::size_t s; (s = next.fetch_add(1, std::memory_order_relaxed)) < stations;) {
+        const std::size_t at = s * periods;
+        const vexlo::PeriodsOutcome outcome = vexlo::computePeriods(
+            lat[s], lon[s], starts, options,
+            {nullptr, columns[0] + at, columns[1] + at, columns[2] + at, columns[3] + at});
+        if (outcome.stopPeriod == 0) continue;
+        std::lock_guard lock(stopping);
+        stops.push_back({s, DOY[outcome.stopPeriod - 1], outcome.noSunrise});
+      }
+    };
+    const unsigned threads = static_cast<unsigned>(std::clamp<std::size_t>(
+        std::min<std::size_t>(stations, std::max(1u, std::thread::hardware_concurrency())), 1,
+        256));
+    std::vector<std::thread> helpers;
+    for (unsigned i = 1; i < threads; ++i) {
+      try {
+        helpers.emplace_back(work);
+      } catch (const std::system_error&) {
+        break;  // no more threads to be had: those running share the stations
+      }
+    }
+    work();
+    for (std::thread& helper : helpers) helper.join();
+  }
+
+  py::dict d;
+  d["doy"] = doy;
+  d["ra"] = ra;
+  d["omega"] = omega;
+  d["omega1"] = omega1;
+  d["omega2"] = omega2;
+  if (stops.empty()) return py::make_tuple(d, py::none(), 0, false);
+  const Stop first =
+      *std::min_element(stops.begin(), stops.end(),
+                        [](const Stop& a, const Stop& b) { return a.station < b.station; });
+  return py::make_tuple(d, first.station, first.DOY, first.noSunrise);
+}
+
+}  // namespace
+
+void bindHourly(py::module_& m) {
+  m.def("hourly", &hourly, py::arg("latitudes"), py::arg("longitudes"), py::arg("starts"),
+        py::arg("minutes"), py::arg("polar"), py::arg("declination"),
+        "hourly(latitudes, longitudes, starts, minutes, polar, declination)\n"
+        "  -> (columns, stopped_station, stop_day, no_sunrise)\n\n"
+        "latitudes, longitudes: 1-D float32 arrays of one length; starts: 1-D int64\n"
+        "minutes since 1970-01-01T00:00 UTC. The GIL is released.");
+}

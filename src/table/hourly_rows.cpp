@@ -1,0 +1,181 @@
+#include "table/hourly_rows.h"
+
+#include <cstring>
+
+#include "numbers/number_format.h"
+#include "table/calendar_text.h"
+#include "table/period_text.h"
+
+namespace vexlo::table {
+
+using numbers::writeInteger;
+using numbers::writeSingle;
+namespace {
+
+// The longest row of computed columns in any style is below 250 bytes; the
+// rest is room for the block copies. The station columns come on top.
+constexpr std::size_t kRowRoom = 400;
+
+// Each copy is a whole block; the room behind the row takes the excess.
+char* put(char* out, const Piece& piece) {
+  std::memcpy(out, piece.bytes, sizeof piece.bytes);
+  return out + piece.length;
+}
+
+char* put(char* out, const NumberText& text) {
+  std::memcpy(out, text.bytes, sizeof text.bytes);
+  return out + text.length;
+}
+
+float convertedRadiation(float RA, Units units, double wattsPerMJ) {
+  switch (units) {
+    case Units::MJ:
+      break;
+    case Units::W:
+      return static_cast<float>(static_cast<double>(RA) * wattsPerMJ);
+    case Units::mm:
+      return static_cast<float>(static_cast<double>(RA) * 0.408);
+  }
+  return RA;
+}
+
+bool isSame(const Column& c) {
+  return c.isStation() || c.quantity == Quantity::latitude || c.quantity == Quantity::longitude;
+}
+
+}  // namespace
+
+std::vector<Column> periodColumns() {
+  std::vector<Column> columns;
+  using enum Quantity;
+  for (Quantity q : {latitude, longitude, time, doy, ra, omega, omega1, omega2})
+    columns.push_back({q, Column::kNoStation});
+  return columns;
+}
+
+void PeriodText::reserve(std::size_t bytes) {
+  if (bytes <= capacity_) return;
+  data_.reset(new char[bytes]);
+  capacity_ = bytes;
+}
+
+// The steps of a row, the texts of the run's dates and of the clock times.
+void PeriodText::prepare(const RowPlan& plan, const PeriodOptions& options, const PeriodRun& run) {
+  const RowStyle& style = plan.style();
+  const bool json = style.format == Format::jsonl;
+  const NonFinite nonFinite = json ? NonFinite::null : NonFinite::words;
+  steps_.clear();
+  sameText_.clear();
+  for (std::size_t i = 0; i < style.columns.size(); ++i) {
+    const Column& c = style.columns[i];
+    if (!isSame(c)) {
+      steps_.push_back({c.quantity, &plan.before(i)});
+      continue;
+    }
+    if (steps_.empty() || !steps_.back().same)
+      steps_.push_back({c.quantity, nullptr, sameText_.size(), 0, true});
+    sameText_ += plan.beforeText(i);
+    if (c.isStation()) {
+      sameText_ += run.stationTexts[c.station];
+    } else {
+      char number[kLongestNumber];
+      const float value = c.quantity == Quantity::latitude ? run.latitude : run.longitude;
+      sameText_.append(number,
+                       static_cast<std::size_t>(writeSingle(number, value, nonFinite) - number));
+    }
+    steps_.back().textLength = sameText_.size() - steps_.back().textStart;
+  }
+
+  // "2024-10-01T" and "14:00Z"; in JSON the quotes go around the two.
+  const std::int32_t periods = kMinutesPerDay / options.minutes;
+  if (clockTimes_.empty() || clockMinutes_ != options.minutes ||
+      clockOffset_ != options.utcOffset || clockJson_ != json) {
+    clockTimes_.assign(static_cast<std::size_t>(periods), NumberText{});
+    for (std::int32_t k = 0; k < periods; ++k) {
+      NumberText& t = clockTimes_[static_cast<std::size_t>(k)];
+      char* out = writeUtcOffset(writeClockTime(t.bytes, k * options.minutes), options.utcOffset);
+      if (json) *out++ = '"';
+      t.length = static_cast<std::size_t>(out - t.bytes);
+    }
+    clockMinutes_ = options.minutes;
+    clockOffset_ = options.utcOffset;
+    clockJson_ = json;
+  }
+  dates_.resize(static_cast<std::size_t>(run.lastDOY - run.firstDOY + 1));
+  for (std::int32_t DOY = run.firstDOY; DOY <= run.lastDOY; ++DOY) {
+    NumberText& date = dates_[static_cast<std::size_t>(DOY - run.firstDOY)];
+    char* out = date.bytes;
+    if (json) *out++ = '"';
+    writeDate(out, calendarDate({run.year, DOY}));
+    out += kDateLength;
+    *out++ = 'T';
+    date.length = static_cast<std::size_t>(out - date.bytes);
+  }
+}
+
+[[gnu::always_inline]] inline char* PeriodText::writeValue(char* out, Quantity quantity,
+                                                           std::size_t i, std::size_t dayIndex,
+                                                           std::size_t period, bool json) {
+  const NonFinite nonFinite = json ? NonFinite::null : NonFinite::words;
+  switch (quantity) {
+    case Quantity::time:
+      out = put(out, dates_[dayIndex]);
+      return put(out, clockTimes_[period]);
+    case Quantity::doy:
+      return writeInteger(out, DOY_[i]);
+    case Quantity::ra:
+      return writeSingle(out, convertedRadiation(RA_[i], units_, wattsPerMJ_), nonFinite);
+    case Quantity::omega:
+      return writeSingle(out, OMEGA_[i], nonFinite);
+    case Quantity::omega1:
+      return writeSingle(out, OMEGA1_[i], nonFinite);
+    case Quantity::omega2:
+      return writeSingle(out, OMEGA2_[i], nonFinite);
+    default:  // the same texts, and no quantity of days
+      return out;
+  }
+}
+
+PeriodsOutcome PeriodText::writeRows(const RowPlan& plan, const PeriodOptions& options,
+                                     const PeriodRun& run) {
+  prepare(plan, options, run);
+  const std::size_t periods = static_cast<std::size_t>(kMinutesPerDay / options.minutes);
+  const std::size_t days =
+      run.lastDOY < run.firstDOY ? 0 : static_cast<std::size_t>(run.lastDOY - run.firstDOY + 1);
+  const std::size_t n = days * periods;
+  starts_.resize(n);
+  for (std::size_t d = 0; d < days; ++d)
+    for (std::size_t k = 0; k < periods; ++k)
+      starts_[d * periods + k] = {{run.year, run.firstDOY + static_cast<std::int32_t>(d)},
+                                  static_cast<std::int32_t>(k) * options.minutes};
+  for (auto* column : {&RA_, &OMEGA_, &OMEGA1_, &OMEGA2_}) column->resize(n);
+  DOY_.resize(n);
+  const PeriodsOutcome outcome =
+      computePeriods(run.latitude, run.longitude, starts_, options,
+                     {DOY_.data(), RA_.data(), OMEGA_.data(), OMEGA1_.data(), OMEGA2_.data()});
+  const std::size_t rows = outcome.stopPeriod != 0 ? outcome.stopPeriod - 1 : n;
+
+  units_ = plan.style().units;
+  wattsPerMJ_ = 1e6 / (60.0 * options.minutes);
+  const bool json = plan.style().format == Format::jsonl;
+  reserve(rows * (sameText_.size() + kRowRoom) + kRowRoom);
+  char* out = data_.get();
+  for (std::size_t i = 0; i < rows; ++i) {
+    const std::size_t dayIndex = i / periods;
+    const std::size_t period = i - dayIndex * periods;
+    for (const Step& step : steps_) {
+      if (step.same) {
+        std::memcpy(out, sameText_.data() + step.textStart, step.textLength);
+        out += step.textLength;
+      } else {
+        out = put(out, *step.before);
+        out = writeValue(out, step.quantity, i, dayIndex, period, json);
+      }
+    }
+    out = put(out, plan.end());
+  }
+  size_ = static_cast<std::size_t>(out - data_.get());
+  return outcome;
+}
+
+}  // namespace vexlo::table

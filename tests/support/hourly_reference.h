@@ -1,0 +1,41 @@
+#pragma once
+// FAO-56 eqs. 28 to 33 for one period, in binary64 with exact pi and eq. 24's
+// declination: what the library's binary32 periods are checked against. The
+// midpoint's solar time angle is wrapped into [-pi, pi), and the period's
+// ends are clipped to the day's sunrise and sunset (ASCE-EWRI eq. 56), the
+// sunset hour angle being pi on a day without sunset and 0 on one without
+// sunrise.
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace reference {
+
+struct Period {
+  double ra;  // MJ m-2 over the period
+  double omega, omega1, omega2;
+};
+
+// J is the day of the year of the midpoint's date; utcHour the midpoint in
+// UTC hours of that date (0 to 24); longitude east positive.
+inline Period fao56Period(double latitude, double longitude, int J, double utcHour,
+                          double minutes) {
+  constexpr double pi = std::numbers::pi;
+  const double phi = latitude * pi / 180.0;
+  const double dr = 1.0 + 0.033 * std::cos(2.0 * pi * J / 365.0);
+  const double delta = 0.409 * std::sin(2.0 * pi * J / 365.0 - 1.39);
+  const double omegaS = std::acos(std::clamp(-std::tan(phi) * std::tan(delta), -1.0, 1.0));
+  const double b = 2.0 * pi * (J - 81) / 364.0;
+  const double Sc = 0.1645 * std::sin(2.0 * b) - 0.1255 * std::cos(b) - 0.025 * std::sin(b);
+  double omega = pi / 12.0 * ((utcHour + longitude / 15.0 + Sc) - 12.0);
+  omega -= 2.0 * pi * std::floor((omega + pi) / (2.0 * pi));
+  const double half = pi * minutes / 1440.0;
+  const double omega1 = std::clamp(omega - half, -omegaS, omegaS);
+  const double omega2 = std::clamp(omega + half, -omegaS, omegaS);
+  const double ra = 12.0 * 60.0 / pi * 0.0820 * dr *
+                    ((omega2 - omega1) * std::sin(phi) * std::sin(delta) +
+                     std::cos(phi) * std::cos(delta) * (std::sin(omega2) - std::sin(omega1)));
+  return {ra, omega, omega1, omega2};
+}
+
+}  // namespace reference
