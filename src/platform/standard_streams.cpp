@@ -54,23 +54,6 @@ DeviceKind deviceKind(int fd) {
   return classify(fd);
 }
 
-bool writeAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t written = ::write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (written == 0) {
-      errno = EIO;
-      return false;
-    }
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return true;
-}
-
 std::string textStreamBytes(std::string_view text) {
   std::string bytes;
   bytes.reserve(text.size() + 8);

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/write_all.h"
+
 namespace vexlo::platform {
 
 enum class DeviceKind { Missing, Console, Pipe, File, CharacterDevice, Other };
@@ -20,10 +22,6 @@ inline bool isConsole(int fd) { return deviceKind(fd) == DeviceKind::Console; }
 
 // The bytes a text stream writes for text: each line feed as CR LF.
 std::string textStreamBytes(std::string_view text);
-
-// Writes every byte, looping over short writes and interrupted calls.
-// Returns false (errno set) when a write fails.
-bool writeAll(int fd, const char* data, std::size_t size);
 
 // A text output stream: each line feed is written as CR LF. A console is
 // written through at once; anything else is buffered until flush().

@@ -1,6 +1,5 @@
 #include "run/program.h"
 
-#include <csignal>
 #include <cstdlib>
 #include <new>
 #include <optional>
@@ -69,7 +68,7 @@ void startUp(Run& run, int argc, const char* const* argv) {
   platform::ignoreFileSizeSignal();
   platform::probeStandardStreams();
   // A reader that goes away must not kill the run before its report is safe.
-  std::signal(SIGPIPE, SIG_IGN);
+  platform::ignoreBrokenPipeSignal();
 
   const char* runopts = std::getenv("RUNOPTS");
   OptionReading reading =

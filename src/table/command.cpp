@@ -1,8 +1,5 @@
 #include "table/command.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 #include <new>
 #include <string>
@@ -12,6 +9,7 @@
 #include <vector>
 
 #include "numbers/latitude_text.h"
+#include "platform/write_all.h"
 #include "table/grid.h"
 #include "table/line_reader.h"
 #include "table/options.h"
@@ -33,14 +31,8 @@ constexpr std::string_view kProgram = "vexlo-table";
 
 // One line on standard error; a failure to write it has nowhere to go.
 void message(std::string_view text) {
-  std::string line = std::string(kProgram) + ": " + std::string(text) + "\n";
-  std::string_view rest = line;
-  while (!rest.empty()) {
-    const ssize_t n = ::write(2, rest.data(), rest.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    rest.remove_prefix(static_cast<std::size_t>(n));
-  }
+  const std::string line = std::string(kProgram) + ": " + std::string(text) + "\n";
+  platform::writeAll(2, line.data(), line.size());
 }
 
 int defaultJobs() {
