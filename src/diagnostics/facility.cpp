@@ -77,7 +77,7 @@ std::string composeCatalogued(const CatalogueEntry& entry, const Request& reques
   printed.reserve(request.parameters.size());
   for (const Parameter& p : request.parameters)
     printed.push_back(
-        printedParameter(p, p.kind == Parameter::Kind::Unit ? unitName(p) : std::nullopt));
+        printedParameter(p, p.kind == Parameter::Kind::unit ? unitName(p) : std::nullopt));
   return messageLine(entry.pieces, printed);
 }
 

@@ -118,7 +118,7 @@ void waitForEnter() {
   platform::TextInput& input = platform::standardInput();
   for (;;) {
     platform::TextInput::Piece piece = input.readPiece(platform::kLinePieceChars);
-    if (piece.status != platform::TextInput::Status::Piece || piece.endsLine) return;
+    if (piece.status != platform::TextInput::Status::piece || piece.endsLine) return;
   }
 }
 
