@@ -181,13 +181,13 @@ void checkValueShown(float value, int decimals, std::string_view text) {
 
   // The reader takes the field as a value.
   const numbers::ConversionResult readBack = numbers::convertToken(text, numbers::kListInput);
-  check(readBack.outcome == numbers::ConversionOutcome::Converted);
+  check(readBack.outcome == numbers::ConversionOutcome::converted);
   if (!showsDigit) check(readBack.bits == 0);
 
   // The field's exact decimal value: at most nine significant digits, so the
   // scan keeps them all.
   const numbers::TokenScan scan = numbers::scanToken(text, numbers::kListInput);
-  check(scan.valid && scan.token.kind == numbers::ParsedToken::Kind::Number);
+  check(scan.valid && scan.token.kind == numbers::ParsedToken::Kind::number);
   long double shown = 0.0L;
   if (scan.token.digitCount > 0) {
     shown = static_cast<long double>(scan.token.digits) *

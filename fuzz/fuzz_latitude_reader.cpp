@@ -99,7 +99,7 @@ bool isReaderDiagnostic(diag::Diagnostic number) {
 
 bool hasUnitParameter(const diag::Request& request) {
   for (const diag::Parameter& p : request.parameters)
-    if (p.kind == diag::Parameter::Kind::Unit && p.unit == kUnit) return true;
+    if (p.kind == diag::Parameter::Kind::unit && p.unit == kUnit) return true;
   return false;
 }
 
@@ -153,7 +153,7 @@ void observe(const diag::Request& request) {
   }
   if (request.number == kValueOutOfRange && raised().empty()) {
     for (const diag::Parameter& p : request.parameters)
-      if (p.kind == diag::Parameter::Kind::Text) r.text = p.text;
+      if (p.kind == diag::Parameter::Kind::text) r.text = p.text;
   }
   raised().push_back(std::move(r));
 }
@@ -196,7 +196,7 @@ Outcome readOnce(std::string_view bytes, bool ignoreMode, bool fails, std::size_
   raised() = {};
   if (!outcome.runEnded) {
     platform::TextInput::Piece next = input.readPiece(kLinePieceChars);
-    if (next.status == platform::TextInput::Status::Piece) outcome.following = next.text;
+    if (next.status == platform::TextInput::Status::piece) outcome.following = next.text;
   }
   diag::setRequestObserverForTesting(nullptr);
   diag::resetForTesting();
@@ -329,16 +329,16 @@ std::optional<Expectation> expect(std::string_view bytes, bool ignoreMode, bool 
   if (!ignoreMode) {
     const numbers::ConversionResult r = numbers::convertToken(token, numbers::kListInput);
     switch (r.outcome) {
-      case numbers::ConversionOutcome::Converted:
+      case numbers::ConversionOutcome::converted:
         e.bits = r.bits;
         return e;
-      case numbers::ConversionOutcome::InvalidCharacter: {
+      case numbers::ConversionOutcome::invalidCharacter: {
         const std::size_t position = pos + r.badOffset;
         e.badPosition = position;
         e.badPiece = line.substr(position - position % kLinePieceChars, kLinePieceChars);
         return ended(kInvalidCharacter, true);
       }
-      case numbers::ConversionOutcome::OutOfRange:
+      case numbers::ConversionOutcome::outOfRange:
         e.outOfRangeText = token;
         return ended(kValueOutOfRange, true);
     }
@@ -353,13 +353,13 @@ std::optional<Expectation> expect(std::string_view bytes, bool ignoreMode, bool 
     if (budget < token.size()) return std::nullopt;
     budget -= token.size();
     const numbers::ConversionResult r = numbers::convertToken(token, numbers::kListInput);
-    if (r.outcome == numbers::ConversionOutcome::InvalidCharacter) {
+    if (r.outcome == numbers::ConversionOutcome::invalidCharacter) {
       check(r.badOffset < token.size() && token[r.badOffset] != '0');
       token[r.badOffset] = '0';
       e.numbers.push_back(kInvalidCharacter);
       continue;
     }
-    if (r.outcome == numbers::ConversionOutcome::OutOfRange) e.numbers.push_back(kValueOutOfRange);
+    if (r.outcome == numbers::ConversionOutcome::outOfRange) e.numbers.push_back(kValueOutOfRange);
     e.bits = r.bits;
     return e;
   }

@@ -22,6 +22,7 @@ using numbers::ConversionOutcome;
 using numbers::ConversionResult;
 using numbers::convertMending;
 using numbers::InvalidCharacterHandler;
+using numbers::TokenPart;
 
 namespace {
 
@@ -182,14 +183,6 @@ class ValueStream {
   }
 
  private:
-  enum class Part {
-    Leading,
-    Integer,
-    Fraction,
-    ExponentLeading,
-    ExponentAfterSign,
-    ExponentDigits
-  };
   static constexpr std::size_t kKeptDigits = 20;  // the conversion uses 10
   static constexpr std::int64_t kLargestExponentDigits = 4968;
   static constexpr std::int64_t kLowestExponent = -45;
@@ -227,7 +220,7 @@ class ValueStream {
 
   bool step(char c, std::uint64_t position) {
     switch (part_) {
-      case Part::Leading:
+      case TokenPart::leading:
         if (isSign(c) || c == '0') {
           if (c == '-') negative_ = true;
           return true;
@@ -237,14 +230,14 @@ class ValueStream {
           return true;
         }
         if (isDigit(c)) return integerDigit(c);
-        if (c == '.') return enter(Part::Fraction);
-        if (isExponentLetter(c)) return enter(Part::ExponentLeading);
+        if (c == '.') return enter(TokenPart::fraction);
+        if (isExponentLetter(c)) return enter(TokenPart::exponentLeading);
         return false;
-      case Part::Integer:
+      case TokenPart::integer:
         if (isDigit(c)) return integerDigit(c);
-        if (c == '.') return enter(Part::Fraction);
+        if (c == '.') return enter(TokenPart::fraction);
         return exponentStart(c);
-      case Part::Fraction:
+      case TokenPart::fraction:
         if (isDigit(c)) {
           if (significant_ == 0 && c == '0') {
             ++zerosAfterPoint_;
@@ -254,25 +247,25 @@ class ValueStream {
           return true;
         }
         return exponentStart(c);
-      case Part::ExponentLeading:
+      case TokenPart::exponentLeading:
         if (c == '0') return true;
         if (isSign(c)) return exponentSign(c);
         return exponentDigit(c);
-      case Part::ExponentAfterSign:
+      case TokenPart::exponentAfterSign:
         if (c == '0') return true;
         return exponentDigit(c);
-      case Part::ExponentDigits:
+      case TokenPart::exponentDigits:
         return exponentDigit(c);
     }
     return false;
   }
 
-  bool enter(Part part) {
+  bool enter(TokenPart part) {
     part_ = part;
     return true;
   }
   bool integerDigit(char c) {
-    part_ = Part::Integer;
+    part_ = TokenPart::integer;
     significantDigit(c);
     ++integerDigits_;
     return true;
@@ -282,22 +275,22 @@ class ValueStream {
     ++significant_;
   }
   bool exponentStart(char c) {
-    if (isExponentLetter(c)) return enter(Part::ExponentLeading);
+    if (isExponentLetter(c)) return enter(TokenPart::exponentLeading);
     if (isSign(c)) return exponentSign(c);
     return false;
   }
   bool exponentSign(char c) {
     if (c == '-') exponentNegative_ = true;
-    return enter(Part::ExponentAfterSign);
+    return enter(TokenPart::exponentAfterSign);
   }
   bool exponentDigit(char c) {
     if (!isDigit(c)) return false;
-    part_ = Part::ExponentDigits;
+    part_ = TokenPart::exponentDigits;
     if (exponent_ <= kLargestExponentDigits) exponent_ = exponent_ * 10 + (c - '0');
     return true;
   }
 
-  Part part_ = Part::Leading;
+  TokenPart part_ = TokenPart::leading;
   bool negative_ = false;
   bool exponentNegative_ = false;
   std::optional<Special> special_;
@@ -330,7 +323,7 @@ class LatitudeRead {
   }
 
  private:
-  enum class AfterCount { Resume, NullValue, Stop };
+  enum class AfterCount { resume, nullValue, stop };
 
   // --- The line, piece by piece. ---
 
@@ -351,11 +344,11 @@ class LatitudeRead {
     tokenEnd_.reset();
     lineEnded_ = false;
     switch (readPiece()) {
-      case platform::TextInput::Status::EndOfInput:
+      case platform::TextInput::Status::endOfInput:
         return stop(kEndOfInput, {unitParameter()});
-      case platform::TextInput::Status::Error:
+      case platform::TextInput::Status::error:
         return stop(kFileFailure, {failedReadCause(), unitParameter()});
-      case platform::TextInput::Status::Piece:
+      case platform::TextInput::Status::piece:
         break;
     }
     hold(piece_);
@@ -370,14 +363,14 @@ class LatitudeRead {
       if (lineEnded_) return false;
       dropUnneededPieces();
       switch (readPiece()) {
-        case platform::TextInput::Status::EndOfInput:  // a last line without its line feed
+        case platform::TextInput::Status::endOfInput:  // a last line without its line feed
           lineEnded_ = true;
           return false;
-        case platform::TextInput::Status::Error:
+        case platform::TextInput::Status::error:
           lineEnded_ = true;
           stop(kFileFailure, {failedReadCause(), unitParameter()});
           return false;
-        case platform::TextInput::Status::Piece:
+        case platform::TextInput::Status::piece:
           break;
       }
       hold(piece_);
@@ -391,12 +384,12 @@ class LatitudeRead {
   // the piece it was reading.
   platform::TextInput::Status readPiece() {
     input_.readPiece(kPieceChars, piece_);
-    const bool last = piece_.status == platform::TextInput::Status::Piece && !piece_.endsLine &&
+    const bool last = piece_.status == platform::TextInput::Status::piece && !piece_.endsLine &&
                       piece_.text.size() < kPieceChars;
     if (!last) return piece_.status;
     platform::TextInput::Piece after;  // nothing more can come: end of input or the failure
     input_.readPiece(kPieceChars, after);
-    if (after.status == platform::TextInput::Status::Error) return after.status;
+    if (after.status == platform::TextInput::Status::error) return after.status;
     piece_.endsLine = true;
     return piece_.status;
   }
@@ -510,7 +503,7 @@ class LatitudeRead {
         longToken_ = !tokenEnd_;
       }
       if (longToken_) {
-        if (streamSegment() != AfterCount::Resume) return;
+        if (streamSegment() != AfterCount::resume) return;
         continue;
       }
       const std::uint64_t asterisk = findAsterisk(position_, *tokenEnd_);
@@ -518,7 +511,7 @@ class LatitudeRead {
         convertValue(position_, *tokenEnd_);
         return;
       }
-      if (takeRepeatCount(position_, asterisk) != AfterCount::Resume) return;
+      if (takeRepeatCount(position_, asterisk) != AfterCount::resume) return;
       position_ = asterisk + 1;
     }
   }
@@ -541,21 +534,21 @@ class LatitudeRead {
     }
     if (count <= 0) {
       endRunOnPiece(kInvalidRepeatCount, asterisk);
-      return AfterCount::Stop;
+      return AfterCount::stop;
     }
     const std::uint64_t next = asterisk + 1;
-    if (!has(next) || isBlank(at(next)) || at(next) == ',') return AfterCount::NullValue;
-    return AfterCount::Resume;
+    if (!has(next) || isBlank(at(next)) || at(next) == ',') return AfterCount::nullValue;
+    return AfterCount::resume;
   }
 
   void convertValue(std::uint64_t start, std::uint64_t end) {
     const ConversionResult result =
         convertMending(textOf(start, end), numbers::kListInput, mendingFrom(start));
     switch (result.outcome) {
-      case ConversionOutcome::Converted:
-      case ConversionOutcome::InvalidCharacter:  // never: each one is mended
+      case ConversionOutcome::converted:
+      case ConversionOutcome::invalidCharacter:  // never: each one is mended
         break;
-      case ConversionOutcome::OutOfRange:
+      case ConversionOutcome::outOfRange:
         endRunOn(kValueOutOfRange,
                  {diag::Parameter::ofText(quotedToken(textOf(start, end), end - start)),
                   unitParameter()});
@@ -641,7 +634,7 @@ class LatitudeRead {
       // Only the pieces a later report may show are kept.
       tokenStart_ = segment.value.pendingFrom().value_or(position_);
       if (!has(position_)) {
-        if (stopped_) return AfterCount::Stop;
+        if (stopped_) return AfterCount::stop;
         break;
       }
       const char c = at(position_);
@@ -654,7 +647,7 @@ class LatitudeRead {
     }
     segment.value.finish(valueInvalid);
     endStreamedValue(segment);
-    return AfterCount::Stop;
+    return AfterCount::stop;
   }
 
   AfterCount endStreamedCount(StreamedSegment& segment) {
@@ -663,7 +656,7 @@ class LatitudeRead {
     const AfterCount after =
         afterCount(segment.count.result(), segment.mendedHead(segment.countMends),
                    asterisk - segment.start, asterisk);
-    if (after == AfterCount::Resume) position_ = asterisk + 1;
+    if (after == AfterCount::resume) position_ = asterisk + 1;
     return after;
   }
 
@@ -671,7 +664,7 @@ class LatitudeRead {
     raiseFirstInvalid(segment, segment.valueBad);
     const ConversionResult result =
         convertMending(segment.value.equivalentToken(), numbers::kListInput, [](std::size_t) {});
-    if (result.outcome == ConversionOutcome::OutOfRange)
+    if (result.outcome == ConversionOutcome::outOfRange)
       endRunOn(kValueOutOfRange,
                {diag::Parameter::ofText(
                     quotedToken(segment.mendedHead(segment.valueMends), position_ - segment.start)),

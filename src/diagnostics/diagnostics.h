@@ -37,8 +37,8 @@ inline std::string protect(std::string_view text) {
 }
 
 struct Parameter {
-  enum class Kind { Real, Unit, Text };
-  Kind kind = Kind::Text;
+  enum class Kind { real, unit, text };
+  Kind kind = Kind::text;
   float real = 0.0f;
   int unit = 0;
   std::string text;
@@ -47,12 +47,12 @@ struct Parameter {
   // number: standard input known by the report's number is no such file.
   std::string fileName = {};
 
-  static Parameter ofReal(float value) { return {Kind::Real, value, 0, {}}; }
-  static Parameter ofUnit(int unit) { return {Kind::Unit, 0.0f, unit, {}}; }
+  static Parameter ofReal(float value) { return {Kind::real, value, 0, {}}; }
+  static Parameter ofUnit(int unit) { return {Kind::unit, 0.0f, unit, {}}; }
   static Parameter ofUnitConnectedTo(int unit, std::string fileName) {
-    return {Kind::Unit, 0.0f, unit, {}, std::move(fileName)};
+    return {Kind::unit, 0.0f, unit, {}, std::move(fileName)};
   }
-  static Parameter ofText(std::string text) { return {Kind::Text, 0.0f, 0, std::move(text)}; }
+  static Parameter ofText(std::string text) { return {Kind::text, 0.0f, 0, std::move(text)}; }
 };
 
 // The offending character of an input record: `offset` counts the

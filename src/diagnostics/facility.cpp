@@ -1,6 +1,5 @@
 // The diagnostics facility: the run-wide state (exit status word, counts,
 // settings) and the raising of diagnostics.
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include "diagnostics/catalogue.h"
 #include "diagnostics/diagnostics.h"
 #include "diagnostics/message.h"
+#include "platform/files.h"
 #include "platform/standard_streams.h"
 
 namespace vexlo::diagnostics {
@@ -77,7 +77,7 @@ std::string composeCatalogued(const CatalogueEntry& entry, const Request& reques
   printed.reserve(request.parameters.size());
   for (const Parameter& p : request.parameters)
     printed.push_back(
-        printedParameter(p, p.kind == Parameter::Kind::Unit ? unitName(p) : std::nullopt));
+        printedParameter(p, p.kind == Parameter::Kind::unit ? unitName(p) : std::nullopt));
   return messageLine(entry.pieces, printed);
 }
 
@@ -155,8 +155,7 @@ void configure(const Settings& settings) {
   s.settings = settings;
   if (s.copyFd >= 0) close(s.copyFd);
   s.copyFd = -1;
-  if (settings.copyFile)
-    s.copyFd = open(settings.copyFile->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0664);
+  if (settings.copyFile) s.copyFd = platform::openForAppending(settings.copyFile->c_str());
 }
 
 int copyFileDescriptor() { return state().copyFd; }

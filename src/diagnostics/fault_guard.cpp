@@ -8,12 +8,11 @@
 
 #include <fcntl.h>
 #include <pthread.h>
-#include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -24,6 +23,8 @@
 #include "diagnostics/catalogue.h"
 #include "diagnostics/message.h"
 #include "platform/fault_cut_back.h"
+#include "platform/fault_signals.h"
+#include "platform/write_all.h"
 
 #if defined(__GLIBC__)
 // The start-up frame of the main thread, recorded by the C library.
@@ -143,24 +144,10 @@ std::uintptr_t findStackLow() {
 // own stack, not the alternate one.
 #define VEXLO_IN_SIGNAL_HANDLER __attribute__((no_sanitize("address", "undefined")))
 
-// platform::writeAll again, because everything the handler calls must be
-// built without the sanitizer checks.
-VEXLO_IN_SIGNAL_HANDLER
-bool writeAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, data, size);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return true;
-}
-
 VEXLO_IN_SIGNAL_HANDLER
 bool writeLines(int fd, const Line* const* lines, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
-    if (!writeAll(fd, lines[i]->bytes, lines[i]->size)) return false;
+    if (!platform::writeAll(fd, lines[i]->bytes, lines[i]->size)) return false;
   }
   return true;
 }
@@ -186,10 +173,9 @@ bool isStackOverflowAddress(const void* address) {
 }
 
 VEXLO_IN_SIGNAL_HANDLER
-FaultKind classify(int signal, const siginfo_t& info) {
-  if (signal == SIGILL) return kIllegalInstruction;
-  // A signal sent by a process (si_code 0 or below) carries no fault address.
-  if (info.si_code > 0 && isStackOverflowAddress(info.si_addr)) return kStackOverflow;
+FaultKind classify(const platform::ProcessorFault& fault) {
+  if (fault.illegalInstruction) return kIllegalInstruction;
+  if (fault.address != nullptr && isStackOverflowAddress(fault.address)) return kStackOverflow;
   return kAccessViolation;
 }
 
@@ -207,7 +193,7 @@ FaultKind classify(int signal, const siginfo_t& info) {
 }
 
 VEXLO_IN_SIGNAL_HANDLER
-void onFault(int signal, siginfo_t* info, void*) {
+void onFault(const platform::ProcessorFault& fault) {
   if (handlingFault) {
     platform::cutBackAfterFault();
     const Line* const line[] = {&guard.secondFault};
@@ -219,54 +205,15 @@ void onFault(int signal, siginfo_t* info, void*) {
   // records and nothing after them.
   platform::cutBackAfterFault();
   if (guard.hook != nullptr) guard.hook();
-  reportFault(classify(signal, *info));
+  reportFault(classify(fault));
 }
 
 // The other processor faults have no message of their own, and the
 // signals that stand for them cannot be held back while the report is
-// written (a fault raised while its signal is blocked kills at once). The
-// report is cut back as for the faults above, then the signal takes its
-// default action, as it would without the guard.
+// written. The report is cut back as for the faults above, then the signal
+// takes its default action, as it would without the guard.
 VEXLO_IN_SIGNAL_HANDLER
-void onOtherFault(int signal) {
-  platform::cutBackAfterFault();
-  raise(signal);  // the handler was reset to the default on entry
-}
-
-constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGILL};
-constexpr int kOtherFaultSignals[] = {SIGFPE, SIGTRAP, SIGSYS};
-
-void installAlternateStack() {
-  stack_t stack{};
-  stack.ss_sp = alternateStack;
-  stack.ss_size = sizeof alternateStack;
-  sigaltstack(&stack, nullptr);
-}
-
-void installHandlers() {
-  struct sigaction action {};
-  action.sa_sigaction = onFault;
-  sigemptyset(&action.sa_mask);
-  // SA_NODEFER lets a fault inside the handler reach it again (and be
-  // reported as a second fault) instead of killing the process.
-  action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
-  sigset_t faults;
-  sigemptyset(&faults);
-  for (int signal : kFaultSignals) {
-    sigaction(signal, &action, nullptr);
-    sigaddset(&faults, signal);
-  }
-  struct sigaction other {};
-  other.sa_handler = onOtherFault;
-  sigemptyset(&other.sa_mask);
-  other.sa_flags = SA_ONSTACK | SA_NODEFER | SA_RESETHAND;
-  for (int signal : kOtherFaultSignals) {
-    sigaction(signal, &other, nullptr);
-    sigaddset(&faults, signal);
-  }
-  // A fault raised while its signal is blocked would kill the process.
-  pthread_sigmask(SIG_UNBLOCK, &faults, nullptr);
-}
+void beforeOtherFault() { platform::cutBackAfterFault(); }
 
 }  // namespace
 
@@ -275,8 +222,8 @@ void installFaultGuard(int diagnosticFd, int copyFd) {
   guard.copyFd = copyFd;
   guard.stackLow = findStackLow();
   composeTexts();
-  installAlternateStack();
-  installHandlers();
+  platform::runFaultHandlersOn(alternateStack, sizeof alternateStack);
+  platform::catchProcessorFaults(onFault, beforeOtherFault);
 }
 
 void setFaultHookForTesting(FaultHook hook) { guard.hook = hook; }

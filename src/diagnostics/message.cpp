@@ -20,11 +20,11 @@ std::string printedUnit(int unit, UnitName name) {
 
 std::string printedParameter(const Parameter& parameter, UnitName unitName) {
   switch (parameter.kind) {
-    case Parameter::Kind::Real:
+    case Parameter::Kind::real:
       return numbers::exponentForm(parameter.real);
-    case Parameter::Kind::Unit:
+    case Parameter::Kind::unit:
       return printedUnit(parameter.unit, unitName);
-    case Parameter::Kind::Text:
+    case Parameter::Kind::text:
       break;
   }
   return parameter.text;

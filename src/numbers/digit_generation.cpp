@@ -65,7 +65,7 @@ bool roundsUp(double x, int u, int h) {
   return h != 0;
 }
 
-enum class Kept { ForField, NineDigits };
+enum class Kept { forField, nineDigits };
 
 DecimalDigits generate(float value, int decimals, Kept kept) {
   const std::uint32_t bits = std::bit_cast<std::uint32_t>(value) & 0x7FFFFFFFu;
@@ -81,14 +81,14 @@ DecimalDigits generate(float value, int decimals, Kept kept) {
     ++h;
   }
 
-  int u = kept == Kept::NineDigits ? kSignificantDigitLimit
+  int u = kept == Kept::nineDigits ? kSignificantDigitLimit
                                    : std::min(h + decimals, kSignificantDigitLimit);
   if (u >= 0) {
     if (roundsUp(x, u, h)) x = x + kHalfUnit[u];
     if (x >= 1.0) {
       ++h;
       x = x * 0.1;
-      if (kept == Kept::ForField) u = std::min(u + 1, kSignificantDigitLimit);
+      if (kept == Kept::forField) u = std::min(u + 1, kSignificantDigitLimit);
     }
   }
 
@@ -108,9 +108,9 @@ DecimalDigits generate(float value, int decimals, Kept kept) {
 }  // namespace
 
 DecimalDigits fieldDigits(float value, int decimals) {
-  return generate(value, decimals, Kept::ForField);
+  return generate(value, decimals, Kept::forField);
 }
 
-DecimalDigits nineDigits(float value) { return generate(value, 0, Kept::NineDigits); }
+DecimalDigits nineDigits(float value) { return generate(value, 0, Kept::nineDigits); }
 
 }  // namespace vexlo::numbers

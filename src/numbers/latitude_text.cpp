@@ -17,7 +17,7 @@ LatitudeReading readDegrees(std::string_view text, float bound) {
   const TokenScan scan = scanToken(text, kPlainDecimal);
   if (!scan.valid) return problem(LatitudeProblem::notDecimal);
   const ConversionResult converted = toBinary32(scan.token);
-  if (converted.outcome != ConversionOutcome::Converted) {
+  if (converted.outcome != ConversionOutcome::converted) {
     // Only an exponent past vexlo's reader refuses a zero.
     if (scan.token.digitCount == 0) return problem(LatitudeProblem::exponentOutOfRange);
     return problem(converted.belowSmallest ? LatitudeProblem::tooSmall

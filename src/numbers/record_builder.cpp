@@ -40,7 +40,7 @@ class Record {
 };
 
 void editField(const LayoutItem& item, const Value& value, char* out) {
-  if (item.kind == LayoutItem::Kind::Integer)
+  if (item.kind == LayoutItem::Kind::integer)
     editInteger(value.integer, item.width, out);
   else
     editFixed(value.real, item.width, item.decimals, out);

@@ -12,8 +12,8 @@
 namespace vexlo::numbers {
 
 struct LayoutItem {
-  enum class Kind { Literal, Skip, Integer, Fixed, Repeat, RecordEnd, End };
-  Kind kind = Kind::End;
+  enum class Kind { literal, skip, integer, fixed, repeat, recordEnd, end };
+  Kind kind = Kind::end;
   std::string_view text{};
   int width = 0;
   int decimals = 0;
@@ -22,15 +22,15 @@ struct LayoutItem {
 
 using Layout = std::span<const LayoutItem>;
 
-constexpr LayoutItem lit(std::string_view text) { return {LayoutItem::Kind::Literal, text}; }
-constexpr LayoutItem X(int columns) { return {LayoutItem::Kind::Skip, {}, 0, 0, columns}; }
-constexpr LayoutItem I(int width) { return {LayoutItem::Kind::Integer, {}, width}; }
+constexpr LayoutItem lit(std::string_view text) { return {LayoutItem::Kind::literal, text}; }
+constexpr LayoutItem X(int columns) { return {LayoutItem::Kind::skip, {}, 0, 0, columns}; }
+constexpr LayoutItem I(int width) { return {LayoutItem::Kind::integer, {}, width}; }
 constexpr LayoutItem F(int width, int decimals) {
-  return {LayoutItem::Kind::Fixed, {}, width, decimals};
+  return {LayoutItem::Kind::fixed, {}, width, decimals};
 }
-constexpr LayoutItem repeat(int count) { return {LayoutItem::Kind::Repeat, {}, 0, 0, count}; }
-constexpr LayoutItem slash(int count = 1) { return {LayoutItem::Kind::RecordEnd, {}, 0, 0, count}; }
-constexpr LayoutItem end() { return {LayoutItem::Kind::End}; }
+constexpr LayoutItem repeat(int count) { return {LayoutItem::Kind::repeat, {}, 0, 0, count}; }
+constexpr LayoutItem slash(int count = 1) { return {LayoutItem::Kind::recordEnd, {}, 0, 0, count}; }
+constexpr LayoutItem end() { return {LayoutItem::Kind::end}; }
 
 // One value of a value list: an integer for an I field, a real for an F field.
 struct Value {
@@ -52,27 +52,27 @@ constexpr std::size_t walkLayout(Layout layout, std::size_t values, Visitor& vis
   int repeatCount = 1;
   for (const LayoutItem& item : layout) {
     switch (item.kind) {
-      case LayoutItem::Kind::Literal:
+      case LayoutItem::Kind::literal:
         visitor.literal(item.text);
         break;
-      case LayoutItem::Kind::Skip:
+      case LayoutItem::Kind::skip:
         visitor.skip(item.count);
         break;
-      case LayoutItem::Kind::Repeat:
+      case LayoutItem::Kind::repeat:
         repeatCount = item.count;
         break;
-      case LayoutItem::Kind::Integer:
-      case LayoutItem::Kind::Fixed:
+      case LayoutItem::Kind::integer:
+      case LayoutItem::Kind::fixed:
         for (int n = 0; n < repeatCount; ++n) {
           if (next == values) return next;
           visitor.field(item, next++);
         }
         repeatCount = 1;
         break;
-      case LayoutItem::Kind::RecordEnd:
+      case LayoutItem::Kind::recordEnd:
         for (int n = 0; n < item.count; ++n) visitor.recordEnd();
         break;
-      case LayoutItem::Kind::End:
+      case LayoutItem::Kind::end:
         return next;
     }
   }

@@ -72,7 +72,7 @@ consteval RowPlan planRow(Layout layout, int values) {
     constexpr void field(const LayoutItem& item, std::size_t) {
       if (plan.fieldCount == RowPlan::kMaxFields) throw "too many fields for a plan";
       PlannedField& field = plan.fields[plan.fieldCount++];
-      field.isInteger = item.kind == LayoutItem::Kind::Integer;
+      field.isInteger = item.kind == LayoutItem::Kind::integer;
       field.width = item.width;
       field.decimals = item.decimals;
       field.value = field.isInteger ? plan.integers++ : plan.reals++;

@@ -76,47 +76,38 @@ class Scanner {
   }
 
  private:
-  enum class Part {
-    Leading,
-    Integer,
-    Fraction,
-    ExponentLeading,
-    ExponentAfterSign,
-    ExponentDigits
-  };
-
   // Takes c at pos_ and moves on; false, without moving, when c may not
   // stand here (or when the token turned out to be a special value).
   bool step(char c) {
     switch (part_) {
-      case Part::Leading:
+      case TokenPart::leading:
         if (isSign(c) && (allows(kAllowSignAndZeroRuns) || pos_ == 0)) {
           if (c == '-') result_.token.negative = true;
           return advance();
         }
         if (c == '0' && allows(kAllowSignAndZeroRuns)) return advance();
         if (allows(kAllowSpecialValues)) {
-          if (upper(c) == 'I') return special(ParsedToken::Kind::Infinity, "NF");
-          if (upper(c) == 'N') return special(ParsedToken::Kind::NaN, "AN");
+          if (upper(c) == 'I') return special(ParsedToken::Kind::infinity, "NF");
+          if (upper(c) == 'N') return special(ParsedToken::Kind::nan, "AN");
         }
         if (isDigit(c)) return integerDigit(c);
-        if (c == '.') return enter(Part::Fraction);
-        if (isExponentLetter(c, flags_)) return enter(Part::ExponentLeading);
+        if (c == '.') return enter(TokenPart::fraction);
+        if (isExponentLetter(c, flags_)) return enter(TokenPart::exponentLeading);
         return false;
-      case Part::Integer:
+      case TokenPart::integer:
         if (isDigit(c)) return integerDigit(c);
-        if (c == '.') return enter(Part::Fraction);
+        if (c == '.') return enter(TokenPart::fraction);
         return exponentStart(c);
-      case Part::Fraction:
+      case TokenPart::fraction:
         if (isDigit(c)) return fractionDigit(c);
         return exponentStart(c);
-      case Part::ExponentLeading:
+      case TokenPart::exponentLeading:
         if (c == '0' && allows(kAllowSignAndZeroRuns)) return advance();
         if (isSign(c)) return exponentSign(c);
         return exponentDigit(c);
-      case Part::ExponentAfterSign:
+      case TokenPart::exponentAfterSign:
         return exponentDigit(c);
-      case Part::ExponentDigits:
+      case TokenPart::exponentDigits:
         return exponentDigit(c);
     }
     return false;
@@ -129,7 +120,7 @@ class Scanner {
     return true;
   }
 
-  bool enter(Part part) {
+  bool enter(TokenPart part) {
     part_ = part;
     return advance();
   }
@@ -144,7 +135,7 @@ class Scanner {
 
   // Zeros before the first significant digit count for nothing.
   bool integerDigit(char c) {
-    part_ = Part::Integer;
+    part_ = TokenPart::integer;
     ++mantissaDigits_;
     if (significantDigits_ > 0 || c != '0') {
       addSignificantDigit(c);
@@ -166,19 +157,19 @@ class Scanner {
   // After the integer or fraction digits: an exponent letter, or a sign
   // that stands for one.
   bool exponentStart(char c) {
-    if (isExponentLetter(c, flags_)) return enter(Part::ExponentLeading);
+    if (isExponentLetter(c, flags_)) return enter(TokenPart::exponentLeading);
     if (isSign(c) && allows(kAllowSignAsExponent)) return exponentSign(c);
     return false;
   }
 
   bool exponentSign(char c) {
     if (c == '-') result_.token.exponentNegative = true;
-    return enter(Part::ExponentAfterSign);
+    return enter(TokenPart::exponentAfterSign);
   }
 
   bool exponentDigit(char c) {
     if (!isDigit(c)) return false;
-    part_ = Part::ExponentDigits;
+    part_ = TokenPart::exponentDigits;
     if (exponent_ < kExponentCeiling) exponent_ = exponent_ * 10 + (c - '0');
     return advance();
   }
@@ -195,7 +186,7 @@ class Scanner {
   TokenScan finish() {
     if (mantissaDigits_ == 0 && !allows(kAllowNoDigits)) return invalidHere();
     const bool exponentWithoutDigits =
-        part_ == Part::ExponentLeading || part_ == Part::ExponentAfterSign;
+        part_ == TokenPart::exponentLeading || part_ == TokenPart::exponentAfterSign;
     if (exponentWithoutDigits && !allows(kAllowEmptyExponent)) return invalidHere();
     ParsedToken& token = result_.token;
     if (allDigits_ != nullptr) {
@@ -224,7 +215,7 @@ class Scanner {
   const InvalidCharacterHandler* mend_;
   std::size_t pos_ = 0;
   std::size_t mendedAt_ = std::string_view::npos;  // read as a "0"
-  Part part_ = Part::Leading;
+  TokenPart part_ = TokenPart::leading;
   bool special_ = false;
   TokenScan result_;
   std::int64_t integerDigits_ = 0;
@@ -240,7 +231,7 @@ std::uint32_t withSign(std::uint32_t bits, bool negative) {
 
 ConversionResult outOfRange(const ParsedToken& token, bool belowSmallest) {
   ConversionResult result;
-  result.outcome = ConversionOutcome::OutOfRange;
+  result.outcome = ConversionOutcome::outOfRange;
   result.bits = token.exponentNegative ? 0 : withSign(kLargestFinite, token.negative);
   result.belowSmallest = belowSmallest;
   return result;
@@ -260,11 +251,11 @@ TokenScan scanToken(std::string_view token, unsigned flags, std::string* allDigi
 
 ConversionResult toBinary32(const ParsedToken& token) {
   switch (token.kind) {
-    case ParsedToken::Kind::Infinity:
+    case ParsedToken::Kind::infinity:
       return converted(withSign(kPositiveInfinity, token.negative));
-    case ParsedToken::Kind::NaN:
+    case ParsedToken::Kind::nan:
       return converted(withSign(kQuietNaN, token.negative));
-    case ParsedToken::Kind::Number:
+    case ParsedToken::Kind::number:
       break;
   }
   const std::int64_t x = token.decimalExponent;
@@ -287,7 +278,7 @@ ConversionResult convertToken(std::string_view token, unsigned flags) {
   const TokenScan scan = scanToken(token, flags);
   if (!scan.valid) {
     ConversionResult result;
-    result.outcome = ConversionOutcome::InvalidCharacter;
+    result.outcome = ConversionOutcome::invalidCharacter;
     result.badOffset = scan.badOffset;
     return result;
   }

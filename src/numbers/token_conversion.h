@@ -45,9 +45,20 @@ enum ScanFlags : unsigned {
                kAllowEmptyExponent | kAllowNoDigits | kAllowSpecialValues,
 };
 
+// Where a scan of a number token stands; the latitude reader's streaming
+// scanner walks the same parts.
+enum class TokenPart {
+  leading,
+  integer,
+  fraction,
+  exponentLeading,
+  exponentAfterSign,
+  exponentDigits
+};
+
 struct ParsedToken {
-  enum class Kind { Number, Infinity, NaN };
-  Kind kind = Kind::Number;
+  enum class Kind { number, infinity, nan };
+  Kind kind = Kind::number;
   bool negative = false;
   std::uint64_t digits = 0;          // D: the used significant digits, trailing zeros removed
   int digitCount = 0;                // k: 0 when the token has no significant digit
@@ -72,10 +83,10 @@ struct TokenScan {
 // significant digit as written, for a caller that needs the exact decimal.
 TokenScan scanToken(std::string_view token, unsigned flags, std::string* allDigits = nullptr);
 
-enum class ConversionOutcome { Converted, InvalidCharacter, OutOfRange };
+enum class ConversionOutcome { converted, invalidCharacter, outOfRange };
 
 struct ConversionResult {
-  ConversionOutcome outcome = ConversionOutcome::Converted;
+  ConversionOutcome outcome = ConversionOutcome::converted;
   // Converted: the value. OutOfRange: what is stored when the range error is
   // let pass: +0.0 when the exponent part has a minus sign, otherwise the
   // largest finite single with the value's sign.

@@ -9,6 +9,8 @@
 #include <chrono>
 #include <ctime>
 
+#include "platform/write_all.h"
+
 namespace vexlo::platform {
 namespace {
 
@@ -55,6 +57,12 @@ Lookup findOrCreate(const char* path) {
   return createThroughName(path);
 }
 
+int openForAppending(const char* path) {
+  return ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, kNewFileMode);
+}
+
+int openForReading(const char* path) { return ::open(path, O_RDONLY | O_CLOEXEC); }
+
 OpenResult openExisting(const char* path, bool readOnly) {
   const int flags = O_CREAT | O_NONBLOCK | O_CLOEXEC;
   OpenResult opened;
@@ -96,19 +104,7 @@ void lockExclusive(int fd, void (*sayWaiting)()) {
 }
 
 FileResult writeBytes(int fd, const char* data, std::size_t size, std::size_t& written) {
-  written = 0;
-  while (written < size) {
-    ssize_t count = ::write(fd, data + written, size - written);
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      return failed("WriteFile", false);
-    }
-    if (count == 0) {
-      errno = ENOSPC;
-      return failed("WriteFile", false);
-    }
-    written += static_cast<std::size_t>(count);
-  }
+  if (!writeAll(fd, data, size, written)) return failed("WriteFile", false);
   return {};
 }
 

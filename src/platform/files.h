@@ -55,6 +55,14 @@ struct OpenResult {
 // made blocking once it is open.
 OpenResult openExisting(const char* path, bool readOnly);
 
+// Opens for appending, creating the file (mode 0664, the umask applies) when
+// there is none; -1 when it cannot be opened. The diagnostics' copy file.
+int openForAppending(const char* path);
+
+// Opens an existing file for reading; -1 (errno set) when it cannot be
+// opened. vexlo-table's station file.
+int openForReading(const char* path);
+
 // Waits for an advisory exclusive lock on the whole file. A file system
 // that keeps no such locks is written without one. When the lock is still
 // held by another after about half a second, `sayWaiting` is called once

@@ -25,6 +25,7 @@ sigset_t terminationSignals() {
 }  // namespace
 
 void ignoreFileSizeSignal() { signal(SIGXFSZ, SIG_IGN); }
+void ignoreBrokenPipeSignal() { signal(SIGPIPE, SIG_IGN); }
 
 void holdTerminationSignals() {
   if (held) return;

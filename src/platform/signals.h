@@ -7,6 +7,9 @@ namespace vexlo::platform {
 
 // For the whole run: a write beyond the file-size limit fails with EFBIG.
 void ignoreFileSizeSignal();
+// For the whole run: a write to a pipe whose reader has gone fails with
+// EPIPE, so the run can still make its report safe.
+void ignoreBrokenPipeSignal();
 
 // Holds back every signal whose default action ends the process and that
 // can be held back, except the processor faults (SIGSEGV, SIGBUS, SIGILL,

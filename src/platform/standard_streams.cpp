@@ -10,7 +10,7 @@
 namespace vexlo::platform {
 namespace {
 
-DeviceKind kinds[3] = {DeviceKind::Other, DeviceKind::Other, DeviceKind::Other};
+DeviceKind kinds[3] = {DeviceKind::other, DeviceKind::other, DeviceKind::other};
 bool probed = false;
 
 DeviceKind classify(int fd) {
@@ -18,14 +18,14 @@ DeviceKind classify(int fd) {
   if (fstat(fd, &status) != 0) {
     // Only a descriptor that is not open is a missing stream; one whose
     // status cannot be read is still written to.
-    if (errno == EBADF) return DeviceKind::Missing;
-    return isatty(fd) ? DeviceKind::Console : DeviceKind::Other;
+    if (errno == EBADF) return DeviceKind::missing;
+    return isatty(fd) ? DeviceKind::console : DeviceKind::other;
   }
-  if (isatty(fd)) return DeviceKind::Console;
-  if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode)) return DeviceKind::Pipe;
-  if (S_ISREG(status.st_mode)) return DeviceKind::File;
-  if (S_ISCHR(status.st_mode)) return DeviceKind::CharacterDevice;
-  return DeviceKind::Other;
+  if (isatty(fd)) return DeviceKind::console;
+  if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode)) return DeviceKind::pipe;
+  if (S_ISREG(status.st_mode)) return DeviceKind::file;
+  if (S_ISCHR(status.st_mode)) return DeviceKind::characterDevice;
+  return DeviceKind::other;
 }
 
 }  // namespace
@@ -33,7 +33,7 @@ DeviceKind classify(int fd) {
 void probeStandardStreams() {
   for (int fd = 0; fd < 3; ++fd) {
     kinds[fd] = classify(fd);
-    if (kinds[fd] != DeviceKind::Missing) continue;
+    if (kinds[fd] != DeviceKind::missing) continue;
     // Hold the slot so that a file opened later cannot become this stream.
     int holder = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
     if (holder >= 0 && holder != fd) {
@@ -52,23 +52,6 @@ DeviceKind deviceKind(int fd) {
     return kinds[fd];
   }
   return classify(fd);
-}
-
-bool writeAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t written = ::write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (written == 0) {
-      errno = EIO;
-      return false;
-    }
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return true;
 }
 
 std::string textStreamBytes(std::string_view text) {
@@ -176,7 +159,7 @@ void TextInput::readPiece(std::size_t maxChars, Piece& piece) {
     const int c = peek();
     if (c == -2) {
       if (!piece.text.empty()) break;
-      piece.status = Status::Error;
+      piece.status = Status::error;
       piece.error = error_;
       return;
     }
@@ -195,7 +178,7 @@ void TextInput::readPiece(std::size_t maxChars, Piece& piece) {
     if (peek() == '\n') continue;  // CR LF is one line end
     piece.text += '\r';
   }
-  piece.status = piece.text.empty() && !piece.endsLine ? Status::EndOfInput : Status::Piece;
+  piece.status = piece.text.empty() && !piece.endsLine ? Status::endOfInput : Status::piece;
 }
 
 TextInput::Piece TextInput::readPiece(std::size_t maxChars) {

@@ -6,9 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "platform/write_all.h"
+
 namespace vexlo::platform {
 
-enum class DeviceKind { Missing, Console, Pipe, File, CharacterDevice, Other };
+enum class DeviceKind { missing, console, pipe, file, characterDevice, other };
 
 // Notes which of the three standard streams are open and what they are
 // connected to. A closed one is occupied by /dev/null so that no file the
@@ -16,14 +18,10 @@ enum class DeviceKind { Missing, Console, Pipe, File, CharacterDevice, Other };
 void probeStandardStreams();
 
 DeviceKind deviceKind(int fd);
-inline bool isConsole(int fd) { return deviceKind(fd) == DeviceKind::Console; }
+inline bool isConsole(int fd) { return deviceKind(fd) == DeviceKind::console; }
 
 // The bytes a text stream writes for text: each line feed as CR LF.
 std::string textStreamBytes(std::string_view text);
-
-// Writes every byte, looping over short writes and interrupted calls.
-// Returns false (errno set) when a write fails.
-bool writeAll(int fd, const char* data, std::size_t size);
 
 // A text output stream: each line feed is written as CR LF. A console is
 // written through at once; anything else is buffered until flush().
@@ -34,8 +32,8 @@ class TextOutput {
   bool write(std::string_view text);
   bool flush();
   int fd() const { return fd_; }
-  bool isConsole() const { return deviceKind(fd_) == DeviceKind::Console; }
-  bool isMissing() const { return deviceKind(fd_) == DeviceKind::Missing; }
+  bool isConsole() const { return deviceKind(fd_) == DeviceKind::console; }
+  bool isMissing() const { return deviceKind(fd_) == DeviceKind::missing; }
 
   // The last record written has not been ended by a line end yet (console
   // carriage control holds it back). Any further line written to the stream
@@ -93,12 +91,12 @@ inline constexpr std::size_t kLinePieceChars = 4095;
 // each byte, whatever the line's length.
 class TextInput {
  public:
-  enum class Status { Piece, EndOfInput, Error };
+  enum class Status { piece, endOfInput, error };
   struct Piece {
-    Status status = Status::EndOfInput;
+    Status status = Status::endOfInput;
     std::string text;       // without the line feed
     bool endsLine = false;  // the line feed was consumed
-    int error = 0;          // errno for Status::Error
+    int error = 0;          // errno for Status::error
   };
 
   explicit TextInput(ByteSource& source) : source_(source) {}

@@ -58,14 +58,14 @@ void ReportFile::endRunOn(Failure failure, platform::FileFailure call) {
   diagnostics::Request request;
   request.statement = static_cast<diagnostics::Statement>(statement_);
   switch (failure) {
-    case Failure::Directory:
+    case Failure::directory:
       request.number = Diagnostic::kDirectory;
       break;
-    case Failure::ReadOnly:
+    case Failure::readOnly:
       request.number = Diagnostic::kFileFailure;
       request.parameters.push_back(Parameter::ofText(diagnostics::readOnlyCause()));
       break;
-    case Failure::Call:
+    case Failure::call:
       request.number = Diagnostic::kFileFailure;
       request.parameters.push_back(Parameter::ofText(diagnostics::failedCallCause(call)));
       break;
@@ -80,7 +80,7 @@ void ReportFile::endRunOn(Failure failure, platform::FileFailure call) {
 // for the reason the read-write open was refused.
 void ReportFile::endRunOnWriteFailure(platform::FileFailure call) {
   if (readWriteError_ != 0) call.error = readWriteError_;
-  endRunOn(Failure::Call, call);
+  endRunOn(Failure::call, call);
 }
 
 void ReportFile::connect(int statement) {
@@ -88,11 +88,11 @@ void ReportFile::connect(int statement) {
   const platform::Lookup found = platform::findOrCreate(kReportFileName);
   if (!found.result.ok) {
     // Whatever stands under the name is left as it is.
-    state_ = State::Unusable;
-    endRunOn(Failure::Call, found.result.failure);
+    state_ = State::unusable;
+    endRunOn(Failure::call, found.result.failure);
     return;
   }
-  state_ = State::Connected;
+  state_ = State::connected;
   foundDirectory_ = found.status.isDirectory;
   ownerMayWrite_ = found.status.ownerMayWrite;
   connected_ = true;
@@ -100,20 +100,20 @@ void ReportFile::connect(int statement) {
 
 bool ReportFile::openForWriting() {
   if (foundDirectory_) {
-    state_ = State::Unusable;
-    endRunOn(Failure::Directory);
+    state_ = State::unusable;
+    endRunOn(Failure::directory);
     return false;
   }
   const platform::OpenResult opened = platform::openExisting(kReportFileName, !ownerMayWrite_);
   if (opened.fd < 0) {
-    state_ = State::Unusable;
-    endRunOn(Failure::Call, opened.failure);
+    state_ = State::unusable;
+    endRunOn(Failure::call, opened.failure);
     return false;
   }
   fd_ = opened.fd;
   if (!ownerMayWrite_) {
-    state_ = State::Unusable;
-    endRunOn(Failure::ReadOnly);
+    state_ = State::unusable;
+    endRunOn(Failure::readOnly);
     return false;
   }
   readWriteError_ = opened.readWriteError;
@@ -121,14 +121,14 @@ bool ReportFile::openForWriting() {
   // from here on, never a prompt.
   platform::lockExclusive(fd_, sayWaitingForAnotherRun);
   platform::holdTerminationSignals();
-  state_ = State::Open;
+  state_ = State::open;
   return true;
 }
 
 // The first record opens the file; after a failure no record is taken.
 bool ReportFile::readyForRecords() {
-  if (state_ == State::Connected && !openForWriting()) return false;
-  return state_ == State::Open && !writeFailed_;
+  if (state_ == State::connected && !openForWriting()) return false;
+  return state_ == State::open && !writeFailed_;
 }
 
 void ReportFile::putRecord(std::string_view chars, bool /*lastOfStatement*/) {
@@ -211,7 +211,7 @@ std::uint64_t ReportFile::completeRecordsWithin(std::uint64_t bytes) const {
 
 void ReportFile::close() {
   if (fd_ < 0) {
-    state_ = State::Closed;
+    state_ = State::closed;
     return;
   }
   // A termination signal that came while the report was written ends the
@@ -220,7 +220,7 @@ void ReportFile::close() {
   struct ReleaseSignalsOnLeaving {
     ~ReleaseSignalsOnLeaving() { platform::releaseTerminationSignals(); }
   } releaseSignals;
-  if (state_ == State::Open) {
+  if (state_ == State::open) {
     if (!writeFailed_ && used_ > 0) writeOut(used_);
     // After a failed write the file may end inside a record; it keeps the
     // complete records only. A file this run has not changed keeps its
@@ -233,9 +233,9 @@ void ReportFile::close() {
   platform::disarmFaultCutBack();
   const int fd = fd_;
   fd_ = -1;
-  state_ = State::Closed;
+  state_ = State::closed;
   const platform::FileResult closed = platform::closeFile(fd);
-  if (!closed.ok) endRunOn(Failure::Call, closed.failure);
+  if (!closed.ok) endRunOn(Failure::call, closed.failure);
 }
 
 }  // namespace vexlo::report

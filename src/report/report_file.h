@@ -51,7 +51,7 @@ class ReportFile final : public numbers::RecordSink {
   // (it could not be opened, or a write failed): the caller writes nothing
   // and does not end the record.
   char* beginRecord(std::size_t length) {
-    if (state_ != State::Open || writeFailed_) [[unlikely]] {
+    if (state_ != State::open || writeFailed_) [[unlikely]] {
       if (!readyForRecords()) return nullptr;
     }
     if (length + kTerminatorRoom > capacity_ - used_) [[unlikely]]
@@ -82,14 +82,14 @@ class ReportFile final : public numbers::RecordSink {
 
   void close();
 
-  bool isConnected() const { return state_ != State::NotConnected; }
+  bool isConnected() const { return state_ != State::notConnected; }
   // The length of the complete records that have reached the file: where
   // it is cut back to when a write fails.
   std::uint64_t completeRecordsOnFile() const { return completeOnFile_; }
 
  private:
-  enum class State { NotConnected, Connected, Open, Unusable, Closed };
-  enum class Failure { Call, ReadOnly, Directory };
+  enum class State { notConnected, connected, open, unusable, closed };
+  enum class Failure { call, readOnly, directory };
   static constexpr std::size_t kTerminatorRoom = 2;
 
   bool readyForRecords();
@@ -106,7 +106,7 @@ class ReportFile final : public numbers::RecordSink {
   char terminator_[kTerminatorRoom];
   std::size_t terminatorLength_;
   std::size_t bufferSize_;
-  State state_ = State::NotConnected;
+  State state_ = State::notConnected;
   bool connected_ = false;
   bool foundDirectory_ = false;
   bool ownerMayWrite_ = true;

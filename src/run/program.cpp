@@ -1,6 +1,5 @@
 #include "run/program.h"
 
-#include <csignal>
 #include <cstdlib>
 #include <new>
 #include <optional>
@@ -16,7 +15,7 @@
 #include "report/report_file.h"
 #include "report/table_rows.h"
 #include "run/options.h"
-#include "run/solar.h"
+#include "run/report_passes.h"
 
 namespace vexlo::run {
 namespace {
@@ -34,14 +33,6 @@ class ReportRows final : public RowWriter {
  public:
   explicit ReportRows(report::ReportFile& file) : file_(file) {}
 
-  void writeFirstTableRow(const FirstTableRow& r) override {
-    writeFirstTableRows(r.DOY, 1,
-                        {&r.RA, r.LATITUDE, &r.DR, &r.DELTA, &r.A, &r.OMEGA, &r.H, &r.SUMH, &r.B});
-  }
-  void writeSecondTableRow(const SecondTableRow& r) override {
-    writeSecondTableRows(r.DOY, 1, {&r.H, r.SUMH, &r.P});
-  }
-
   void writeFirstTableRows(std::int32_t firstDay, std::int32_t days,
                            const FirstTableColumns& columns) override {
     report::writeFirstTableRows(file_, firstDay, days, columns);
@@ -58,7 +49,7 @@ class ReportRows final : public RowWriter {
 struct Run {
   RunOptions options;
   std::optional<report::ReportFile> report;
-  SolarYear year;
+  ReportYear year;
 };
 
 void applyOptions(const RunOptions& options) {
@@ -77,7 +68,7 @@ void startUp(Run& run, int argc, const char* const* argv) {
   platform::ignoreFileSizeSignal();
   platform::probeStandardStreams();
   // A reader that goes away must not kill the run before its report is safe.
-  std::signal(SIGPIPE, SIG_IGN);
+  platform::ignoreBrokenPipeSignal();
 
   const char* runopts = std::getenv("RUNOPTS");
   OptionReading reading =
@@ -108,12 +99,12 @@ void runProper(Run& run) {
 
   console::writeLatitudePrompt();  // the prompt's statement raises nothing
   console::endLineBeforeRead();
-  console::readLatitude(platform::standardInput(), run.options.inputUnit, run.year.LATITUDE);
+  console::readLatitude(platform::standardInput(), run.options.inputUnit, run.year.days.LATITUDE);
 
   run.year.SUMH = 0.0f;
   file.setStatement(numberOf(Statement::kHeader));
   numbers::writeRecords(numbers::layouts::kHeader, {}, file);
-  endRunOnLatitudeBeyondThePoles(run.year.LATITUDE);
+  endRunOnLatitudeBeyondThePoles(run.year.days.LATITUDE);
 
   ReportRows rows(file);
   file.setStatement(numberOf(Statement::kFirstTableRow));
@@ -127,7 +118,7 @@ void waitForEnter() {
   platform::TextInput& input = platform::standardInput();
   for (;;) {
     platform::TextInput::Piece piece = input.readPiece(platform::kLinePieceChars);
-    if (piece.status != platform::TextInput::Status::Piece || piece.endsLine) return;
+    if (piece.status != platform::TextInput::Status::piece || piece.endsLine) return;
   }
 }
 

@@ -1,8 +1,5 @@
 #include "table/command.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -12,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/files.h"
+#include "platform/write_all.h"
 #include "table/columns.h"
 #include "table/field_text.h"
 #include "table/grid.h"
@@ -41,14 +40,8 @@ std::optional<PeriodOptions> periodOptions(const TableOptions& options) {
 
 // One line on standard error; a failure to write it has nowhere to go.
 void message(std::string_view text) {
-  std::string line = std::string(kProgram) + ": " + std::string(text) + "\n";
-  std::string_view rest = line;
-  while (!rest.empty()) {
-    const ssize_t n = ::write(2, rest.data(), rest.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    rest.remove_prefix(static_cast<std::size_t>(n));
-  }
+  const std::string line = std::string(kProgram) + ": " + std::string(text) + "\n";
+  platform::writeAll(2, line.data(), line.size());
 }
 
 int defaultJobs() {
@@ -97,7 +90,7 @@ struct StationSource {
   int fd = -1;
   std::unique_ptr<StationFile> file;
   ~StationSource() {
-    if (fd > 0) ::close(fd);
+    if (fd > 0) platform::closeFile(fd);
   }
 };
 
@@ -295,7 +288,7 @@ Parsed<std::vector<std::string>> openStations(const TableOptions& options, Stati
                                               int& readError) {
   const std::string& path = *options.stations;
   const bool standardInput = path == "-";
-  source.fd = standardInput ? 0 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  source.fd = standardInput ? 0 : platform::openForReading(path.c_str());
   if (source.fd < 0) return failed("cannot open " + fileName(path) + ": " + std::strerror(errno));
   if (standardInput) source.fd = -1;  // not to be closed
   const std::string name = standardInput ? "standard input" : fileName(path);

@@ -4,21 +4,17 @@
 
 #include <cerrno>
 
+#include "platform/write_all.h"
+
 namespace vexlo::table {
 
 bool StandardOutput::write(std::string_view bytes) {
   if (failed()) return false;
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      error_ = errno;
-      return false;
-    }
-    wrote_ = true;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
+  std::size_t written = 0;
+  const bool whole = platform::writeAll(fd_, bytes.data(), bytes.size(), written);
+  if (written > 0) wrote_ = true;
+  if (!whole) error_ = errno;
+  return whole;
 }
 
 bool StandardOutput::close() {

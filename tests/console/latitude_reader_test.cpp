@@ -67,13 +67,13 @@ std::string describe(const diag::Request& request) {
     const diag::Parameter& p = request.parameters[i];
     if (i > 0) text += ", ";
     switch (p.kind) {
-      case diag::Parameter::Kind::Unit:
+      case diag::Parameter::Kind::unit:
         text += "unit " + std::to_string(p.unit);
         break;
-      case diag::Parameter::Kind::Text:
+      case diag::Parameter::Kind::text:
         text += visible(p.text);
         break;
-      case diag::Parameter::Kind::Real:
+      case diag::Parameter::Kind::real:
         text += "real";
         break;
     }
@@ -123,7 +123,7 @@ ReadResult readFrom(platform::ByteSource& source, bool ignoreMode = false, int u
     if (request.record)
       request.record->chars = result.recordChars.emplace_back(request.record->chars);
   const platform::TextInput::Piece next = input.readPiece(platform::kLinePieceChars);
-  result.following = next.status == platform::TextInput::Status::Piece ? next.text : kEnd;
+  result.following = next.status == platform::TextInput::Status::piece ? next.text : kEnd;
   diag::resetForTesting();
   return result;
 }
@@ -631,13 +631,13 @@ TEST(LatitudeReader, ATokenTooLongToHoldConvertsAsTheWholeText) {
   for (const std::string& token : tokens) {
     const std::string label = token.substr(0, 12) + "... " + token.substr(token.size() - 12);
     const ConversionResult expected = vexlo::numbers::convertToken(token, kListInput);
-    ASSERT_EQ(expected.outcome == ConversionOutcome::InvalidCharacter, false) << label;
+    ASSERT_EQ(expected.outcome == ConversionOutcome::invalidCharacter, false) << label;
     const ReadResult result = readFrom(token + "\nnext\n");
     EXPECT_EQ(hex(result.bits),
-              hex(expected.outcome == ConversionOutcome::Converted ? expected.bits : 0u))
+              hex(expected.outcome == ConversionOutcome::converted ? expected.bits : 0u))
         << label;
     EXPECT_EQ(result.following, "next") << label;
-    if (expected.outcome == ConversionOutcome::OutOfRange) {
+    if (expected.outcome == ConversionOutcome::outOfRange) {
       ASSERT_EQ(result.requests.size(), 1u) << label;
       EXPECT_EQ(numbers(result.requests), std::vector<int>{176}) << label;
       // Let pass, the corrective value.

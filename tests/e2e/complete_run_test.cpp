@@ -56,8 +56,8 @@ const ListedRow kListedRows[] = {
 };
 
 TEST(CompleteRun, LatitudeFromPipeOrFileGivesTheWholeReport) {
-  for (Input input : {Input::Pipe, Input::File}) {
-    SCOPED_TRACE(input == Input::Pipe ? "stdin from a pipe" : "stdin from a file");
+  for (Input input : {Input::pipe, Input::file}) {
+    SCOPED_TRACE(input == Input::pipe ? "stdin from a pipe" : "stdin from a file");
     Scenario scenario = pipedInput("45\n");
     scenario.input = input;
     Result r = run(scenario);
@@ -66,7 +66,7 @@ TEST(CompleteRun, LatitudeFromPipeOrFileGivesTheWholeReport) {
     // Not a terminal: the third line end of the prompt waits for the end of the run.
     EXPECT_EQ(r.out, kPromptRedirected);
     EXPECT_EQ(r.err, kNotice);
-    ASSERT_EQ(r.report.kind, ReportAfter::Kind::File) << r.describe();
+    ASSERT_EQ(r.report.kind, ReportAfter::Kind::file) << r.describe();
     EXPECT_EQ(r.report.bytes.size(), kCompleteReportBytes);
     EXPECT_TRUE(isCompleteReport(r.report.bytes, "    45.000"));
     EXPECT_EQ(r.report.bytes.substr(0, 4), " DOY");
@@ -124,7 +124,7 @@ TEST(CompleteRun, NewReportFileGetsMode0664LessTheUmask) {
       scenario.umask = c.umask;
       Result r = run(scenario);
       ASSERT_TRUE(r.finishedCleanly()) << r.describe();
-      ASSERT_EQ(r.report.kind, ReportAfter::Kind::File) << r.describe();
+      ASSERT_EQ(r.report.kind, ReportAfter::Kind::file) << r.describe();
       EXPECT_EQ(r.report.mode, c.mode) << "input \"" << printable(input) << "\"";
     }
   }

@@ -145,7 +145,7 @@ std::size_t wholeRecordsWithin(const std::string& report, std::size_t limit) {
 
 ::testing::AssertionResult holdsCompleteRecordsOnly(const ReportAfter& report,
                                                     const std::string& oldContent) {
-  if (report.kind != ReportAfter::Kind::File)
+  if (report.kind != ReportAfter::Kind::file)
     return ::testing::AssertionFailure() << "VEXLO.OUT is not a regular file";
   const std::string& bytes = report.bytes;
   if (bytes == oldContent) return ::testing::AssertionSuccess();

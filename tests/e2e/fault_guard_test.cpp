@@ -14,7 +14,7 @@ namespace {
 // lies inside the run proper.
 Scenario faultAtThePrompt(std::vector<std::string> args) {
   Scenario scenario;
-  scenario.input = Input::LivePipe;
+  scenario.input = Input::livePipe;
   scenario.args = std::move(args);
   scenario.script = {expectRunning(200), sendSignal(SIGILL)};
   scenario.timeout = std::chrono::seconds(10);

@@ -56,7 +56,7 @@ TEST(FaultInjection, FileSizeLimitKeepsTheWholeRecordsThatReachedIt) {
         scenario.fileSizeLimit = limit;
         if (buffer.bufferSetting) scenario.env = {{"fu15bf", buffer.bufferSetting}};
         if (overOldFile)
-          scenario.existing = {ExistingReport::Kind::File, olderReport200000(), 0644, {}};
+          scenario.existing = {ExistingReport::Kind::file, olderReport200000(), 0644, {}};
         Result r = run(scenario);
         ASSERT_TRUE(r.finishedCleanly()) << r.describe();
         EXPECT_EQ(r.exitCode, 12) << r.describe();
@@ -82,7 +82,7 @@ TEST(FaultInjection, FileSizeLimitAtTheCloseUnderTheIgnoreMode) {
     Scenario scenario = pipedInput("45\n");
     scenario.args = {"-Wl,Re"};
     scenario.fileSizeLimit = limit;
-    scenario.existing = {ExistingReport::Kind::File, olderReport200000(), 0644, {}};
+    scenario.existing = {ExistingReport::Kind::file, olderReport200000(), 0644, {}};
     Result r = run(scenario);
     ASSERT_TRUE(r.finishedCleanly()) << r.describe();
     EXPECT_EQ(r.exitCode, 0) << r.describe();
@@ -94,7 +94,7 @@ TEST(FaultInjection, FileSizeLimitAtTheCloseUnderTheIgnoreMode) {
 
 // ---------------------------------------------------------- missing streams
 
-enum class Reached { Prompt, Header, End };
+enum class Reached { prompt, header, end };
 
 TEST(FaultInjection, StandardStreamsNotOpen) {
   const struct {
@@ -106,24 +106,24 @@ TEST(FaultInjection, StandardStreamsNotOpen) {
     std::string errText;  // when standard error is open
     Reached reached;
   } cases[] = {
-      {Input::Closed, Output::Pipe, Output::Pipe, "", 12, diagnosticThenNotice(kEndOfInput),
-       Reached::Prompt},
-      {Input::Closed, Output::Closed, Output::Pipe, "", 12, diagnosticThenNotice(kEndOfInput),
-       Reached::Prompt},
-      {Input::Closed, Output::Pipe, Output::Closed, "", 12, "", Reached::Prompt},
-      {Input::Pipe, Output::Closed, Output::Pipe, "75\n", 8, diagnosticThenNotice(kSquareRootAt75),
-       Reached::Header},
-      {Input::Pipe, Output::Pipe, Output::Closed, "45\n", 3, "", Reached::End},
-      {Input::Pipe, Output::Closed, Output::Pipe, "45x\n", 4,
+      {Input::closed, Output::pipe, Output::pipe, "", 12, diagnosticThenNotice(kEndOfInput),
+       Reached::prompt},
+      {Input::closed, Output::closed, Output::pipe, "", 12, diagnosticThenNotice(kEndOfInput),
+       Reached::prompt},
+      {Input::closed, Output::pipe, Output::closed, "", 12, "", Reached::prompt},
+      {Input::pipe, Output::closed, Output::pipe, "75\n", 8, diagnosticThenNotice(kSquareRootAt75),
+       Reached::header},
+      {Input::pipe, Output::pipe, Output::closed, "45\n", 3, "", Reached::end},
+      {Input::pipe, Output::closed, Output::pipe, "45x\n", 4,
        diagnosticThenNotice(
            "Invalid decimal character x was detected (unit= 5).\r\n"
            "(the relative position causing an error in a record = 2 )\r\n45x\r\n  ?\r\n"),
-       Reached::Prompt},
+       Reached::prompt},
   };
-  auto name = [](Output o) { return o == Output::Closed ? "closed" : "a pipe"; };
+  auto name = [](Output o) { return o == Output::closed ? "closed" : "a pipe"; };
   for (const auto& c : cases) {
     for (bool overOldFile : {false, true}) {
-      SCOPED_TRACE(std::string("stdin ") + (c.in == Input::Closed ? "closed" : "a pipe") +
+      SCOPED_TRACE(std::string("stdin ") + (c.in == Input::closed ? "closed" : "a pipe") +
                    ", stdout " + name(c.out) + ", stderr " + name(c.err) + ", input \"" +
                    printable(c.latitude) + "\"" +
                    (overOldFile ? ", over a 200000-byte report" : ", new report"));
@@ -132,22 +132,22 @@ TEST(FaultInjection, StandardStreamsNotOpen) {
       scenario.out = c.out;
       scenario.err = c.err;
       if (overOldFile)
-        scenario.existing = {ExistingReport::Kind::File, olderReport200000(), 0644, {}};
+        scenario.existing = {ExistingReport::Kind::file, olderReport200000(), 0644, {}};
       Result r = run(scenario);
       ASSERT_TRUE(r.finishedCleanly()) << r.describe();
       EXPECT_EQ(r.exitCode, c.exitCode) << r.describe();
-      EXPECT_EQ(r.out, c.out == Output::Closed ? "" : kPromptRedirected);
+      EXPECT_EQ(r.out, c.out == Output::closed ? "" : kPromptRedirected);
       EXPECT_EQ(r.err, c.errText);
       const std::string old = overOldFile ? olderReport200000() : "";
       expectCompleteRecordsOnly(r.report, old);
       switch (c.reached) {
-        case Reached::Prompt:
+        case Reached::prompt:
           EXPECT_TRUE(r.report.bytes == old) << "VEXLO.OUT changed";
           break;
-        case Reached::Header:
+        case Reached::header:
           EXPECT_EQ(r.report.bytes, kHeaderOnly);
           break;
-        case Reached::End:
+        case Reached::end:
           EXPECT_TRUE(sameReportAs(r.report.bytes, "45\n"));
           break;
       }
@@ -157,7 +157,7 @@ TEST(FaultInjection, StandardStreamsNotOpen) {
 
 TEST(FaultInjection, ClosedStandardOutputDropsTheOptionEcho) {
   Scenario scenario = pipedInput("45\n");
-  scenario.out = Output::Closed;
+  scenario.out = Output::closed;
   scenario.args = {"-Wl,Op"};
   Result r = run(scenario);
   ASSERT_TRUE(r.finishedCleanly()) << r.describe();
@@ -184,14 +184,14 @@ std::string faultLine(const std::string& exceptionCode) {
 // captured on its own.
 Result signalAtThePrompt(int signalNumber, std::vector<std::string> args, bool overOldFile) {
   Scenario scenario;
-  scenario.input = Input::Terminal;
-  scenario.out = Output::Terminal;
-  scenario.err = Output::Pipe;
+  scenario.input = Input::terminal;
+  scenario.out = Output::terminal;
+  scenario.err = Output::pipe;
   scenario.args = std::move(args);
   scenario.noCoreDump = true;
   scenario.script = {waitFor(kPromptOnTerminal), expectRunning(100), sendSignal(signalNumber)};
   scenario.timeout = std::chrono::seconds(10);
-  if (overOldFile) scenario.existing = {ExistingReport::Kind::File, olderReport200000(), 0644, {}};
+  if (overOldFile) scenario.existing = {ExistingReport::Kind::file, olderReport200000(), 0644, {}};
   return run(scenario);
 }
 

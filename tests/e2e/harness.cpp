@@ -31,22 +31,22 @@
 namespace e2e {
 
 Step waitFor(std::string bytes, Step::Stream stream) {
-  return {Step::Kind::WaitFor, std::move(bytes), 0, stream};
+  return {Step::Kind::waitFor, std::move(bytes), 0, stream};
 }
-Step type(std::string bytes) { return {Step::Kind::Type, std::move(bytes)}; }
-Step closeInput() { return {Step::Kind::CloseInput, {}}; }
-Step expectRunning(int milliseconds) { return {Step::Kind::ExpectRunning, {}, milliseconds}; }
-Step snapshot() { return {Step::Kind::Snapshot, {}}; }
-Step sendSignal(int signalNumber) { return {Step::Kind::Signal, {}, signalNumber}; }
+Step type(std::string bytes) { return {Step::Kind::type, std::move(bytes)}; }
+Step closeInput() { return {Step::Kind::closeInput, {}}; }
+Step expectRunning(int milliseconds) { return {Step::Kind::expectRunning, {}, milliseconds}; }
+Step snapshot() { return {Step::Kind::snapshot, {}}; }
+Step sendSignal(int signalNumber) { return {Step::Kind::signal, {}, signalNumber}; }
 Step waitForReport(std::string beginning) {
-  return {Step::Kind::WaitForReport, std::move(beginning)};
+  return {Step::Kind::waitForReport, std::move(beginning)};
 }
-Step waitForTrace(std::string bytes) { return {Step::Kind::WaitForTrace, std::move(bytes)}; }
+Step waitForTrace(std::string bytes) { return {Step::Kind::waitForTrace, std::move(bytes)}; }
 Step startBeside(std::string inputBytes) {
-  return {Step::Kind::StartBeside, std::move(inputBytes)};
+  return {Step::Kind::startBeside, std::move(inputBytes)};
 }
-Step awaitBeside() { return {Step::Kind::AwaitBeside, {}}; }
-Step limitCpuTime(int seconds) { return {Step::Kind::LimitCpuTime, {}, seconds}; }
+Step awaitBeside() { return {Step::Kind::awaitBeside, {}}; }
+Step limitCpuTime(int seconds) { return {Step::Kind::limitCpuTime, {}, seconds}; }
 
 namespace {
 
@@ -80,18 +80,18 @@ void removeTree(const std::string& root) {
 
 void prepareExisting(const std::string& path, const ExistingReport& existing) {
   switch (existing.kind) {
-    case ExistingReport::Kind::None:
+    case ExistingReport::Kind::none:
       break;
-    case ExistingReport::Kind::File:
+    case ExistingReport::Kind::file:
       writeFile(path, existing.bytes, existing.mode);
       break;
-    case ExistingReport::Kind::Directory:
+    case ExistingReport::Kind::directory:
       if (mkdir(path.c_str(), 0755) != 0) fail("mkdir " + path);
       break;
-    case ExistingReport::Kind::Symlink:
+    case ExistingReport::Kind::symlink:
       if (symlink(existing.target.c_str(), path.c_str()) != 0) fail("symlink " + path);
       break;
-    case ExistingReport::Kind::Fifo:
+    case ExistingReport::Kind::fifo:
       if (mkfifo(path.c_str(), existing.mode) != 0 || chmod(path.c_str(), existing.mode) != 0)
         fail("mkfifo " + path);
       break;
@@ -104,12 +104,12 @@ ReportAfter inspectFile(const std::string& path) {
   if (stat(path.c_str(), &st) != 0) return report;
   report.mode = st.st_mode & 07777;
   if (S_ISDIR(st.st_mode)) {
-    report.kind = ReportAfter::Kind::Directory;
+    report.kind = ReportAfter::Kind::directory;
   } else if (S_ISREG(st.st_mode)) {
-    report.kind = ReportAfter::Kind::File;
+    report.kind = ReportAfter::Kind::file;
     report.bytes = readWholeFile(path);
   } else {
-    report.kind = ReportAfter::Kind::Other;
+    report.kind = ReportAfter::Kind::other;
   }
   return report;
 }
@@ -179,8 +179,8 @@ struct Plumbing {
 };
 
 bool usesTerminal(const Scenario& scenario) {
-  return scenario.input == Input::Terminal || scenario.out == Output::Terminal ||
-         scenario.err == Output::Terminal;
+  return scenario.input == Input::terminal || scenario.out == Output::terminal ||
+         scenario.err == Output::terminal;
 }
 
 int openChecked(const std::string& path, int flags) {
@@ -199,44 +199,44 @@ void makePipe(int& reader, int& writer) {
 void plumbInput(const Scenario& scenario, const std::string& root, Plumbing& p) {
   int& child = p.childSide[0];
   switch (scenario.input) {
-    case Input::Pipe:
-    case Input::LivePipe:
+    case Input::pipe:
+    case Input::livePipe:
       makePipe(child, p.inputWriter);
       p.childOnly.push_back(child);
       break;
-    case Input::File:
+    case Input::file:
       writeFile(root + "/stdin.txt", scenario.inputBytes, 0644);
       child = openChecked(root + "/stdin.txt", O_RDONLY);
       p.childOnly.push_back(child);
       break;
-    case Input::DevNull:
+    case Input::devNull:
       child = openChecked("/dev/null", O_RDONLY);
       p.childOnly.push_back(child);
       break;
-    case Input::Directory:
+    case Input::directory:
       child = openChecked(root, O_RDONLY | O_DIRECTORY);
       p.childOnly.push_back(child);
       break;
-    case Input::Terminal:
+    case Input::terminal:
       child = p.slave;
       break;
-    case Input::Closed:
+    case Input::closed:
       break;
   }
 }
 
 void plumbOutput(Output kind, int& child, int& reader, Plumbing& p) {
   switch (kind) {
-    case Output::Pipe:
+    case Output::pipe:
       makePipe(reader, child);
       p.childOnly.push_back(child);
       break;
-    case Output::Terminal:
+    case Output::terminal:
       child = p.slave;
       break;
-    case Output::Closed:
+    case Output::closed:
       break;
-    case Output::DevFull:
+    case Output::devFull:
       child = openChecked("/dev/full", O_WRONLY);
       p.childOnly.push_back(child);
       break;
@@ -443,7 +443,7 @@ class Session {
         reportPath_(workDir_ + "/VEXLO.OUT"),
         result_(result),
         deadline_(Clock::now() + scenario.timeout) {
-    if (scenario.input == Input::Pipe) {
+    if (scenario.input == Input::pipe) {
       pendingInput_.add(scenario.inputBytes);
       for (const InputPart& part : scenario.generatedInput)
         pendingInput_.add(part.bytes, part.times);
@@ -485,15 +485,15 @@ class Session {
   }
 
  private:
-  int inputFd() const { return scenario_.input == Input::Terminal ? p_.master : p_.inputWriter; }
+  int inputFd() const { return scenario_.input == Input::terminal ? p_.master : p_.inputWriter; }
 
   std::string& streamText(Step::Stream stream) {
     switch (stream) {
-      case Step::Stream::Stdout:
+      case Step::Stream::standardOutput:
         return result_.out;
-      case Step::Stream::Stderr:
+      case Step::Stream::standardError:
         return result_.err;
-      case Step::Stream::Terminal:
+      case Step::Stream::terminal:
         break;
     }
     return result_.terminal;
@@ -504,37 +504,37 @@ class Session {
     std::ostringstream text;
     text << "step " << index + 1 << " (";
     switch (s.kind) {
-      case Step::Kind::WaitFor:
+      case Step::Kind::waitFor:
         text << "wait for \"" << printable(s.bytes) << "\"";
         break;
-      case Step::Kind::Type:
+      case Step::Kind::type:
         text << "type \"" << printable(s.bytes) << "\"";
         break;
-      case Step::Kind::CloseInput:
+      case Step::Kind::closeInput:
         text << "close input";
         break;
-      case Step::Kind::ExpectRunning:
+      case Step::Kind::expectRunning:
         text << "still running after " << s.number << " ms";
         break;
-      case Step::Kind::Snapshot:
+      case Step::Kind::snapshot:
         text << "snapshot";
         break;
-      case Step::Kind::Signal:
+      case Step::Kind::signal:
         text << "send signal " << s.number;
         break;
-      case Step::Kind::WaitForReport:
+      case Step::Kind::waitForReport:
         text << "wait for VEXLO.OUT to begin with \"" << printable(s.bytes.substr(0, 40)) << "\"";
         break;
-      case Step::Kind::WaitForTrace:
+      case Step::Kind::waitForTrace:
         text << "wait for strace to show \"" << printable(s.bytes) << "\"";
         break;
-      case Step::Kind::StartBeside:
+      case Step::Kind::startBeside:
         text << "start a run beside with input \"" << printable(s.bytes) << "\"";
         break;
-      case Step::Kind::AwaitBeside:
+      case Step::Kind::awaitBeside:
         text << "wait for the runs beside";
         break;
-      case Step::Kind::LimitCpuTime:
+      case Step::Kind::limitCpuTime:
         text << "limit the processor time to " << s.number << " s";
         break;
     }
@@ -546,7 +546,7 @@ class Session {
     while (step_ < scenario_.script.size()) {
       const Step& s = scenario_.script[step_];
       switch (s.kind) {
-        case Step::Kind::WaitFor: {
+        case Step::Kind::waitFor: {
           const std::string& text = streamText(s.stream);
           size_t& from = searchFrom_[static_cast<int>(s.stream)];
           size_t at = text.find(s.bytes, from);
@@ -554,16 +554,16 @@ class Session {
           from = at + s.bytes.size();
           break;
         }
-        case Step::Kind::Type:
+        case Step::Kind::type:
           // Typing after the program has gone is lost, as on a real terminal.
-          if (scenario_.input != Input::Terminal && scenario_.input != Input::LivePipe)
+          if (scenario_.input != Input::terminal && scenario_.input != Input::livePipe)
             result_.scriptFailures.push_back(describeStep(step_) + ": no input to type into");
           pendingInput_.add(s.bytes);
           break;
-        case Step::Kind::CloseInput:
+        case Step::Kind::closeInput:
           closeInputWhenDrained_ = true;
           break;
-        case Step::Kind::ExpectRunning:
+        case Step::Kind::expectRunning:
           if (!stepDue_) {
             stepDue_ = Clock::now() + std::chrono::milliseconds(s.number);
             return;
@@ -573,27 +573,27 @@ class Session {
           reapIfExited();
           result_.runningChecks.push_back(!reaped_);
           break;
-        case Step::Kind::Snapshot:
+        case Step::Kind::snapshot:
           result_.terminalSnapshots.push_back(result_.terminal);
           result_.stdoutSnapshots.push_back(result_.out);
           result_.reportSnapshots.push_back(inspectFile(reportPath_));
           break;
-        case Step::Kind::Signal:
+        case Step::Kind::signal:
           if (!reaped_) kill(programPid(), s.number);
           break;
-        case Step::Kind::WaitForReport:
+        case Step::Kind::waitForReport:
           if (!inspectFile(reportPath_).bytes.starts_with(s.bytes)) return;
           break;
-        case Step::Kind::WaitForTrace:
+        case Step::Kind::waitForTrace:
           if (readWholeFile(root_ + "/strace.log").find(s.bytes) == std::string::npos) return;
           break;
-        case Step::Kind::StartBeside:
+        case Step::Kind::startBeside:
           startBesideRun(s.bytes);
           break;
-        case Step::Kind::AwaitBeside:
+        case Step::Kind::awaitBeside:
           if (!besideEnded()) return;
           break;
-        case Step::Kind::LimitCpuTime:
+        case Step::Kind::limitCpuTime:
           if (!reaped_ && !limitCpuTime(s.number)) return;
           break;
       }
@@ -730,7 +730,7 @@ class Session {
       }
       pendingInput_.consume(static_cast<size_t>(n));
     }
-    if (closeInputWhenDrained_ && scenario_.input != Input::Terminal) closeIfOpen(p_.inputWriter);
+    if (closeInputWhenDrained_ && scenario_.input != Input::terminal) closeIfOpen(p_.inputWriter);
   }
 
   void pump(int milliseconds) {
@@ -740,7 +740,7 @@ class Session {
       if (fd >= 0) fds.push_back({fd, POLLIN, 0});
     // Wakes as soon as the program has taken some input, so that a large
     // input does not wait out the poll interval for every pipe's worth.
-    if (p_.inputWriter >= 0 && !pendingInput_.empty() && scenario_.input != Input::Terminal)
+    if (p_.inputWriter >= 0 && !pendingInput_.empty() && scenario_.input != Input::terminal)
       fds.push_back({p_.inputWriter, POLLOUT, 0});
     if (exitFd_ >= 0 && !reaped_) fds.push_back({exitFd_, POLLIN, 0});
     if (poll(fds.data(), fds.size(), milliseconds) < 0 && errno != EINTR) fail("poll");
@@ -803,13 +803,13 @@ std::string statusText(const Result& r) {
 
 std::string reportText(const ReportAfter& report) {
   switch (report.kind) {
-    case ReportAfter::Kind::Absent:
+    case ReportAfter::Kind::absent:
       return "absent";
-    case ReportAfter::Kind::Directory:
+    case ReportAfter::Kind::directory:
       return "a directory";
-    case ReportAfter::Kind::Other:
+    case ReportAfter::Kind::other:
       return "not a regular file";
-    case ReportAfter::Kind::File:
+    case ReportAfter::Kind::file:
       break;
   }
   return std::to_string(report.bytes.size()) + " bytes";
@@ -888,7 +888,7 @@ Result run(const Scenario& scenario) {
     result.report = inspectFile(work + "/VEXLO.OUT");
     for (const auto& name : scenario.collect) {
       ReportAfter file = inspectFile(work + "/" + name);
-      if (file.kind == ReportAfter::Kind::File) result.files[name] = file.bytes;
+      if (file.kind == ReportAfter::Kind::file) result.files[name] = file.bytes;
     }
   } catch (...) {
     removeTree(root);

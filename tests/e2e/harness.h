@@ -26,28 +26,28 @@ inline constexpr bool kProgramIsSanitized = false;
 
 // Where standard input comes from.
 enum class Input {
-  Pipe,       // the given bytes, then end of file
-  File,       // a regular file holding the given bytes
-  DevNull,    // /dev/null
-  Closed,     // descriptor 0 not open at all
-  Directory,  // a directory opened for reading: every read fails
-  Terminal,   // the pseudo-terminal; the script types into it
-  LivePipe,   // a pipe kept open; the script writes and closes it
+  pipe,       // the given bytes, then end of file
+  file,       // a regular file holding the given bytes
+  devNull,    // /dev/null
+  closed,     // descriptor 0 not open at all
+  directory,  // a directory opened for reading: every read fails
+  terminal,   // the pseudo-terminal; the script types into it
+  livePipe,   // a pipe kept open; the script writes and closes it
 };
 
 // Where standard output or standard error goes.
 enum class Output {
-  Pipe,      // captured separately
-  Terminal,  // the pseudo-terminal, captured as terminal output
-  Closed,    // descriptor not open at all
-  DevFull,   // /dev/full: every write fails with ENOSPC
+  pipe,      // captured separately
+  terminal,  // the pseudo-terminal, captured as terminal output
+  closed,    // descriptor not open at all
+  devFull,   // /dev/full: every write fails with ENOSPC
 };
 
 // What stands in the working directory under the name VEXLO.OUT before the
 // run; it belongs to the user the tests run as.
 struct ExistingReport {
-  enum class Kind { None, File, Directory, Symlink, Fifo };
-  Kind kind = Kind::None;
+  enum class Kind { none, file, directory, symlink, fifo };
+  Kind kind = Kind::none;
   std::string bytes;   // content of a File
   mode_t mode = 0644;  // permission bits of a File or Fifo
   std::string target;  // target of a Symlink
@@ -56,29 +56,29 @@ struct ExistingReport {
 // One step of an interactive session, carried out in order.
 struct Step {
   enum class Kind {
-    WaitFor,        // wait until `bytes` has appeared on `stream`
-    Type,           // write `bytes` to standard input
-    CloseInput,     // close a LivePipe (end of input)
-    ExpectRunning,  // after `number` milliseconds, note whether the program still runs
-    Snapshot,       // note the terminal output, stdout and VEXLO.OUT as they are now
-    Signal,         // send signal `number` to the program
-    WaitForReport,  // wait until VEXLO.OUT begins with `bytes`
-    WaitForTrace,   // wait until strace's log of the program holds `bytes`
-    StartBeside,    // start another run in the same directory, `bytes` its input
-    AwaitBeside,    // wait until every run started beside has ended
+    waitFor,        // wait until `bytes` has appeared on `stream`
+    type,           // write `bytes` to standard input
+    closeInput,     // close a LivePipe (end of input)
+    expectRunning,  // after `number` milliseconds, note whether the program still runs
+    snapshot,       // note the terminal output, stdout and VEXLO.OUT as they are now
+    signal,         // send signal `number` to the program
+    waitForReport,  // wait until VEXLO.OUT begins with `bytes`
+    waitForTrace,   // wait until strace's log of the program holds `bytes`
+    startBeside,    // start another run in the same directory, `bytes` its input
+    awaitBeside,    // wait until every run started beside has ended
     // wait until the program has used more than `number` seconds of
     // processor time, then give it that soft limit (RLIMIT_CPU, as
     // `prlimit --cpu` does): SIGXCPU comes at its next clock tick
-    LimitCpuTime,
+    limitCpuTime,
   };
-  enum class Stream { Terminal, Stdout, Stderr };
+  enum class Stream { terminal, standardOutput, standardError };
   Kind kind;
   std::string bytes;
   int number = 0;  // milliseconds of ExpectRunning, signal of Signal
-  Stream stream = Stream::Terminal;
+  Stream stream = Stream::terminal;
 };
 
-Step waitFor(std::string bytes, Step::Stream stream = Step::Stream::Terminal);
+Step waitFor(std::string bytes, Step::Stream stream = Step::Stream::terminal);
 Step type(std::string bytes);
 Step closeInput();
 Step expectRunning(int milliseconds);
@@ -98,13 +98,13 @@ struct InputPart {
 
 struct Scenario {
   std::string program;  // the program to run; empty: vexlo (programPath())
-  Input input = Input::Pipe;
+  Input input = Input::pipe;
   std::string inputBytes;
   // Pipe only: written after inputBytes, part by part, while the program
   // runs; the whole input is never held, so it may run to gigabytes.
   std::vector<InputPart> generatedInput;
-  Output out = Output::Pipe;
-  Output err = Output::Pipe;
+  Output out = Output::pipe;
+  Output err = Output::pipe;
   std::vector<std::string> args;
   std::vector<std::pair<std::string, std::string>> env;  // added to a clean environment
   ExistingReport existing;
@@ -142,8 +142,8 @@ struct BesideRun {
 };
 
 struct ReportAfter {
-  enum class Kind { Absent, File, Directory, Other };
-  Kind kind = Kind::Absent;
+  enum class Kind { absent, file, directory, other };
+  Kind kind = Kind::absent;
   std::string bytes;
   mode_t mode = 0;
 };

@@ -80,7 +80,7 @@ TEST(InputDiagnostics, RejectedLatitudeEndsTheRunAtThePrompt) {
     EXPECT_EQ(r.exitCode, c.exitCode) << r.describe();
     EXPECT_EQ(r.out, kPromptRedirected);
     EXPECT_EQ(r.err, diagnosticThenNotice(c.message));
-    ASSERT_EQ(r.report.kind, ReportAfter::Kind::File) << r.describe();
+    ASSERT_EQ(r.report.kind, ReportAfter::Kind::file) << r.describe();
     EXPECT_EQ(r.report.bytes, "") << "no record may be written before the latitude is read";
   }
 }
@@ -104,7 +104,7 @@ TEST(InputDiagnostics, EmptyLineThenLatitudeCompletes) {
 }
 
 TEST(InputDiagnostics, StandardInputWithoutDataIsEndOfInput) {
-  for (Input input : {Input::DevNull, Input::Closed, Input::File}) {
+  for (Input input : {Input::devNull, Input::closed, Input::file}) {
     SCOPED_TRACE(static_cast<int>(input));
     Scenario scenario = pipedInput("");
     scenario.input = input;
@@ -113,7 +113,7 @@ TEST(InputDiagnostics, StandardInputWithoutDataIsEndOfInput) {
     EXPECT_EQ(r.exitCode, 12) << r.describe();
     EXPECT_EQ(r.out, kPromptRedirected);
     EXPECT_EQ(r.err, diagnosticThenNotice(kEndOfInput));
-    ASSERT_EQ(r.report.kind, ReportAfter::Kind::File) << r.describe();
+    ASSERT_EQ(r.report.kind, ReportAfter::Kind::file) << r.describe();
     EXPECT_EQ(r.report.bytes, "");
   }
 }
@@ -121,7 +121,7 @@ TEST(InputDiagnostics, StandardInputWithoutDataIsEndOfInput) {
 TEST(InputDiagnostics, FailingReadIsAnIoError) {
   // A directory as standard input: every read fails without end of file.
   Scenario scenario = pipedInput("");
-  scenario.input = Input::Directory;
+  scenario.input = Input::directory;
   Result r = run(scenario);
   ASSERT_TRUE(r.finishedCleanly()) << r.describe();
   EXPECT_EQ(r.exitCode, 12) << r.describe();

@@ -16,7 +16,7 @@ Scenario withStreams(std::string input, Output out, Output err) {
 }
 
 TEST(MissingStreams, ClosedStandardOutputStillGivesTheReport) {
-  Result r = run(withStreams("45\n", Output::Closed, Output::Pipe));
+  Result r = run(withStreams("45\n", Output::closed, Output::pipe));
   ASSERT_TRUE(r.finishedCleanly()) << r.describe();
   EXPECT_EQ(r.exitCode, 3) << r.describe();
   EXPECT_EQ(r.err, kNotice);
@@ -24,7 +24,7 @@ TEST(MissingStreams, ClosedStandardOutputStillGivesTheReport) {
 }
 
 TEST(MissingStreams, ClosedStandardErrorKeepsTheDiagnosticsExitStatus) {
-  Result r = run(withStreams("75\n", Output::Pipe, Output::Closed));
+  Result r = run(withStreams("75\n", Output::pipe, Output::closed));
   ASSERT_TRUE(r.finishedCleanly()) << r.describe();
   EXPECT_EQ(r.exitCode, 8) << r.describe();
   EXPECT_EQ(r.out, kPromptRedirected);
@@ -44,7 +44,7 @@ TEST(MissingStreams, ExitStatusWithoutAnyOutputStream) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("input \"" + printable(c.input) + "\"");
-    Result r = run(withStreams(c.input, Output::Closed, Output::Closed));
+    Result r = run(withStreams(c.input, Output::closed, Output::closed));
     ASSERT_TRUE(r.finishedCleanly()) << r.describe();
     EXPECT_EQ(r.exitCode, c.exitCode) << r.describe();
     EXPECT_EQ(r.report.bytes.size(), c.reportBytes);
@@ -55,22 +55,22 @@ TEST(MissingStreams, ExitStatusWithoutAnyOutputStream) {
 }
 
 TEST(MissingStreams, NothingIsClosedStandardInputIsEndOfInput) {
-  Scenario scenario = withStreams("", Output::Closed, Output::Closed);
-  scenario.input = Input::Closed;
+  Scenario scenario = withStreams("", Output::closed, Output::closed);
+  scenario.input = Input::closed;
   Result r = run(scenario);
   ASSERT_TRUE(r.finishedCleanly()) << r.describe();
   EXPECT_EQ(r.exitCode, 12) << r.describe();
-  ASSERT_EQ(r.report.kind, ReportAfter::Kind::File);
+  ASSERT_EQ(r.report.kind, ReportAfter::Kind::file);
   EXPECT_EQ(r.report.bytes, "");
 }
 
 TEST(MissingStreams, ReportFailureWithClosedStandardError) {
-  Scenario scenario = withStreams("45\n", Output::Pipe, Output::Closed);
-  scenario.existing.kind = ExistingReport::Kind::Directory;
+  Scenario scenario = withStreams("45\n", Output::pipe, Output::closed);
+  scenario.existing.kind = ExistingReport::Kind::directory;
   Result r = run(scenario);
   ASSERT_TRUE(r.finishedCleanly()) << r.describe();
   EXPECT_EQ(r.exitCode, 8) << r.describe();
-  EXPECT_EQ(r.report.kind, ReportAfter::Kind::Directory);
+  EXPECT_EQ(r.report.kind, ReportAfter::Kind::directory);
 }
 
 }  // namespace

@@ -46,8 +46,8 @@ bool isNaNField(const std::string& field) {
 
 TEST(OptionEffects, EchoOnATerminalComesBeforeThePrompt) {
   Scenario scenario;
-  scenario.input = Input::Terminal;
-  scenario.out = Output::Terminal;
+  scenario.input = Input::terminal;
+  scenario.out = Output::terminal;
   scenario.args = {"-Wl,Op"};
   scenario.script = {waitFor(kPromptOnTerminal), snapshot(), type("45\n")};
   Result r = run(scenario);
@@ -217,7 +217,7 @@ TEST(OptionEffects, DiagnosticUnitOnStandardOutput) {
 TEST(OptionEffects, DiagnosticUnitOnAClosedStandardOutput) {
   // The message cannot be written; the run still ends with its status.
   Scenario scenario = withOptions("75\n", {"-Wl,m6"});
-  scenario.out = Output::Closed;
+  scenario.out = Output::closed;
   Result r = run(scenario);
   ASSERT_TRUE(r.finishedCleanly()) << r.describe();
   EXPECT_EQ(r.exitCode, 8) << r.describe();
@@ -269,15 +269,15 @@ TEST(OptionEffects, FileNameSettingNamesTheReportInItsDiagnostics) {
     int exitCode;
     const char* options = "-Wl,E";
   } cases[] = {
-      {{ExistingReport::Kind::File, "old\r\n", 0444, {}},
+      {{ExistingReport::Kind::file, "old\r\n", 0444, {}},
        "45\n",
        "Permission denied (unit=15,file=vexlo.out).\r\n",
        12},
-      {{ExistingReport::Kind::Directory, {}, 0, {}},
+      {{ExistingReport::Kind::directory, {}, 0, {}},
        "45\n",
        "An I/O statement cannot be executed for a directory (unit=15,file=vexlo.out).\r\n",
        8},
-      {{ExistingReport::Kind::Symlink, {}, 0, "/dev/full"},
+      {{ExistingReport::Kind::symlink, {}, 0, "/dev/full"},
        "45\n",
        "No space left on device (WriteFile, errno=28, unit=15,file=vexlo.out).\r\n",
        12},
@@ -290,7 +290,7 @@ TEST(OptionEffects, FileNameSettingNamesTheReportInItsDiagnostics) {
        "An endfile record was detected in a READ statement (unit=15).\r\n",
        12,
        "-Wl,r15,E"},
-      {{ExistingReport::Kind::File, "old\r\n", 0444, {}},
+      {{ExistingReport::Kind::file, "old\r\n", 0444, {}},
        "45\n",
        "Permission denied (unit=15,file=vexlo.out).\r\n",
        12,
@@ -306,7 +306,7 @@ TEST(OptionEffects, FileNameSettingNamesTheReportInItsDiagnostics) {
     EXPECT_EQ(r.exitCode, c.exitCode) << r.describe();
     EXPECT_EQ(r.out, kPromptRedirected);
     EXPECT_EQ(r.err, diagnosticThenNotice(c.message));
-    if (c.existing.kind == ExistingReport::Kind::File) {
+    if (c.existing.kind == ExistingReport::Kind::file) {
       EXPECT_EQ(r.report.bytes, c.existing.bytes);
     }
   }
@@ -339,7 +339,7 @@ TEST(OptionEffects, DefaultInputUnitNumberShowsInTheInputDiagnostics) {
 
 TEST(OptionEffects, DefaultInputUnitNumberLeavesTheReportsDiagnostics) {
   Scenario scenario = withOptions("45\n", {"-Wl,r7"});
-  scenario.existing = {ExistingReport::Kind::File, "old\r\n", 0444, {}};
+  scenario.existing = {ExistingReport::Kind::file, "old\r\n", 0444, {}};
   Result r = run(scenario);
   ASSERT_TRUE(r.finishedCleanly()) << r.describe();
   EXPECT_EQ(r.exitCode, 12) << r.describe();
@@ -361,8 +361,8 @@ TEST(OptionEffects, OlderStyleConsoleReadOnATerminal) {
   for (const auto& c : cases) {
     SCOPED_TRACE(describeOptions(c.args, c.runopts));
     Scenario scenario;
-    scenario.input = Input::Terminal;
-    scenario.out = Output::Terminal;
+    scenario.input = Input::terminal;
+    scenario.out = Output::terminal;
     scenario.args = c.args;
     if (*c.runopts) scenario.env = {{"RUNOPTS", c.runopts}};
     // Standard error stays a pipe: no wait for Enter at the end.

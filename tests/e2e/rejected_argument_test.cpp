@@ -39,7 +39,7 @@ TEST(RejectedArgument, PolarLatitudeEndsTheRunOnItsFirstPolarDay) {
     EXPECT_EQ(r.exitCode, 8) << r.describe();
     EXPECT_EQ(r.out, kPromptRedirected);
     EXPECT_EQ(r.err, squareRootRejected(c.argument));
-    ASSERT_EQ(r.report.kind, ReportAfter::Kind::File) << r.describe();
+    ASSERT_EQ(r.report.kind, ReportAfter::Kind::file) << r.describe();
     EXPECT_EQ(r.report.bytes.size(), kHeaderOnly.size() + static_cast<std::size_t>(c.rowsWritten) *
                                                               (kFirstTableRowLength + 2));
     EXPECT_TRUE(hasFirstTableRows(r.report.bytes, c.rowsWritten, c.latitudeField));
@@ -64,7 +64,7 @@ TEST(RejectedArgument, PolarCircleItselfCompletes) {
 
 TEST(RejectedArgument, EarlierOlderReportIsCutBackToTheRowsWritten) {
   Scenario scenario = pipedInput("66.6\n");
-  scenario.existing = {ExistingReport::Kind::File, std::string(200000, 'x'), 0644, {}};
+  scenario.existing = {ExistingReport::Kind::file, std::string(200000, 'x'), 0644, {}};
   Result r = run(scenario);
   ASSERT_TRUE(r.finishedCleanly()) << r.describe();
   EXPECT_EQ(r.exitCode, 8);
@@ -108,7 +108,7 @@ TEST(RejectedArgument, LatitudeBeyondThePolesIsRefused) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string("latitude ") + c.latitude);
     Scenario scenario = pipedInput(std::string(c.latitude) + "\n");
-    scenario.existing = {ExistingReport::Kind::File, olderReport200000(), 0644, {}};
+    scenario.existing = {ExistingReport::Kind::file, olderReport200000(), 0644, {}};
     Result r = run(scenario);
     ASSERT_TRUE(r.finishedCleanly()) << r.describe();
     EXPECT_EQ(r.exitCode, 8) << r.describe();

@@ -12,7 +12,7 @@ namespace {
 
 Scenario withExistingFile(std::string input, std::string bytes, mode_t mode = 0644) {
   Scenario scenario = pipedInput(std::move(input));
-  scenario.existing = {ExistingReport::Kind::File, std::move(bytes), mode, {}};
+  scenario.existing = {ExistingReport::Kind::file, std::move(bytes), mode, {}};
   return scenario;
 }
 
@@ -47,7 +47,7 @@ TEST(ReportFile, RunEndedAtThePromptLeavesANewFileEmpty) {
   Result r = run(pipedInput(""));
   ASSERT_TRUE(r.finishedCleanly()) << r.describe();
   EXPECT_EQ(r.exitCode, 12);
-  ASSERT_EQ(r.report.kind, ReportAfter::Kind::File) << r.describe();
+  ASSERT_EQ(r.report.kind, ReportAfter::Kind::file) << r.describe();
   EXPECT_EQ(r.report.bytes, "");
 }
 
@@ -77,19 +77,19 @@ TEST(ReportFile, ReadOnlyReportIsNotTouchedWhenTheRunEndsAtThePrompt) {
 
 TEST(ReportFile, DirectoryOfThatNameIsRefusedAfterTheLatitude) {
   Scenario scenario = pipedInput("45\n");
-  scenario.existing.kind = ExistingReport::Kind::Directory;
+  scenario.existing.kind = ExistingReport::Kind::directory;
   Result r = run(scenario);
   ASSERT_TRUE(r.finishedCleanly()) << r.describe();
   EXPECT_EQ(r.exitCode, 8) << r.describe();
   EXPECT_EQ(r.out, kPromptRedirected);
   EXPECT_EQ(r.err, diagnosticThenNotice(
                        "An I/O statement cannot be executed for a directory (unit=15).\r\n"));
-  EXPECT_EQ(r.report.kind, ReportAfter::Kind::Directory);
+  EXPECT_EQ(r.report.kind, ReportAfter::Kind::directory);
 }
 
 TEST(ReportFile, FullDeviceFailsTheWrite) {
   Scenario scenario = pipedInput("45\n");
-  scenario.existing = {ExistingReport::Kind::Symlink, {}, 0, "/dev/full"};
+  scenario.existing = {ExistingReport::Kind::symlink, {}, 0, "/dev/full"};
   Result r = run(scenario);
   ASSERT_TRUE(r.finishedCleanly()) << r.describe();
   EXPECT_EQ(r.exitCode, 12) << r.describe();
@@ -100,7 +100,7 @@ TEST(ReportFile, FullDeviceFailsTheWrite) {
 
 TEST(ReportFile, FullDeviceFailsAlsoWithTheSmallestBuffer) {
   Scenario scenario = pipedInput("45\n");
-  scenario.existing = {ExistingReport::Kind::Symlink, {}, 0, "/dev/full"};
+  scenario.existing = {ExistingReport::Kind::symlink, {}, 0, "/dev/full"};
   scenario.env = {{"fu15bf", "1"}};
   Result r = run(scenario);
   ASSERT_TRUE(r.finishedCleanly()) << r.describe();
@@ -128,7 +128,7 @@ TEST(ReportFile, RefusedCreationFailsBeforeThePrompt) {
   EXPECT_EQ(r.exitCode, 12) << r.describe();
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, diagnosticThenNotice("Permission denied (open, errno=13, unit=15).\r\n"));
-  EXPECT_EQ(r.report.kind, ReportAfter::Kind::Absent);
+  EXPECT_EQ(r.report.kind, ReportAfter::Kind::absent);
 }
 
 TEST(ReportFile, ExistingFileInAnUnwritableDirectoryIsStillWritten) {
@@ -146,7 +146,7 @@ TEST(ReportFile, ExistingFileInAnUnwritableDirectoryIsStillWritten) {
 TEST(ReportFile, SymlinkToAFileIsFollowed) {
   // A symlink whose target does not exist yet: the connection creates it.
   Scenario scenario = pipedInput("45\n");
-  scenario.existing = {ExistingReport::Kind::Symlink, {}, 0, "target.out"};
+  scenario.existing = {ExistingReport::Kind::symlink, {}, 0, "target.out"};
   scenario.collect = {"target.out"};
   Result r = run(scenario);
   ASSERT_TRUE(r.finishedCleanly()) << r.describe();
@@ -176,42 +176,42 @@ TEST(ReportFile, OddFilesAreRefusedOrWrittenWithoutBlocking) {
       diagnosticThenNotice("Permission denied (WriteFile, errno=13, unit=15).\r\n");
   const OddFileCase cases[] = {
       {"a FIFO of mode 0444",
-       {ExistingReport::Kind::Fifo, {}, 0444, {}},
+       {ExistingReport::Kind::fifo, {}, 0444, {}},
        false,
        12,
        diagnosticThenNotice("Permission denied (unit=15).\r\n"),
-       ReportAfter::Kind::Other},
+       ReportAfter::Kind::other},
       {"a FIFO of mode 0644, its buffer holds the report",
-       {ExistingReport::Kind::Fifo, {}, 0644, {}},
+       {ExistingReport::Kind::fifo, {}, 0644, {}},
        false,
        3,
        kNotice,
-       ReportAfter::Kind::Other},
+       ReportAfter::Kind::other},
       {"another user's file of mode 0644",
-       {ExistingReport::Kind::File, old, 0644, {}},
+       {ExistingReport::Kind::file, old, 0644, {}},
        true,
        12,
        refusedWrite,
-       ReportAfter::Kind::File},
+       ReportAfter::Kind::file},
       {"another user's FIFO of mode 0644",
-       {ExistingReport::Kind::Fifo, {}, 0644, {}},
+       {ExistingReport::Kind::fifo, {}, 0644, {}},
        true,
        12,
        refusedWrite,
-       ReportAfter::Kind::Other},
+       ReportAfter::Kind::other},
       {"another user's FIFO of mode 0444",
-       {ExistingReport::Kind::Fifo, {}, 0444, {}},
+       {ExistingReport::Kind::fifo, {}, 0444, {}},
        true,
        12,
        diagnosticThenNotice("Permission denied (unit=15).\r\n"),
-       ReportAfter::Kind::Other},
+       ReportAfter::Kind::other},
       // Only the write-only open is allowed, and nothing reads the FIFO.
       {"another user's FIFO of mode 0622",
-       {ExistingReport::Kind::Fifo, {}, 0622, {}},
+       {ExistingReport::Kind::fifo, {}, 0622, {}},
        true,
        12,
        diagnosticThenNotice("No such device or address (CreateFile, errno=6, unit=15).\r\n"),
-       ReportAfter::Kind::Other},
+       ReportAfter::Kind::other},
   };
   const bool otherUserAvailable = canRunAsOtherUser();
   for (const OddFileCase& c : cases) {
@@ -230,7 +230,7 @@ TEST(ReportFile, OddFilesAreRefusedOrWrittenWithoutBlocking) {
     EXPECT_EQ(r.out, kPromptRedirected);
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.report.kind, c.kindAfter);
-    if (c.kindAfter == ReportAfter::Kind::File) {
+    if (c.kindAfter == ReportAfter::Kind::file) {
       EXPECT_TRUE(r.report.bytes == old);
     }
   }
@@ -260,7 +260,7 @@ TEST(ReportFile, ReadOnlyFileSystem) {
     EXPECT_EQ(r.exitCode, 12) << r.describe();
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, diagnosticThenNotice("Read-only file system (open, errno=30, unit=15).\r\n"));
-    EXPECT_EQ(r.report.kind, ReportAfter::Kind::Absent);
+    EXPECT_EQ(r.report.kind, ReportAfter::Kind::absent);
   }
 }
 

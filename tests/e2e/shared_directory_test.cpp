@@ -107,7 +107,7 @@ TEST(SharedDirectory, SecondRunWaitsForTheFirstToFinishWriting) {
   REQUIRE_STRACE();
   Scenario scenario = pipedInput("45\n");
   scenario.env = {{"fu15bf", "2"}};
-  scenario.existing = {ExistingReport::Kind::File, olderReport200000(), 0644, {}};
+  scenario.existing = {ExistingReport::Kind::file, olderReport200000(), 0644, {}};
   scenario.straceOptions = {"-P", "VEXLO.OUT",   "-P", "{report}",
                             "-e", "trace=write", "-e", "inject=write:delay_exit=40000"};
   scenario.script = {waitForReport(kHeaderOnly), startBeside("-30\n")};
@@ -172,7 +172,7 @@ TEST(SharedDirectory, ARunBehindAnotherProcesssLockSaysItWaits) {
 // directory completes meanwhile.
 TEST(SharedDirectory, RunAtThePromptDoesNotHoldTheReport) {
   Scenario scenario;
-  scenario.input = Input::LivePipe;
+  scenario.input = Input::livePipe;
   scenario.script = {expectRunning(200), startBeside("-30\n"), awaitBeside(),
                      expectRunning(0),   type("45\n"),         closeInput()};
   scenario.timeout = std::chrono::seconds(10);

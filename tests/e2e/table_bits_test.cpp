@@ -291,7 +291,7 @@ TEST_P(ReportsOfTheLatitudes, AreEditedFromTheLibrarysValues) {
   int failures = 0;
   for (const std::string& text : texts) {
     const Result r = run(pipedInput(text + "\n"));
-    const bool same = r.report.kind == ReportAfter::Kind::File &&
+    const bool same = r.report.kind == ReportAfter::Kind::file &&
                       r.report.bytes == reportFromLibrary(singleOf(text));
     if (!same && ++failures <= 5) ADD_FAILURE() << "latitude '" << text << "'\n" << r.describe();
   }

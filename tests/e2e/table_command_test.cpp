@@ -96,7 +96,7 @@ TEST(TableCommand, LatitudesFromStandardInput) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    for (Input input : {Input::Pipe, Input::File}) {
+    for (Input input : {Input::pipe, Input::file}) {
       Scenario scenario = tableRun({}, c.input);
       scenario.input = input;
       const Result r = run(scenario);
@@ -108,7 +108,7 @@ TEST(TableCommand, LatitudesFromStandardInput) {
   }
   const Result empty = run([] {
     Scenario s = tableRun({"--format=jsonl"});
-    s.input = Input::DevNull;
+    s.input = Input::devNull;
     return s;
   }());
   EXPECT_EQ(empty.exitCode, 0) << empty.describe();
@@ -283,53 +283,53 @@ TEST(TableCommand, StandardOutputThatFails) {
     std::string err;
   } cases[] = {
       {"full",
-       Output::DevFull,
+       Output::devFull,
        {"45"},
        kFailure,
        message("write error on standard output: No space left on device")},
       {"full, a grid",
-       Output::DevFull,
+       Output::devFull,
        {"--grid=-90:90:0.5"},
        kFailure,
        message("write error on standard output: No space left on device")},
       {"full, help",
-       Output::DevFull,
+       Output::devFull,
        {"--help"},
        kFailure,
        message("write error on standard output: No space left on device")},
       {"full, version",
-       Output::DevFull,
+       Output::devFull,
        {"--version"},
        kFailure,
        message("write error on standard output: No space left on device")},
       {"closed",
-       Output::Closed,
+       Output::closed,
        {"45"},
        kFailure,
        message("write error on standard output: Bad file descriptor")},
       {"closed, many jobs",
-       Output::Closed,
+       Output::closed,
        {"--jobs=8", "--grid=0:10:0.1"},
        kFailure,
        message("write error on standard output: Bad file descriptor")},
       {"closed, version",
-       Output::Closed,
+       Output::closed,
        {"--version"},
        kFailure,
        message("write error on standard output: Bad file descriptor")},
       // With nothing to write, a closed output is no failure of its own.
       {"closed, a bad latitude",
-       Output::Closed,
+       Output::closed,
        {"45x"},
        kUsageError,
        message("invalid latitude '45x': not a plain decimal number")},
       {"closed, a polar day",
-       Output::Closed,
+       Output::closed,
        {"--polar=stop", "80"},
        kFailure,
        message("latitude '80': no sunrise on day 1 (--polar=stop)")},
       {"full, a bad latitude",
-       Output::DevFull,
+       Output::devFull,
        {"45x"},
        kUsageError,
        message("invalid latitude '45x': not a plain decimal number")},
@@ -347,7 +347,7 @@ TEST(TableCommand, StandardOutputThatFails) {
   // The rows before the full disk went out; a write error outranks the
   // latitude error that follows.
   Scenario limited = tableRun({"10", "20", "45x"});
-  limited.out = Output::DevFull;
+  limited.out = Output::devFull;
   const Result r = run(limited);
   EXPECT_EQ(r.exitCode, kFailure) << r.describe();
   EXPECT_EQ(r.err, message("write error on standard output: No space left on device"));
@@ -359,8 +359,8 @@ TEST(TableCommand, StandardInputThatFails) {
     Input input;
     std::string err;
   } cases[] = {
-      {"a directory", Input::Directory, message("read error on standard input: Is a directory")},
-      {"closed", Input::Closed, message("read error on standard input: Bad file descriptor")},
+      {"a directory", Input::directory, message("read error on standard input: Is a directory")},
+      {"closed", Input::closed, message("read error on standard input: Bad file descriptor")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -374,7 +374,7 @@ TEST(TableCommand, StandardInputThatFails) {
   }
   // With latitudes on the command line standard input is never read.
   Scenario closed = tableRun({"10"});
-  closed.input = Input::Closed;
+  closed.input = Input::closed;
   const Result r = run(closed);
   EXPECT_EQ(r.exitCode, 0) << r.describe();
   EXPECT_TRUE(r.out == kCsvHeader + expectedRows(10.0f, PolarPolicy::clip));
@@ -385,11 +385,11 @@ TEST(TableCommand, RowsStreamAsLatitudesArrive) {
   for (const char* jobs : {"--jobs=1", "--jobs=4"}) {
     SCOPED_TRACE(jobs);
     Scenario scenario = tableRun({jobs, "--no-header"});
-    scenario.input = Input::LivePipe;
+    scenario.input = Input::livePipe;
     const std::string rows10 = expectedRows(10.0f, PolarPolicy::clip);
     const std::string rows20 = expectedRows(20.0f, PolarPolicy::clip);
-    scenario.script = {type("10\n"),      waitFor(rows10, Step::Stream::Stdout),
-                       type("20\n"),      waitFor(rows20, Step::Stream::Stdout),
+    scenario.script = {type("10\n"),      waitFor(rows10, Step::Stream::standardOutput),
+                       type("20\n"),      waitFor(rows20, Step::Stream::standardOutput),
                        expectRunning(50), closeInput()};
     const Result r = run(scenario);
     ASSERT_TRUE(r.finishedCleanly()) << r.describe();

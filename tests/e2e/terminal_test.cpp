@@ -19,7 +19,7 @@ Scenario onTerminal(Input input, Output out, Output err, std::vector<Step> scrip
 
 TEST(Terminal, WholeDialogueOnOneTerminal) {
   Result r =
-      run(onTerminal(Input::Terminal, Output::Terminal, Output::Terminal,
+      run(onTerminal(Input::terminal, Output::terminal, Output::terminal,
                      {waitFor(kPromptOnTerminal), expectRunning(300), snapshot(), type("45\n"),
                       waitFor(kNotice), expectRunning(300), snapshot(), type("\n")}));
   ASSERT_TRUE(r.finishedCleanly()) << r.describe();
@@ -35,13 +35,13 @@ TEST(Terminal, WholeDialogueOnOneTerminal) {
 }
 
 TEST(Terminal, ReportIsCompleteWhileTheNoticeWaits) {
-  Result r = run(onTerminal(Input::Terminal, Output::Terminal, Output::Terminal,
+  Result r = run(onTerminal(Input::terminal, Output::terminal, Output::terminal,
                             {waitFor(kPromptOnTerminal), snapshot(), type("45\n"), waitFor(kNotice),
                              expectRunning(300), snapshot(), type("\n")}));
   ASSERT_TRUE(r.finishedCleanly()) << r.describe();
   ASSERT_EQ(r.reportSnapshots.size(), 2u);
   // Created empty before the prompt, complete on disk before the notice.
-  EXPECT_EQ(r.reportSnapshots[0].kind, ReportAfter::Kind::File);
+  EXPECT_EQ(r.reportSnapshots[0].kind, ReportAfter::Kind::file);
   EXPECT_EQ(r.reportSnapshots[0].bytes, "");
   EXPECT_TRUE(sameReportAs(r.reportSnapshots[1].bytes, "45\n"))
       << "the report as seen during the wait";
@@ -49,7 +49,7 @@ TEST(Terminal, ReportIsCompleteWhileTheNoticeWaits) {
 }
 
 TEST(Terminal, StdinAndStderrOnTheTerminalWaitForEnter) {
-  Result r = run(onTerminal(Input::Terminal, Output::Pipe, Output::Terminal,
+  Result r = run(onTerminal(Input::terminal, Output::pipe, Output::terminal,
                             {type("45\n"), waitFor(kNotice), expectRunning(300), type("\n")}));
   ASSERT_TRUE(r.finishedCleanly()) << r.describe();
   EXPECT_EQ(r.exitCode, 3) << r.describe();
@@ -62,7 +62,7 @@ TEST(Terminal, StdinAndStderrOnTheTerminalWaitForEnter) {
 }
 
 TEST(Terminal, NoWaitWhenStandardErrorIsRedirected) {
-  Scenario scenario = onTerminal(Input::Terminal, Output::Terminal, Output::Pipe,
+  Scenario scenario = onTerminal(Input::terminal, Output::terminal, Output::pipe,
                                  {waitFor(kPromptOnTerminal), type("45\n")});
   scenario.timeout = std::chrono::seconds(10);
   Result r = run(scenario);
@@ -73,7 +73,7 @@ TEST(Terminal, NoWaitWhenStandardErrorIsRedirected) {
 }
 
 TEST(Terminal, StdinFromAFileWritesTheHeldLineEndAtTheEnd) {
-  Scenario scenario = onTerminal(Input::File, Output::Terminal, Output::Terminal, {});
+  Scenario scenario = onTerminal(Input::file, Output::terminal, Output::terminal, {});
   scenario.inputBytes = "45\n";
   scenario.timeout = std::chrono::seconds(10);
   Result r = run(scenario);
@@ -85,7 +85,7 @@ TEST(Terminal, StdinFromAFileWritesTheHeldLineEndAtTheEnd) {
 }
 
 TEST(Terminal, StdinFromAPipeDoesNotGetTheLineEndBeforeTheRead) {
-  Scenario scenario = onTerminal(Input::LivePipe, Output::Terminal, Output::Terminal,
+  Scenario scenario = onTerminal(Input::livePipe, Output::terminal, Output::terminal,
                                  {waitFor(kPromptBeforeHeldLineEnd), expectRunning(300), snapshot(),
                                   type("45\n"), closeInput()});
   scenario.timeout = std::chrono::seconds(10);
@@ -100,7 +100,7 @@ TEST(Terminal, StdinFromAPipeDoesNotGetTheLineEndBeforeTheRead) {
 }
 
 TEST(Terminal, RestOfTheLatitudeLineIsNotTheEnter) {
-  Result r = run(onTerminal(Input::Terminal, Output::Terminal, Output::Terminal,
+  Result r = run(onTerminal(Input::terminal, Output::terminal, Output::terminal,
                             {waitFor(kPromptOnTerminal), type("45 degrees north\n"),
                              waitFor(kNotice), expectRunning(300), type("\n")}));
   ASSERT_TRUE(r.finishedCleanly()) << r.describe();
@@ -110,7 +110,7 @@ TEST(Terminal, RestOfTheLatitudeLineIsNotTheEnter) {
 }
 
 TEST(Terminal, DiagnosticIsFollowedByTheWaitForEnter) {
-  Result r = run(onTerminal(Input::Terminal, Output::Terminal, Output::Terminal,
+  Result r = run(onTerminal(Input::terminal, Output::terminal, Output::terminal,
                             {waitFor(kPromptOnTerminal), type("75\n"), waitFor(kNotice),
                              expectRunning(300), type("\n")}));
   ASSERT_TRUE(r.finishedCleanly()) << r.describe();
@@ -126,7 +126,7 @@ TEST(Terminal, EndOfInputTypedAtThePrompt) {
   // Whether the wait for Enter follows an end of file typed on the terminal
   // is the line reader's business; a second line releases it either way.
   Result r =
-      run(onTerminal(Input::Terminal, Output::Terminal, Output::Terminal,
+      run(onTerminal(Input::terminal, Output::terminal, Output::terminal,
                      {waitFor(kPromptOnTerminal), type("\x04"), waitFor(kNotice), type("\n")}));
   ASSERT_TRUE(r.finishedCleanly()) << r.describe();
   EXPECT_EQ(r.exitCode, 12) << r.describe();
@@ -135,7 +135,7 @@ TEST(Terminal, EndOfInputTypedAtThePrompt) {
 }
 
 TEST(Terminal, OlderStyleReadLeavesTheCursorOnTheLastPromptLine) {
-  Scenario scenario = onTerminal(Input::Terminal, Output::Terminal, Output::Terminal,
+  Scenario scenario = onTerminal(Input::terminal, Output::terminal, Output::terminal,
                                  {waitFor(kPromptBeforeHeldLineEnd), expectRunning(300), snapshot(),
                                   type("45\n"), waitFor(kNotice), type("\n")});
   scenario.args = {"-Wl,X7"};

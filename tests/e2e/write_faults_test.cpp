@@ -33,7 +33,7 @@ std::vector<std::string> onTheReport(std::vector<std::string> options) {
 Scenario slowedWriting() {
   Scenario scenario = pipedInput("45\n");
   scenario.env = {{"fu15bf", "2"}};
-  scenario.existing = {ExistingReport::Kind::File, olderReport200000(), 0644, {}};
+  scenario.existing = {ExistingReport::Kind::file, olderReport200000(), 0644, {}};
   scenario.straceOptions =
       onTheReport({"-e", "trace=write", "-e", "inject=write:delay_exit=50000"});
   scenario.noCoreDump = true;
@@ -73,7 +73,7 @@ TEST(WriteFaults, ProcessorTimeLimitReachedWhileWritingWaitsForTheWholeReport) {
   Scenario scenario = pipedInput("45 ");
   scenario.generatedInput = {{std::string(1 << 20, 'z'), 3072}, {"\n"}};
   scenario.env = {{"fu15bf", "2"}};
-  scenario.existing = {ExistingReport::Kind::File, olderReport200000(), 0644, {}};
+  scenario.existing = {ExistingReport::Kind::file, olderReport200000(), 0644, {}};
   scenario.straceOptions = onTheReport(
       {"-f", "--seccomp-bpf", "-e", "trace=write", "-e", "inject=write:error=EINTR:when=2..65000"});
   scenario.noCoreDump = true;
@@ -93,8 +93,8 @@ TEST(WriteFaults, ProcessorTimeLimitReachedWhileWritingWaitsForTheWholeReport) {
 TEST(WriteFaults, CtrlCWhileWritingWaitsForTheWholeReport) {
   REQUIRE_STRACE();
   Scenario scenario = slowedWriting();
-  scenario.input = Input::Terminal;
-  scenario.out = Output::Terminal;
+  scenario.input = Input::terminal;
+  scenario.out = Output::terminal;
   scenario.script = {waitFor(kPromptOnTerminal), type("45\n"), waitForReport(kHeaderOnly),
                      type("\x03")};
   Result r = run(scenario);
@@ -112,10 +112,10 @@ TEST(WriteFaults, TerminationSignalAfterTheReportActsAtOnce) {
   for (int signalNumber : {SIGINT, SIGTERM}) {
     SCOPED_TRACE(strsignal(signalNumber));
     Scenario scenario;
-    scenario.input = Input::Terminal;
-    scenario.out = Output::Terminal;
-    scenario.err = Output::Terminal;
-    scenario.existing = {ExistingReport::Kind::File, olderReport200000(), 0644, {}};
+    scenario.input = Input::terminal;
+    scenario.out = Output::terminal;
+    scenario.err = Output::terminal;
+    scenario.existing = {ExistingReport::Kind::file, olderReport200000(), 0644, {}};
     scenario.script = {waitFor(kPromptOnTerminal), type("45\n"),
                        waitFor("Press Enter to Continue.\r\n"), expectRunning(100),
                        sendSignal(signalNumber)};
@@ -258,7 +258,7 @@ TEST(WriteFaults, InjectedFailuresOfSingleCalls) {
   for (const InjectedFault& c : cases) {
     SCOPED_TRACE(c.what);
     Scenario scenario = pipedInput("45\n");
-    scenario.existing = {ExistingReport::Kind::File, olderReport200000(), 0644, {}};
+    scenario.existing = {ExistingReport::Kind::file, olderReport200000(), 0644, {}};
     scenario.straceOptions = c.straceOptions;
     scenario.args = c.args;
     Result r = run(scenario);

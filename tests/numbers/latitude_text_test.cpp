@@ -189,13 +189,13 @@ class Texts {
   if (ours.problem == Problem::notDecimal)
     return ::testing::AssertionFailure() << "'" << text << "' is a plain decimal number";
   if (ours.problem == Problem::none) {
-    if (theirs.outcome == ConversionOutcome::Converted && theirs.bits == bits(ours.value))
+    if (theirs.outcome == ConversionOutcome::converted && theirs.bits == bits(ours.value))
       return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "'" << text << "' gives " << std::hex
                                          << bits(ours.value) << ", vexlo's reader " << theirs.bits;
   }
-  const bool refusedAlike = theirs.outcome == ConversionOutcome::OutOfRange;
-  const bool beyondPoles = theirs.outcome == ConversionOutcome::Converted &&
+  const bool refusedAlike = theirs.outcome == ConversionOutcome::outOfRange;
+  const bool beyondPoles = theirs.outcome == ConversionOutcome::converted &&
                            std::fabs(std::bit_cast<float>(theirs.bits)) > 90.0f &&
                            ours.problem == Problem::outOfRange;
   if (refusedAlike || beyondPoles) return ::testing::AssertionSuccess();

@@ -100,7 +100,7 @@ TEST(TokenConversion, ConvertsToExactBits) {
   };
   for (const BitsCase& c : cases) {
     const ConversionResult result = convertToken(c.token, kListInput);
-    EXPECT_EQ(result.outcome, Outcome::Converted) << c.token;
+    EXPECT_EQ(result.outcome, Outcome::converted) << c.token;
     EXPECT_EQ(hex(result.bits), hex(c.bits)) << c.token;
   }
 }
@@ -132,7 +132,7 @@ TEST(TokenConversion, PointsAtTheInvalidCharacter) {
   };
   for (const auto& [token, offset] : cases) {
     const ConversionResult result = convertToken(token, kListInput);
-    EXPECT_EQ(result.outcome, Outcome::InvalidCharacter) << token;
+    EXPECT_EQ(result.outcome, Outcome::invalidCharacter) << token;
     EXPECT_EQ(result.badOffset, offset) << token;
   }
 }
@@ -159,7 +159,7 @@ TEST(TokenConversion, OutOfRangeCarriesTheReplacementValue) {
   };
   for (const BitsCase& c : cases) {
     const ConversionResult result = convertToken(c.token, kListInput);
-    EXPECT_EQ(result.outcome, Outcome::OutOfRange) << c.token;
+    EXPECT_EQ(result.outcome, Outcome::outOfRange) << c.token;
     EXPECT_EQ(hex(result.bits), hex(c.bits)) << c.token;
   }
 }
@@ -169,10 +169,10 @@ TEST(TokenConversion, LongTokensAreReadWhole) {
   EXPECT_EQ(convertToken("45." + std::string(300, '9'), kListInput).bits,
             0x42380000u);  // 45.99999999 rounds up
   EXPECT_EQ(convertToken("0." + std::string(50, '0') + "15", kListInput).outcome,
-            Outcome::OutOfRange);
-  EXPECT_EQ(convertToken(std::string(256, '1'), kListInput).outcome, Outcome::OutOfRange);
+            Outcome::outOfRange);
+  EXPECT_EQ(convertToken(std::string(256, '1'), kListInput).outcome, Outcome::outOfRange);
   const ConversionResult late = convertToken(std::string(300, '1') + "x", kListInput);
-  EXPECT_EQ(late.outcome, Outcome::InvalidCharacter);
+  EXPECT_EQ(late.outcome, Outcome::invalidCharacter);
   EXPECT_EQ(late.badOffset, 300u);
 }
 
@@ -193,7 +193,7 @@ TEST(TokenScan, FindsDigitsAndDecimalExponent) {
   for (const Case& c : cases) {
     const TokenScan scan = scanToken(c.token, kListInput);
     ASSERT_TRUE(scan.valid) << c.token;
-    EXPECT_EQ(scan.token.kind, ParsedToken::Kind::Number) << c.token;
+    EXPECT_EQ(scan.token.kind, ParsedToken::Kind::number) << c.token;
     EXPECT_EQ(scan.token.digits, c.digits) << c.token;
     EXPECT_EQ(scan.token.digitCount, c.digitCount) << c.token;
     if (c.digitCount > 0) {
@@ -216,10 +216,10 @@ TEST(TokenScan, ConversionOfAParsedTokenAlone) {
   token.negative = true;
   EXPECT_EQ(toBinary32(token).bits, 0xC2340000u);
   token.decimalExponent = 40;
-  EXPECT_EQ(toBinary32(token).outcome, Outcome::OutOfRange);
+  EXPECT_EQ(toBinary32(token).outcome, Outcome::outOfRange);
   EXPECT_FALSE(toBinary32(token).belowSmallest);
   token.decimalExponent = -46;
-  EXPECT_EQ(toBinary32(token).outcome, Outcome::OutOfRange);
+  EXPECT_EQ(toBinary32(token).outcome, Outcome::outOfRange);
   EXPECT_TRUE(toBinary32(token).belowSmallest);
 }
 

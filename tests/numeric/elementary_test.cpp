@@ -126,7 +126,7 @@ TEST_P(RejectedArgument, RaisesItsDiagnosticWithTheArgument) {
   const Request& request = observed().front();
   EXPECT_EQ(numberOf(request.number), c.diagnostic);
   ASSERT_EQ(request.parameters.size(), 1u);
-  EXPECT_EQ(request.parameters[0].kind, diagnostics::Parameter::Kind::Real);
+  EXPECT_EQ(request.parameters[0].kind, diagnostics::Parameter::Kind::real);
   EXPECT_EQ(bits(request.parameters[0].real), bits(c.call.argument));
   EXPECT_FALSE(request.record.has_value());
   EXPECT_EQ(diagnostics::exitStatus(), 8);

@@ -46,14 +46,14 @@ std::vector<std::string> piecesOf(ByteSource& source, std::size_t maxChars) {
   for (int guard = 0; guard < 100; ++guard) {
     const TextInput::Piece piece = input.readPiece(maxChars);
     switch (piece.status) {
-      case TextInput::Status::EndOfInput:
+      case TextInput::Status::endOfInput:
         pieces.push_back("<end>");
         return pieces;
-      case TextInput::Status::Error:
+      case TextInput::Status::error:
         EXPECT_EQ(piece.error, EIO);
         pieces.push_back("<error>");
         return pieces;
-      case TextInput::Status::Piece:
+      case TextInput::Status::piece:
         pieces.push_back(piece.text + (piece.endsLine ? "|" : ""));
         break;
     }
@@ -139,7 +139,7 @@ TEST(LineReader, ReusedPieceGivesTheSamePieces) {
   TextInput input(source);
   TextInput::Piece piece;
   std::vector<std::string> pieces;
-  for (input.readPiece(5, piece); piece.status == TextInput::Status::Piece;
+  for (input.readPiece(5, piece); piece.status == TextInput::Status::piece;
        input.readPiece(5, piece))
     pieces.push_back(piece.text + (piece.endsLine ? "|" : ""));
   pieces.push_back("<end>");
@@ -151,8 +151,8 @@ TEST(LineReader, EndOfInputIsLasting) {
   StringSource source("x");
   TextInput input(source);
   EXPECT_EQ(input.readPiece(kWhole).text, "x");
-  EXPECT_EQ(input.readPiece(kWhole).status, TextInput::Status::EndOfInput);
-  EXPECT_EQ(input.readPiece(kWhole).status, TextInput::Status::EndOfInput);
+  EXPECT_EQ(input.readPiece(kWhole).status, TextInput::Status::endOfInput);
+  EXPECT_EQ(input.readPiece(kWhole).status, TextInput::Status::endOfInput);
 }
 
 struct TextBytesCase {

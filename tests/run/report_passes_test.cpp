@@ -1,4 +1,4 @@
-#include "run/solar.h"
+#include "run/report_passes.h"
 
 #include <gtest/gtest.h>
 
@@ -22,10 +22,41 @@ std::uint32_t bits(float v) { return std::bit_cast<std::uint32_t>(v); }
 
 using testing_support::observed;
 
-class RecordingWriter final : public RowWriter {
+// A row of either table as the passes gave it.
+struct FirstTableRow {
+  std::int32_t DOY;
+  float RA, LATITUDE, DR, DELTA, A, OMEGA, H, SUMH, B;
+};
+
+struct SecondTableRow {
+  std::int32_t DOY;
+  float H, SUMH, P;
+};
+
+// Takes the runs of days the passes write apart into rows, one call each.
+class RowByRow : public RowWriter {
  public:
-  void writeFirstTableRow(const FirstTableRow& row) override { first.push_back(row); }
-  void writeSecondTableRow(const SecondTableRow& row) override { second.push_back(row); }
+  virtual void firstTableRow(const FirstTableRow& row) = 0;
+  virtual void secondTableRow(const SecondTableRow&) {}
+
+  void writeFirstTableRows(std::int32_t firstDay, std::int32_t days,
+                           const FirstTableColumns& c) final {
+    for (std::size_t k = 0; k < static_cast<std::size_t>(days); ++k) {
+      firstTableRow({firstDay + static_cast<std::int32_t>(k), c.RA[k], c.LATITUDE, c.DR[k],
+                     c.DELTA[k], c.A[k], c.OMEGA[k], c.H[k], c.SUMH[k], c.B[k]});
+    }
+  }
+  void writeSecondTableRows(std::int32_t firstDay, std::int32_t days,
+                            const SecondTableColumns& c) final {
+    for (std::size_t k = 0; k < static_cast<std::size_t>(days); ++k)
+      secondTableRow({firstDay + static_cast<std::int32_t>(k), c.H[k], c.SUMH, c.P[k]});
+  }
+};
+
+class RecordingWriter final : public RowByRow {
+ public:
+  void firstTableRow(const FirstTableRow& row) override { first.push_back(row); }
+  void secondTableRow(const SecondTableRow& row) override { second.push_back(row); }
   std::vector<FirstTableRow> first;
   std::vector<SecondTableRow> second;
 };
@@ -33,7 +64,7 @@ class RecordingWriter final : public RowWriter {
 // A whole year at one latitude, run the way the program runs it: the first
 // pass, then the second, the run ending at the first diagnostic that ends it.
 struct Year {
-  SolarYear year;
+  ReportYear year;
   RecordingWriter rows;
   bool ended = false;  // a diagnostic ended the run
 
@@ -47,7 +78,7 @@ struct Year {
 
 Year runYear(float latitude) {
   Year run;
-  run.year.LATITUDE = latitude;
+  run.year.days.LATITUDE = latitude;
   try {
     firstPass(run.year, run.rows);
     secondPass(run.year, run.rows);
@@ -66,17 +97,16 @@ struct DayOfTheYear {
   std::vector<Request> requests;
 };
 
-class DayWatcher final : public RowWriter {
+class DayWatcher final : public RowByRow {
  public:
   explicit DayWatcher(int DOY) : DOY_(DOY) {}
-  void writeFirstTableRow(const FirstTableRow& row) override {
+  void firstTableRow(const FirstTableRow& row) override {
     if (row.DOY == DOY_ - 1) before_ = observed().size();
     if (row.DOY != DOY_) return;
     day.row = row;
     day.requests.assign(observed().begin() + static_cast<std::ptrdiff_t>(before_),
                         observed().end());
   }
-  void writeSecondTableRow(const SecondTableRow&) override {}
   DayOfTheYear day;
 
  private:
@@ -86,221 +116,53 @@ class DayWatcher final : public RowWriter {
 
 // Meant for the ignore mode, in which earlier days cannot end the pass.
 DayOfTheYear dayOfTheYear(float latitude, int DOY) {
-  SolarYear year;
-  year.LATITUDE = latitude;
+  ReportYear year;
+  year.days.LATITUDE = latitude;
   DayWatcher watcher(DOY);
   firstPass(year, watcher);
   return watcher.day;
 }
 
-// --- The tabulated days. ---
+// --- The rows carry the library's year (tests/solar checks its values). ---
 
-struct DayValues {
-  float latitude;
-  int DOY;
-  double RA, DR, DELTA, A, OMEGA, H, SUMH, B;
-};
-
-std::ostream& operator<<(std::ostream& out, const DayValues& d) {
-  return out << "latitude " << d.latitude << " day " << d.DOY;
-}
-
-class TabulatedDay : public SolarTest, public testing::WithParamInterface<DayValues> {};
-
-// Each value is checked to half a unit of the last decimal shown.
-TEST_P(TabulatedDay, HasTheTabulatedValues) {
-  const DayValues& d = GetParam();
-  const Year run = runYear(d.latitude);
-  ASSERT_FALSE(run.ended);
-  ASSERT_EQ(run.rows.first.size(), 365u);
-  const FirstTableRow& row = run.day(d.DOY);
-  EXPECT_EQ(row.DOY, d.DOY);
-  EXPECT_EQ(bits(row.LATITUDE), bits(d.latitude));
-  EXPECT_NEAR(row.RA, d.RA, 5e-4);
-  EXPECT_NEAR(row.DR, d.DR, 5e-5);
-  EXPECT_NEAR(row.DELTA, d.DELTA, 5e-5);
-  EXPECT_NEAR(row.A, d.A, 5e-5);
-  EXPECT_NEAR(row.OMEGA, d.OMEGA, 5e-5);
-  EXPECT_NEAR(row.H, d.H, 5e-5);
-  EXPECT_NEAR(row.SUMH, d.SUMH, 5e-5);
-  EXPECT_NEAR(row.B, d.B, 5e-5);
-  // The row shows what the year keeps.
-  EXPECT_EQ(bits(row.H), bits(run.year.H[static_cast<std::size_t>(d.DOY)]));
-  EXPECT_EQ(bits(row.RA), bits(run.year.RA[static_cast<std::size_t>(d.DOY)]));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Latitudes, TabulatedDay,
-    testing::Values(
-        DayValues{45.0f, 1, 10.726, 1.0330, -0.4016, 0.4247, 1.1321, 8.6488, 8.6488, 0.2763},
-        DayValues{45.0f, 172, 41.922, 0.9675, 0.4093, -0.4338, 2.0195, 15.4278, 2101.4531, 1.1528},
-        DayValues{45.0f, 365, 10.676, 1.0330, -0.4029, 0.4263, 1.1304, 8.6359, 4379.9995, 0.2750},
-        DayValues{-30.0f, 1, 43.805, 1.0330, -0.4016, -0.2452, 1.8185, 13.8927, 13.8927, 1.1282},
-        DayValues{-30.0f, 172, 18.437, 0.9675, 0.4093, 0.2505, 1.3176, 10.0661, 2042.8629, 0.5070},
-        DayValues{-30.0f, 365, 43.831, 1.0330, -0.4029, -0.2461, 1.8195, 13.8996, 4379.9990,
-                  1.1289},
-        DayValues{0.0f, 1, 35.736, 1.0330, -0.4016, 0.0, 1.570795, 12.0, 12.0, 0.9204},
-        DayValues{0.0f, 172, 33.362, 0.9675, 0.4093, 0.0, 1.570795, 12.0, 2064.0, 0.9174},
-        DayValues{0.0f, 365, 35.717, 1.0330, -0.4029, 0.0, 1.570795, 12.0, 4380.0, 0.9199}));
-
-// --- The year's total and the shares of the second table. ---
-
-struct YearTotal {
-  float latitude;
-  float SUMH;  // bit for bit
-  double P1, P172, P365;
-};
-
-std::ostream& operator<<(std::ostream& out, const YearTotal& t) {
-  return out << "latitude " << t.latitude;
-}
-
-class TotalOfTheYear : public SolarTest, public testing::WithParamInterface<YearTotal> {};
-
-TEST_P(TotalOfTheYear, EndsOnTheExactTotalAndShares) {
-  const YearTotal& t = GetParam();
-  const Year run = runYear(t.latitude);
-  ASSERT_FALSE(run.ended);
-  EXPECT_EQ(bits(run.year.SUMH), bits(t.SUMH)) << std::hexfloat << run.year.SUMH;
-  EXPECT_EQ(bits(run.day(365).SUMH), bits(t.SUMH));
-  ASSERT_EQ(run.rows.second.size(), 365u);
-  for (int DOY = 1; DOY <= 365; ++DOY) {
-    const SecondTableRow& row = run.share(DOY);
-    EXPECT_EQ(row.DOY, DOY);
-    EXPECT_EQ(bits(row.H), bits(run.day(DOY).H));
-    EXPECT_EQ(bits(row.SUMH), bits(t.SUMH));
-    // Quotient and product in double precision, rounded once.
-    const float P = static_cast<float>((static_cast<double>(row.H) / t.SUMH) * 100.0);
-    EXPECT_EQ(bits(row.P), bits(P)) << "day " << DOY;
-    EXPECT_EQ(bits(run.year.P[static_cast<std::size_t>(DOY)]), bits(P));
-  }
-  EXPECT_NEAR(run.share(1).P, t.P1, 5e-5);
-  EXPECT_NEAR(run.share(172).P, t.P172, 5e-5);
-  EXPECT_NEAR(run.share(365).P, t.P365, 5e-5);
-  EXPECT_TRUE(observed().empty());
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Latitudes, TotalOfTheYear,
-    testing::Values(YearTotal{45.0f, 4379.99951171875f, 0.1975, 0.3522, 0.1972},
-                    YearTotal{-30.0f, 4379.9990234375f, 0.3172, 0.2298, 0.3173},
-                    YearTotal{0.0f, 4380.0f, 0.2740, 0.2740, 0.2740}));
-
-TEST_F(SolarTest, SumOfDaylightIsRoundedToASingleEveryDay) {
-  const Year run = runYear(45.0f);
-  float total = 0.0f;
-  for (int DOY = 1; DOY <= 365; ++DOY) {
-    total = static_cast<float>(static_cast<double>(run.day(DOY).H) + total);
-    ASSERT_EQ(bits(run.day(DOY).SUMH), bits(total)) << "day " << DOY;
-  }
-}
-
-// --- Every day against a reference built from the formulas. ---
-
-// The formulas of one day written out afresh, with the elementary functions
-// taken in extended precision and rounded once to single.
-float sinSingle(float x) { return static_cast<float>(sinl(x)); }
-float cosSingle(float x) { return static_cast<float>(cosl(x)); }
-float atanSingle(float x) { return static_cast<float>(atanl(x)); }
-
-struct ReferenceDay {
-  float RA, DR, DELTA, A, OMEGA, H, SUMH, B;
-};
-
-ReferenceDay referenceDay(float latitude, int DOY, float& SUMH) {
-  ReferenceDay d{};
-  const float PHI =
-      static_cast<float>((static_cast<double>(3.14159f) * latitude) / static_cast<double>(180.0f));
-  const float x = static_cast<float>((DOY * static_cast<double>(6.283185f)) / 365);
-  d.DR = static_cast<float>(static_cast<double>(0.033f) * cosSingle(x) + 1.0);
-  const float y = static_cast<float>(((DOY + 284) * static_cast<double>(6.28318f)) / 365);
-  d.DELTA = static_cast<float>(static_cast<double>(0.4093f) * sinSingle(y));
-  const double tanPhi = static_cast<double>(sinSingle(PHI)) / cosSingle(PHI);
-  const double tanDelta = static_cast<double>(sinSingle(d.DELTA)) / cosSingle(d.DELTA);
-  d.A = static_cast<float>(-(tanPhi * tanDelta));
-  const float q = static_cast<float>(1.0 - static_cast<double>(d.A) * d.A);
-  const float r = static_cast<float>(static_cast<double>(d.A) / std::sqrt(q));
-  d.OMEGA = static_cast<float>(static_cast<double>(1.570795f) - atanSingle(r));
-  d.H = static_cast<float>((24.0 * d.OMEGA) / static_cast<double>(3.14159f));
-  SUMH = static_cast<float>(static_cast<double>(d.H) + SUMH);
-  d.SUMH = SUMH;
-  d.B = static_cast<float>((static_cast<double>(sinSingle(PHI)) * d.OMEGA) * sinSingle(d.DELTA) +
-                           (static_cast<double>(cosSingle(PHI)) * cosSingle(d.DELTA)) *
-                               sinSingle(d.OMEGA));
-  d.RA = static_cast<float>((static_cast<double>(37.586f) * d.DR) * d.B);
-  return d;
-}
-
-class EveryDay : public SolarTest, public testing::WithParamInterface<float> {};
-
-TEST_P(EveryDay, MatchesTheReferenceBitForBit) {
-  const float latitude = GetParam();
-  const Year run = runYear(latitude);
-  ASSERT_FALSE(run.ended);
-  float SUMH = 0.0f;
-  for (int DOY = 1; DOY <= 365; ++DOY) {
-    const ReferenceDay d = referenceDay(latitude, DOY, SUMH);
-    const FirstTableRow& row = run.day(DOY);
-    ASSERT_EQ(bits(row.DR), bits(d.DR)) << "day " << DOY;
-    ASSERT_EQ(bits(row.DELTA), bits(d.DELTA)) << "day " << DOY;
-    ASSERT_EQ(bits(row.A), bits(d.A)) << "day " << DOY;
-    ASSERT_EQ(bits(row.OMEGA), bits(d.OMEGA)) << "day " << DOY;
-    ASSERT_EQ(bits(row.H), bits(d.H)) << "day " << DOY;
-    ASSERT_EQ(bits(row.SUMH), bits(d.SUMH)) << "day " << DOY;
-    ASSERT_EQ(bits(row.B), bits(d.B)) << "day " << DOY;
-    ASSERT_EQ(bits(row.RA), bits(d.RA)) << "day " << DOY;
-  }
-}
-
-// -45.0 has a day (49) whose RA changes in a printed digit when the sine or
-// cosine is not correctly rounded.
-INSTANTIATE_TEST_SUITE_P(Latitudes, EveryDay,
-                         testing::Values(45.0f, -45.0f, -30.0f, 0.0f, -0.0f, 10.5f, 23.44f, 51.5f,
-                                         60.0f, -60.0f, 66.5f, -66.5f, 1.0e-30f));
-
-// --- Quantities that do not depend on the latitude. ---
-
-TEST_F(SolarTest, DistanceAndDeclinationAreTheSameAtEveryLatitude) {
-  const Year reference = runYear(0.0f);
-  EXPECT_NEAR(reference.day(1).DR, 1.032995, 5e-7);
-  EXPECT_NEAR(reference.day(365).DR, 1.033000, 5e-7);
-  EXPECT_NEAR(reference.day(172).DR, 0.9675, 5e-5);
-  for (float latitude : {45.0f, -30.0f, 66.5f, -66.5f}) {
-    const Year run = runYear(latitude);
-    for (int DOY = 1; DOY <= 365; ++DOY) {
-      ASSERT_EQ(bits(run.day(DOY).DR), bits(reference.day(DOY).DR)) << latitude << " day " << DOY;
-      ASSERT_EQ(bits(run.day(DOY).DELTA), bits(reference.day(DOY).DELTA))
-          << latitude << " day " << DOY;
+// The report run computes under PolarPolicy::stop, in the ignore mode under
+// nan; the rows written are those days bit for bit, the second table's SUMH
+// is the total of the last day written, and the run keeps its year.
+TEST_F(SolarTest, RowsCarryTheLibrarysYear) {
+  for (bool ignoreMode : {false, true}) {
+    for (float latitude : {45.0f, -30.0f, 0.0f, 66.6f, 70.0f, -90.0f, 1.0e8f}) {
+      SCOPED_TRACE(testing::Message() << "latitude " << latitude << " ignore " << ignoreMode);
+      useSettings(ignoreMode);
+      const Year run = runYear(latitude);
+      const SolarYear expected =
+          computeYear(latitude, ignoreMode ? PolarPolicy::nan : PolarPolicy::stop);
+      for (const FirstTableRow& row : run.rows.first) {
+        const std::size_t k = static_cast<std::size_t>(row.DOY - 1);
+        const float want[] = {expected.RA[k],    expected.LATITUDE, expected.DR[k],
+                              expected.DELTA[k], expected.A[k],     expected.OMEGA[k],
+                              expected.H[k],     expected.SUMH[k],  expected.B[k]};
+        const float got[] = {row.RA,    row.LATITUDE, row.DR,   row.DELTA, row.A,
+                             row.OMEGA, row.H,        row.SUMH, row.B};
+        for (std::size_t i = 0; i < std::size(want); ++i)
+          ASSERT_EQ(bits(got[i]), bits(want[i])) << "day " << row.DOY << " column " << i;
+        EXPECT_EQ(bits(run.year.days.H[k]), bits(expected.H[k])) << "day " << row.DOY;
+        EXPECT_EQ(bits(run.year.days.RA[k]), bits(expected.RA[k])) << "day " << row.DOY;
+      }
+      if (!run.rows.first.empty()) {
+        EXPECT_EQ(bits(run.year.SUMH), bits(run.rows.first.back().SUMH));
+      }
+      for (const SecondTableRow& row : run.rows.second) {
+        const std::size_t k = static_cast<std::size_t>(row.DOY - 1);
+        ASSERT_EQ(bits(row.H), bits(expected.H[k])) << "day " << row.DOY;
+        ASSERT_EQ(bits(row.P), bits(expected.P[k])) << "day " << row.DOY;
+        ASSERT_EQ(bits(row.SUMH), bits(expected.SUMH[kDaysInYear - 1])) << "day " << row.DOY;
+        EXPECT_EQ(bits(run.year.days.P[k]), bits(expected.P[k])) << "day " << row.DOY;
+      }
+      EXPECT_EQ(run.rows.second.size(), run.ended ? 0u : 365u);
+      if (!run.ended) {
+        EXPECT_EQ(run.rows.first.size(), 365u);
+      }
     }
-  }
-}
-
-// --- The equator. ---
-
-TEST_F(SolarTest, EquatorHasTwelveHoursEveryDay) {
-  const Year run = runYear(0.0f);
-  ASSERT_EQ(run.rows.first.size(), 365u);
-  for (int DOY = 1; DOY <= 365; ++DOY) {
-    const FirstTableRow& row = run.day(DOY);
-    EXPECT_EQ(bits(row.OMEGA), bits(1.570795f)) << "day " << DOY;
-    EXPECT_EQ(bits(row.H), bits(12.0f)) << "day " << DOY;
-    EXPECT_EQ(row.SUMH, 12.0f * static_cast<float>(DOY)) << "day " << DOY;
-    EXPECT_NEAR(run.share(DOY).P, 0.27397, 5e-6) << "day " << DOY;
-  }
-  EXPECT_EQ(run.day(172).SUMH, 2064.0f);
-  EXPECT_EQ(run.year.SUMH, 4380.0f);
-}
-
-// A = -(tan PHI * tan DELTA) with PHI = +0: the sign follows DELTA.
-TEST_F(SolarTest, EquatorCosineOfSunsetIsASignedZero) {
-  const Year run = runYear(0.0f);
-  EXPECT_EQ(bits(run.day(172).A), 0x80000000u);
-  EXPECT_EQ(bits(run.day(1).A), 0x00000000u);
-  EXPECT_EQ(bits(run.day(365).A), 0x00000000u);
-  for (int DOY = 1; DOY <= 365; ++DOY) {
-    const FirstTableRow& row = run.day(DOY);
-    ASSERT_EQ(row.A, 0.0f) << "day " << DOY;
-    EXPECT_EQ(std::signbit(row.A), row.DELTA > 0.0f) << "day " << DOY << " DELTA " << row.DELTA;
   }
 }
 
@@ -375,47 +237,6 @@ INSTANTIATE_TEST_SUITE_P(Latitudes, PolarLimit,
                                          PolarCase{67.0f, 1, 1.0006183, 5e-8},
                                          PolarCase{90.0f, 1, 335075.28, 0.02},
                                          PolarCase{-90.0f, 1, -335075.28, 0.02}));
-
-// --- A cosine of sunset of exactly plus or minus one. ---
-
-struct UnitCosineCase {
-  float latitude;
-  int DOY;
-  float A;
-  double OMEGA, H;
-};
-
-std::ostream& operator<<(std::ostream& out, const UnitCosineCase& c) {
-  return out << "latitude " << c.latitude << " day " << c.DOY;
-}
-
-class UnitCosine : public SolarTest, public testing::WithParamInterface<UnitCosineCase> {};
-
-// 1 - A*A is exactly zero: its square root is +0.0, A/0 an infinity and its
-// arc tangent pi/2, all without a diagnostic. (Earlier polar days of these
-// latitudes would end the pass, hence the ignore mode.)
-TEST_P(UnitCosine, GivesTheSunsetAngleOfTheInfiniteQuotient) {
-  const UnitCosineCase& c = GetParam();
-  useSettings(true);
-  const DayOfTheYear day = dayOfTheYear(c.latitude, c.DOY);
-  const FirstTableRow& row = day.row;
-  ASSERT_EQ(row.DOY, c.DOY);
-  EXPECT_EQ(bits(row.A), bits(c.A));
-  const double arctangent =
-      std::copysign(static_cast<double>(std::bit_cast<float>(0x3FC90FDBu)), c.A);
-  EXPECT_EQ(bits(row.OMEGA), bits(static_cast<float>(static_cast<double>(1.570795f) - arctangent)));
-  EXPECT_NEAR(row.OMEGA, c.OMEGA, 5e-8);
-  EXPECT_NEAR(row.H, c.H, 5e-8);
-  EXPECT_TRUE(day.requests.empty());
-}
-
-// Latitudes found by search on which the stored A of one day is exactly 1 or -1.
-INSTANTIATE_TEST_SUITE_P(
-    Latitudes, UnitCosine,
-    testing::Values(UnitCosineCase{66.55953979492188f, 353, 1.0f, -0.0000013, -0.0000100},
-                    UnitCosineCase{-66.55953979492188f, 353, -1.0f, 3.1415915, 24.0000114},
-                    UnitCosineCase{66.66366577148438f, 178, -1.0f, 3.1415915, 24.0000114},
-                    UnitCosineCase{-66.66366577148438f, 178, 1.0f, -0.0000013, -0.0000100}));
 
 // --- The ignore mode carries the NaNs on. ---
 
@@ -502,12 +323,9 @@ TEST_P(HugeLatitudeTest, IgnoreModeMakesEveryDayNaN) {
 }
 
 // Notes how many requests had been made when each row was written.
-class CountingWriter final : public RowWriter {
+class CountingWriter final : public RowByRow {
  public:
-  void writeFirstTableRow(const FirstTableRow&) override {
-    requestsBefore.push_back(observed().size());
-  }
-  void writeSecondTableRow(const SecondTableRow&) override {}
+  void firstTableRow(const FirstTableRow&) override { requestsBefore.push_back(observed().size()); }
   std::vector<std::size_t> requestsBefore;
 };
 
@@ -517,8 +335,8 @@ class CountingWriter final : public RowWriter {
 TEST_P(HugeLatitudeTest, IgnoreModeRejectsTheLatitudeFirstAndOmegaLast) {
   useSettings(true);
   const float latitude = GetParam().latitude;
-  SolarYear year;
-  year.LATITUDE = latitude;
+  ReportYear year;
+  year.days.LATITUDE = latitude;
   CountingWriter writer;
   firstPass(year, writer);
   ASSERT_EQ(writer.requestsBefore.size(), 365u);
@@ -549,8 +367,8 @@ TEST_F(SolarTest, SineLimitOnTheLatitudeInRadians) {
   while (bits(radians(latitude)) >= 0x4948ED80u) latitude = std::nextafter(latitude, 0.0f);
   while (bits(radians(std::nextafter(latitude, 1.0e9f))) < 0x4948ED80u)
     latitude = std::nextafter(latitude, 1.0e9f);
-  SolarYear rejected;
-  rejected.LATITUDE = std::nextafter(latitude, 1.0e9f);
+  ReportYear rejected;
+  rejected.days.LATITUDE = std::nextafter(latitude, 1.0e9f);
   RecordingWriter rows;
   EXPECT_THROW(firstPass(rejected, rows), diagnostics::RunEnd);
   EXPECT_TRUE(rows.first.empty());
@@ -628,7 +446,7 @@ TEST_F(SolarTest, PassesTakeTheirTripCountFromTheYearLength) {
   for (std::int32_t N : {0, -1}) {
     Year run;
     run.year.N = N;
-    run.year.LATITUDE = 45.0f;
+    run.year.days.LATITUDE = 45.0f;
     firstPass(run.year, run.rows);
     secondPass(run.year, run.rows);
     EXPECT_TRUE(run.rows.first.empty() && run.rows.second.empty()) << "N " << N;
