@@ -76,7 +76,8 @@ bool mentioned(const std::vector<std::string>& args, std::string_view text) {
 void checkError(const std::string& m) {
   check(!m.empty() && m.find('\n') == std::string::npos);
   check(m.starts_with("unrecognized option '") || m.starts_with("option '--") ||
-        m.starts_with("invalid value '") || m.starts_with("invalid date '") || m.starts_with("--"));
+        m.starts_with("invalid value '") || m.starts_with("invalid date '") ||
+        m.starts_with("invalid longitude '") || m.starts_with("--"));
 }
 
 bool looksLikeOption(std::string_view text) {
