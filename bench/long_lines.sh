@@ -22,20 +22,8 @@ of the largest size's figures to the smallest's.
 EOF
 }
 
-die() {
-  echo "long_lines.sh: $*" >&2
-  exit 1
-}
-
-repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=true
-for arg in "$@"; do
-  case $arg in
-    --no-build) build=false ;;
-    -h | --help) usage; exit 0 ;;
-    *) usage >&2; exit 2 ;;
-  esac
-done
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+read_arguments "$@"
 
 runs=${RUNS:-11}
 read -r -a sizes <<<"${SIZES:-30000 300000}"
@@ -47,19 +35,10 @@ done
 valgrind=$(command -v valgrind) || die "valgrind is needed (apt-get install valgrind)"
 [[ -x /usr/bin/time ]] || die "/usr/bin/time is needed (apt-get install time)"
 
-if $build; then
-  cmake -S "$repo" -B "$repo/build-bench" -DCMAKE_BUILD_TYPE=Release -DVEXLO_TESTS=OFF >/dev/null
-  cmake --build "$repo/build-bench" -j "$(nproc)" --target vexlo >/dev/null
-  vexlo=$repo/build-bench/src/vexlo
-else
-  vexlo=${VEXLO:-}
-  [[ -n $vexlo ]] || die "--no-build needs VEXLO=path/to/vexlo"
-fi
-[[ -x $vexlo ]] || die "no program at $vexlo"
-vexlo=$(realpath "$vexlo")
+take_program vexlo VEXLO
+vexlo=$program
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/vexlo-long-lines.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+make_work vexlo-long-lines
 
 # N copies of a character, then a tail, as one line in a file.
 make_line() {
@@ -85,16 +64,6 @@ instructions() {
   sed -n 's/.*Collected : *\([0-9][0-9]*\).*/\1/p' "$log"
 }
 
-now_us() {
-  local t=$EPOCHREALTIME
-  echo "${t//[.,]/}"
-}
-
-median() {
-  sort -g | awk '{ v[NR] = $1 } END {
-    if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
-
 wall_ms() {
   local input=$1 options=$2
   run_once "$input" "$options"
@@ -113,10 +82,6 @@ peak_kb() {
     <"$input" >/dev/null 2>&1) || status=$?
   ((status == 3)) || die "vexlo exited with $status on $input, not 3"
   tail -n 1 "$work/time.out"  # after the note on the exit status
-}
-
-ratio() {
-  awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2fx\n", a / b; else print "n/a" }'
 }
 
 echo "Lines of N characters, input from a file (wall time: median of $runs runs)"

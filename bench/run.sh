@@ -23,20 +23,8 @@ hyperfine instead (shell start-up subtracted), TIMER=loop a plain shell loop.
 EOF
 }
 
-die() {
-  echo "run.sh: $*" >&2
-  exit 1
-}
-
-repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=true
-for arg in "$@"; do
-  case $arg in
-    --no-build) build=false ;;
-    -h | --help) usage; exit 0 ;;
-    *) usage >&2; exit 2 ;;
-  esac
-done
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+read_arguments "$@"
 
 runs=${RUNS:-31}
 timer=${TIMER:-spawn}
@@ -46,19 +34,10 @@ timer=${TIMER:-spawn}
 valgrind=$(command -v valgrind) || die "valgrind is needed (apt-get install valgrind)"
 command -v cc >/dev/null || die "a C compiler is needed as cc"
 
-if $build; then
-  cmake -S "$repo" -B "$repo/build-bench" -DCMAKE_BUILD_TYPE=Release -DVEXLO_TESTS=OFF >/dev/null
-  cmake --build "$repo/build-bench" -j "$(nproc)" --target vexlo >/dev/null
-  vexlo=$repo/build-bench/src/vexlo
-else
-  vexlo=${VEXLO:-}
-  [[ -n $vexlo ]] || die "--no-build needs VEXLO=path/to/vexlo"
-fi
-[[ -x $vexlo ]] || die "no program at $vexlo"
-vexlo=$(realpath "$vexlo")
+take_program vexlo VEXLO
+vexlo=$program
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/vexlo-bench.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+make_work vexlo-bench
 input=$work/input
 printf '45.0\n' >"$input"
 
@@ -135,28 +114,11 @@ instructions() {
   echo "$count"
 }
 
-# Median of the numbers on standard input, one a line.
-median() {
-  sort -g | awk '{ v[NR] = $1 } END {
-    if (NR == 0) exit 1
-    if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
-
 json_median() {
   if command -v jq >/dev/null; then
     jq '.results[0].median' "$1"
   else
     python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["results"][0]["median"])' "$1"
-  fi
-}
-
-# Microseconds since the epoch without starting a process where bash can.
-now_us() {
-  if [[ -n ${EPOCHREALTIME:-} ]]; then
-    local t=$EPOCHREALTIME
-    echo "${t//[.,]/}"
-  else
-    echo $(($(date +%s%N) / 1000))
   fi
 }
 
@@ -183,10 +145,6 @@ wall_ms() {
       done
     ) | median | awk '{ printf "%.3f\n", $1 / 1000 }'
   fi
-}
-
-ratio() {
-  awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2fx\n", a / b; else print "n/a" }'
 }
 
 check_run vexlo "$vexlo"

@@ -25,20 +25,9 @@ numpy comes from Debian's python3-numpy (apt-get install python3-numpy);
 EOF_USAGE
 }
 
-die() {
-  echo "table_run.sh: $*" >&2
-  exit 2
-}
-
-repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=true
-for arg in "$@"; do
-  case $arg in
-    --no-build) build=false ;;
-    -h | --help) usage; exit 0 ;;
-    *) usage >&2; exit 2 ;;
-  esac
-done
+die_status=2
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+read_arguments "$@"
 
 runs=${RUNS:-3}
 numpy_runs=${NUMPY_RUNS:-1}
@@ -47,23 +36,15 @@ python=/usr/bin/python3
 [[ -x $python ]] || die "no $python"
 "$python" -c 'import numpy' 2>/dev/null || die "$python has no numpy (apt-get install python3-numpy)"
 
-if $build; then
-  cmake -S "$repo" -B "$repo/build-bench" -DCMAKE_BUILD_TYPE=Release -DVEXLO_TESTS=OFF >/dev/null
-  cmake --build "$repo/build-bench" -j "$(nproc)" --target vexlo-table >/dev/null
-  table=$repo/build-bench/src/vexlo-table
-else
-  table=${VEXLO_TABLE:-}
-  [[ -n $table ]] || die "--no-build needs VEXLO_TABLE=path/to/vexlo-table"
-fi
-[[ -x $table ]] || die "no program at $table"
+take_program vexlo-table VEXLO_TABLE
+table=$program
 
 grid=(-90 90 0.01)
 processors=$(nproc)
 
 # The two agree on a coarse grid before anything is timed: the same rows and,
 # read back as singles, the same values (numpy's written with "%.9g").
-work=$(mktemp -d "${TMPDIR:-/tmp}/vexlo-table-bench.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+make_work vexlo-table-bench
 "$table" --grid=-90:90:1 >"$work/table.csv"
 "$python" "$repo/bench/table_numpy.py" -90 90 1 >"$work/numpy.csv"
 "$python" - "$work/table.csv" "$work/numpy.csv" <<'EOF_CHECK' || die "vexlo-table and numpy disagree"
@@ -73,11 +54,6 @@ a = numpy.loadtxt(sys.argv[1], delimiter=",", skiprows=1, dtype=numpy.float32)
 b = numpy.loadtxt(sys.argv[2], delimiter=",", skiprows=1, dtype=numpy.float32)
 sys.exit(0 if a.shape == b.shape and numpy.array_equal(a, b, equal_nan=True) else 1)
 EOF_CHECK
-
-now_us() {
-  local t=$EPOCHREALTIME
-  echo "${t//[.,]/}"
-}
 
 # Median wall time in seconds of `runs` runs of the command.
 median_seconds() {

@@ -454,12 +454,19 @@ def _latitudes(values):
     return singles
 
 
+def _choice(value, name, choices):
+    """A str that must be one of the choices, checked."""
+    if not isinstance(value, str):
+        raise TypeError(f"{name} must be a str, not {type(value).__name__}")
+    if value not in choices:
+        quoted = [f'"{choice}"' for choice in choices]
+        listed = ", ".join(quoted[:-1]) + " or " + quoted[-1]
+        raise ValueError(f"{name} must be {listed}, not {value!r}")
+    return value
+
+
 def _policy(polar):
-    if not isinstance(polar, str):
-        raise TypeError(f"polar must be a str, not {type(polar).__name__}")
-    if polar not in _POLICIES:
-        raise ValueError(f'polar must be "clip", "nan" or "stop", not {polar!r}')
-    return polar
+    return _choice(polar, "polar", _POLICIES)
 
 
 # The year a dataset without dates is computed for: a common year is the
@@ -518,30 +525,27 @@ def _dates(dates):
 
 
 def _declination(declination):
-    if not isinstance(declination, str):
-        raise TypeError(f"declination must be a str, not {type(declination).__name__}")
-    if declination not in _DECLINATIONS:
-        raise ValueError(f'declination must be "cooper" or "fao56", not {declination!r}')
-    return declination
+    return _choice(declination, "declination", _DECLINATIONS)
 
 
 def _unit(units):
-    if not isinstance(units, str):
-        raise TypeError(f"units must be a str, not {type(units).__name__}")
-    if units not in _UNITS:
-        raise ValueError(f'units must be "MJ", "W" or "mm", not {units!r}')
-    return units
+    return _choice(units, "units", tuple(_UNITS))
+
+
+def _whole(value, name, kind):
+    """An int (not a bool) as operator.index gives it, checked."""
+    if isinstance(value, (bool, np.bool_)):
+        raise TypeError(f"{name} must be {kind}, not bool")
+    try:
+        return operator.index(value)
+    except TypeError:
+        raise TypeError(f"{name} must be {kind}, not {type(value).__name__}") from None
 
 
 def _jobs(jobs):
     if jobs is None:
         return 0  # the number of processors
-    if isinstance(jobs, (bool, np.bool_)):
-        raise TypeError("jobs must be an int or None, not bool")
-    try:
-        count = operator.index(jobs)
-    except TypeError:
-        raise TypeError(f"jobs must be an int or None, not {type(jobs).__name__}") from None
+    count = _whole(jobs, "jobs", "an int or None")
     if count < 1:
         raise ValueError(f"jobs must be at least 1, not {count}")
     return count
@@ -549,7 +553,6 @@ def _jobs(jobs):
 
 # --- Hours and shorter periods -------------------------------------------
 
-_HOURLY_DECLINATIONS = ("cooper", "fao56")
 _MINUTES_PER_DAY = 1440
 # 0001-01-01T00:00 and 10000-01-01T00:00, in minutes since 1970-01-01T00:00.
 _FIRST_MINUTE = np.datetime64("0001-01-01T00:00", "m").astype(np.int64)
@@ -626,7 +629,7 @@ def hourly(latitudes, longitudes, times, *, minutes=60, polar="clip", declinatio
     starts = _hourly_times(times)
     length = _hourly_minutes(minutes)
     policy = _policy(polar)
-    form = _hourly_declination(declination)
+    form = _declination(declination)
     columns, stopped, day, no_sunrise = _core.hourly(
         lat, lon, starts.astype(np.int64), length, policy, form
     )
@@ -698,20 +701,7 @@ def _hourly_times(times):
 
 
 def _hourly_minutes(minutes):
-    if isinstance(minutes, (bool, np.bool_)):
-        raise TypeError("minutes must be an int, not bool")
-    try:
-        length = operator.index(minutes)
-    except TypeError:
-        raise TypeError(f"minutes must be an int, not {type(minutes).__name__}") from None
+    length = _whole(minutes, "minutes", "an int")
     if not 1 <= length <= _MINUTES_PER_DAY or _MINUTES_PER_DAY % length:
         raise ValueError(f"minutes must be from 1 to 1440 and divide 1440, not {length}")
     return length
-
-
-def _hourly_declination(declination):
-    if not isinstance(declination, str):
-        raise TypeError(f"declination must be a str, not {type(declination).__name__}")
-    if declination not in _HOURLY_DECLINATIONS:
-        raise ValueError(f'declination must be "cooper" or "fao56", not {declination!r}')
-    return declination

@@ -29,20 +29,14 @@ class Columns(TypedDict):
     b: npt.NDArray[np.float32]
     p: npt.NDArray[np.float32]  # %
 
-class Series(TypedDict):
-    """The dates, and one array per quantity: (len(dates),) or (n, len(dates))."""
+class Series(Columns):
+    """The dates, and one array per quantity: (len(dates),) or (n, len(dates)).
+
+    sumh counts from 1 January of each date's year, p is the % of the date's
+    calendar year.
+    """
 
     date: npt.NDArray[np.datetime64]
-    doy: npt.NDArray[np.int32]
-    ra: npt.NDArray[np.float32]  # MJ m-2 day-1
-    dr: npt.NDArray[np.float32]
-    delta: npt.NDArray[np.float32]  # rad
-    a: npt.NDArray[np.float32]
-    omega: npt.NDArray[np.float32]  # rad
-    h: npt.NDArray[np.float32]  # h
-    sumh: npt.NDArray[np.float32]  # h, from 1 January of each date's year
-    b: npt.NDArray[np.float32]
-    p: npt.NDArray[np.float32]  # % of the date's calendar year
 
 class PolarError(ValueError):
     latitude: float

@@ -15,6 +15,7 @@
 #include "diagnostics/causes.h"
 #include "diagnostics/diagnostics.h"
 #include "numbers/token_conversion.h"
+#include "numbers/token_grammar.h"
 
 namespace vexlo::console {
 
@@ -22,7 +23,7 @@ using numbers::ConversionOutcome;
 using numbers::ConversionResult;
 using numbers::convertMending;
 using numbers::InvalidCharacterHandler;
-using numbers::TokenPart;
+using numbers::TokenGrammar;
 
 namespace {
 
@@ -45,35 +46,6 @@ struct CountScan {
   std::int64_t count = 0;  // within the 32-bit range unless outOfRange
 };
 
-// Leading blanks, signs and zeros, then digits. Each other character is
-// handed to `mend` and read as a "0", so one pass gives what mending and
-// reading the count again would.
-CountScan scanRepeatCount(std::string_view text, const InvalidCharacterHandler& mend) {
-  CountScan scan;
-  const std::int64_t limit = std::int64_t{INT_MAX};
-  std::int64_t magnitude = 0;
-  bool inDigits = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (!inDigits && (c == ' ' || c == '+' || c == '-' || c == '0')) {
-      if (c == '-') scan.negative = true;
-      continue;
-    }
-    if (!isDigit(c)) {
-      mend(i);
-      c = '0';
-      if (!inDigits) continue;
-    }
-    inDigits = true;
-    // Stops growing once past the limit, so any length of digits is safe.
-    if (magnitude <= limit + 1) magnitude = magnitude * 10 + (c - '0');
-  }
-  const std::int64_t allowed = scan.negative ? limit + 1 : limit;
-  scan.outOfRange = magnitude > allowed;
-  scan.count = scan.negative ? -magnitude : magnitude;
-  return scan;
-}
-
 // A token as a diagnostic quotes it: whole, or its first kQuotedTokenChars
 // characters, an ellipsis and how many more there are.
 std::string quotedToken(std::string_view head, std::uint64_t length) {
@@ -86,10 +58,13 @@ std::string quotedToken(std::string_view head, std::uint64_t length) {
 // invalid.
 using InvalidAt = std::function<void(std::uint64_t position)>;
 
-// scanRepeatCount, a character at a time.
+// A repeat count, a character at a time: leading blanks, signs and zeros,
+// then digits. Each other character is told and read as a "0", so one pass
+// gives what mending and reading the count again would.
 class CountStream {
  public:
-  void take(char c, std::uint64_t position, const InvalidAt& invalid) {
+  template <class Invalid>
+  void take(char c, std::uint64_t position, const Invalid& invalid) {
     if (!inDigits_ && (c == ' ' || c == '+' || c == '-' || c == '0')) {
       if (c == '-') scan_.negative = true;
       return;
@@ -100,6 +75,7 @@ class CountStream {
       if (!inDigits_) return;
     }
     inDigits_ = true;
+    // Stops growing once past the limit, so any length of digits is safe.
     if (magnitude_ <= kLimit + 1) magnitude_ = magnitude_ * 10 + (c - '0');
   }
 
@@ -117,12 +93,19 @@ class CountStream {
   std::int64_t magnitude_ = 0;
 };
 
-// The grammar of the value token's conversion, a character at a time, kept
-// as a summary from which a short token with the same value is written: the
-// sign, the leading significant digits (more than the conversion uses),
-// the number of integer digits or of zeros after the point, the exponent.
-// Each invalid character is told and read as a "0", as the conversion's
-// mending does.
+// A count held whole, each invalid character handed to `mend`.
+CountScan scanRepeatCount(std::string_view text, const InvalidCharacterHandler& mend) {
+  CountStream stream;
+  for (std::size_t i = 0; i < text.size(); ++i) stream.take(text[i], i, mend);
+  return stream.result();
+}
+
+// The value token, a character at a time through the conversion's grammar,
+// kept as a summary from which a short token with the same value is
+// written: the sign, the leading significant digits (more than the
+// conversion uses), the number of integer digits or of zeros after the
+// point, the exponent. Each invalid character is told and read as a "0", as
+// the conversion's mending does.
 class ValueStream {
  public:
   void take(char c, std::uint64_t position, const InvalidAt& invalid) {
@@ -137,9 +120,10 @@ class ValueStream {
       take(c, position, invalid);  // the letters read again may start another
       return;
     }
-    if (!step(c, position)) {
+    at_ = position;
+    if (!grammar_.take(c, *this)) {
       invalid(position);
-      step('0', position);
+      grammar_.take('0', *this);
     }
   }
 
@@ -199,14 +183,7 @@ class ValueStream {
     Placed chars[3];
   };
 
-  static char upper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-  }
-  static bool isSign(char c) { return c == '+' || c == '-'; }
-  static bool isExponentLetter(char c) {
-    const char u = upper(c);
-    return u == 'D' || u == 'E' || u == 'Q';
-  }
+  static char upper(char c) { return TokenGrammar::upper(c); }
 
   // The first letter was invalid after all: it reads as a "0" (the leading
   // part goes on), and the letters after it are read again from there.
@@ -218,79 +195,35 @@ class ValueStream {
       take(special.chars[i].c, special.chars[i].position, invalid);
   }
 
-  bool step(char c, std::uint64_t position) {
-    switch (part_) {
-      case TokenPart::leading:
-        if (isSign(c) || c == '0') {
-          if (c == '-') negative_ = true;
-          return true;
-        }
-        if (upper(c) == 'I' || upper(c) == 'N') {
-          special_ = Special{upper(c), upper(c) == 'I' ? "NF" : "AN", 0, {{c, position}}};
-          return true;
-        }
-        if (isDigit(c)) return integerDigit(c);
-        if (c == '.') return enter(TokenPart::fraction);
-        if (isExponentLetter(c)) return enter(TokenPart::exponentLeading);
-        return false;
-      case TokenPart::integer:
-        if (isDigit(c)) return integerDigit(c);
-        if (c == '.') return enter(TokenPart::fraction);
-        return exponentStart(c);
-      case TokenPart::fraction:
-        if (isDigit(c)) {
-          if (significant_ == 0 && c == '0') {
-            ++zerosAfterPoint_;
-          } else {
-            significantDigit(c);
-          }
-          return true;
-        }
-        return exponentStart(c);
-      case TokenPart::exponentLeading:
-        if (c == '0') return true;
-        if (isSign(c)) return exponentSign(c);
-        return exponentDigit(c);
-      case TokenPart::exponentAfterSign:
-        if (c == '0') return true;
-        return exponentDigit(c);
-      case TokenPart::exponentDigits:
-        return exponentDigit(c);
-    }
-    return false;
-  }
+  friend TokenGrammar;
 
-  bool enter(TokenPart part) {
-    part_ = part;
+  void takeMinus() { negative_ = true; }
+  void takeExponentMinus() { exponentNegative_ = true; }
+  bool startsSpecial(char c) {
+    special_ = Special{upper(c), upper(c) == 'I' ? "NF" : "AN", 0, {{c, at_}}};
     return true;
   }
-  bool integerDigit(char c) {
-    part_ = TokenPart::integer;
+  void takeIntegerDigit(char c) {
     significantDigit(c);
     ++integerDigits_;
-    return true;
+  }
+  void takeFractionDigit(char c) {
+    if (significant_ == 0 && c == '0') {
+      ++zerosAfterPoint_;
+    } else {
+      significantDigit(c);
+    }
+  }
+  void takeExponentDigit(char c) {
+    if (exponent_ <= kLargestExponentDigits) exponent_ = exponent_ * 10 + (c - '0');
   }
   void significantDigit(char c) {
     if (digits_.size() < kKeptDigits) digits_ += c;
     ++significant_;
   }
-  bool exponentStart(char c) {
-    if (isExponentLetter(c)) return enter(TokenPart::exponentLeading);
-    if (isSign(c)) return exponentSign(c);
-    return false;
-  }
-  bool exponentSign(char c) {
-    if (c == '-') exponentNegative_ = true;
-    return enter(TokenPart::exponentAfterSign);
-  }
-  bool exponentDigit(char c) {
-    if (!isDigit(c)) return false;
-    part_ = TokenPart::exponentDigits;
-    if (exponent_ <= kLargestExponentDigits) exponent_ = exponent_ * 10 + (c - '0');
-    return true;
-  }
 
-  TokenPart part_ = TokenPart::leading;
+  TokenGrammar grammar_{numbers::kListInput};
+  std::uint64_t at_ = 0;  // the position of the character being taken
   bool negative_ = false;
   bool exponentNegative_ = false;
   std::optional<Special> special_;

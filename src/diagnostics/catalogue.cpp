@@ -50,20 +50,27 @@ using enum Diagnostic;
 constexpr std::uint8_t kTrace = kTraceback;
 constexpr std::uint8_t kTraceRecord = kTraceback | kShowsRecord;
 
+// Most diagnostics are errors: the run stops at the tenth, the first five
+// are printed, each with a traceback.
+constexpr CatalogueEntry error(Diagnostic number, std::span<const std::string_view> pieces,
+                               std::uint8_t flags = kTrace) {
+  return {number, 10, 5, flags, kError, pieces};
+}
+
 constexpr std::array<CatalogueEntry, kCatalogueSize> kEntries = {{
     {kAbnormalTermination, 10, 0, 0, kUnrecoverable, k19},
     {kEndOfInput, 1, 1, kTrace, kSerious, k21},
     {kFileFailure, 1, 1, kTrace, kSerious, k22},
-    {kDirectory, 10, 5, kTrace, kError, k72},
-    {kCountOutOfRange, 10, 5, kTrace, kError, k171},
+    error(kDirectory, k72),
+    error(kCountOutOfRange, k171),
     {kInvalidCharacter, 0, 5, kTraceRecord, kWarning, k173},
-    {kValueOutOfRange, 10, 5, kTrace, kError, k176},
+    error(kValueOutOfRange, k176),
     {kCharacterConstant, 0, 1, kTrace, kWarning, k182},
-    {kComplexConstant, 10, 5, kTraceRecord, kError, k184},
-    {kInvalidRepeatCount, 10, 5, kTraceRecord, kError, k185},
-    {kSineCosineArgument, 10, 5, kTrace, kError, k202},
-    {kSquareRootArgument, 10, 5, kTrace, kError, k226},
-    {kLatitudeBeyondPoles, 10, 5, kTrace, kError, k300},
+    error(kComplexConstant, k184, kTraceRecord),
+    error(kInvalidRepeatCount, k185, kTraceRecord),
+    error(kSineCosineArgument, k202),
+    error(kSquareRootArgument, k226),
+    error(kLatitudeBeyondPoles, k300),
 }};
 
 static_assert(std::is_sorted(kEntries.begin(), kEntries.end(),

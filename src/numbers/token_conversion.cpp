@@ -3,6 +3,7 @@
 #include <bit>
 
 #include "numbers/powers_of_ten.h"
+#include "numbers/token_grammar.h"
 
 namespace vexlo::numbers {
 namespace {
@@ -23,25 +24,7 @@ constexpr std::uint32_t kQuietNaN = 0x7FFFFFFF;
 constexpr std::uint32_t kLargestFinite = 0x7F7FFFFF;
 constexpr std::uint32_t kSignBit = 0x80000000;
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isSign(char c) { return c == '+' || c == '-'; }
-
-bool isExponentLetter(char c, unsigned flags) {
-  switch (c) {
-    case 'E':
-    case 'e':
-      return true;
-    case 'D':
-    case 'd':
-    case 'Q':
-    case 'q':
-      return (flags & kAllowFortranExponents) != 0;
-    default:
-      return false;
-  }
-}
-
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char upper(char c) { return TokenGrammar::upper(c); }
 
 bool equalsIgnoringCase(std::string_view text, std::string_view upperCase) {
   if (text.size() != upperCase.size()) return false;
@@ -60,119 +43,62 @@ class Scanner {
  public:
   Scanner(std::string_view text, unsigned flags, std::string* allDigits,
           const InvalidCharacterHandler* mend)
-      : text_(text), flags_(flags), allDigits_(allDigits), mend_(mend) {}
+      : text_(text), flags_(flags), allDigits_(allDigits), mend_(mend), grammar_(flags) {}
 
   TokenScan scan() {
     while (pos_ < text_.size()) {
       const char c = pos_ == mendedAt_ ? '0' : text_[pos_];
-      if (!step(c)) {
-        if (special_) return result_;
-        if (mend_ == nullptr) return invalidHere();
-        (*mend_)(pos_);
-        mendedAt_ = pos_;
+      if (grammar_.take(c, *this)) {
+        ++pos_;
+        continue;
       }
+      if (special_) return result_;
+      if (mend_ == nullptr) return invalidHere();
+      (*mend_)(pos_);
+      mendedAt_ = pos_;
     }
     return finish();
   }
 
  private:
-  // Takes c at pos_ and moves on; false, without moving, when c may not
-  // stand here (or when the token turned out to be a special value).
-  bool step(char c) {
-    switch (part_) {
-      case TokenPart::leading:
-        if (isSign(c) && (allows(kAllowSignAndZeroRuns) || pos_ == 0)) {
-          if (c == '-') result_.token.negative = true;
-          return advance();
-        }
-        if (c == '0' && allows(kAllowSignAndZeroRuns)) return advance();
-        if (allows(kAllowSpecialValues)) {
-          if (upper(c) == 'I') return special(ParsedToken::Kind::infinity, "NF");
-          if (upper(c) == 'N') return special(ParsedToken::Kind::nan, "AN");
-        }
-        if (isDigit(c)) return integerDigit(c);
-        if (c == '.') return enter(TokenPart::fraction);
-        if (isExponentLetter(c, flags_)) return enter(TokenPart::exponentLeading);
-        return false;
-      case TokenPart::integer:
-        if (isDigit(c)) return integerDigit(c);
-        if (c == '.') return enter(TokenPart::fraction);
-        return exponentStart(c);
-      case TokenPart::fraction:
-        if (isDigit(c)) return fractionDigit(c);
-        return exponentStart(c);
-      case TokenPart::exponentLeading:
-        if (c == '0' && allows(kAllowSignAndZeroRuns)) return advance();
-        if (isSign(c)) return exponentSign(c);
-        return exponentDigit(c);
-      case TokenPart::exponentAfterSign:
-        return exponentDigit(c);
-      case TokenPart::exponentDigits:
-        return exponentDigit(c);
-    }
-    return false;
-  }
+  friend TokenGrammar;
 
-  bool allows(unsigned flag) const { return (flags_ & flag) != 0; }
+  void takeMinus() { result_.token.negative = true; }
+  void takeExponentMinus() { result_.token.exponentNegative = true; }
 
-  bool advance() {
-    ++pos_;
-    return true;
-  }
-
-  bool enter(TokenPart part) {
-    part_ = part;
-    return advance();
-  }
-
-  // The whole token is the special value, or its first letter is invalid.
-  bool special(ParsedToken::Kind kind, std::string_view rest) {
-    if (!equalsIgnoringCase(text_.substr(pos_ + 1), rest)) return false;
-    result_.token.kind = kind;
+  // The whole token is the special value, or its first letter is invalid:
+  // either way the letter is not taken.
+  bool startsSpecial(char c) {
+    const bool infinity = upper(c) == 'I';
+    if (!equalsIgnoringCase(text_.substr(pos_ + 1), infinity ? "NF" : "AN")) return false;
+    result_.token.kind = infinity ? ParsedToken::Kind::infinity : ParsedToken::Kind::nan;
     special_ = true;
     return false;
   }
 
   // Zeros before the first significant digit count for nothing.
-  bool integerDigit(char c) {
-    part_ = TokenPart::integer;
+  void takeIntegerDigit(char c) {
     ++mantissaDigits_;
     if (significantDigits_ > 0 || c != '0') {
       addSignificantDigit(c);
       ++integerDigits_;
     }
-    return advance();
   }
 
-  bool fractionDigit(char c) {
+  void takeFractionDigit(char c) {
     ++mantissaDigits_;
     if (significantDigits_ == 0 && c == '0') {
       ++fractionLeadingZeros_;
     } else {
       addSignificantDigit(c);
     }
-    return advance();
   }
 
-  // After the integer or fraction digits: an exponent letter, or a sign
-  // that stands for one.
-  bool exponentStart(char c) {
-    if (isExponentLetter(c, flags_)) return enter(TokenPart::exponentLeading);
-    if (isSign(c) && allows(kAllowSignAsExponent)) return exponentSign(c);
-    return false;
-  }
-
-  bool exponentSign(char c) {
-    if (c == '-') result_.token.exponentNegative = true;
-    return enter(TokenPart::exponentAfterSign);
-  }
-
-  bool exponentDigit(char c) {
-    if (!isDigit(c)) return false;
-    part_ = TokenPart::exponentDigits;
+  void takeExponentDigit(char c) {
     if (exponent_ < kExponentCeiling) exponent_ = exponent_ * 10 + (c - '0');
-    return advance();
   }
+
+  bool allows(unsigned flag) const { return (flags_ & flag) != 0; }
 
   void addSignificantDigit(char c) {
     if (allDigits_ != nullptr) allDigits_->push_back(c);
@@ -185,8 +111,8 @@ class Scanner {
 
   TokenScan finish() {
     if (mantissaDigits_ == 0 && !allows(kAllowNoDigits)) return invalidHere();
-    const bool exponentWithoutDigits =
-        part_ == TokenPart::exponentLeading || part_ == TokenPart::exponentAfterSign;
+    const bool exponentWithoutDigits = grammar_.part() == TokenPart::exponentLeading ||
+                                       grammar_.part() == TokenPart::exponentAfterSign;
     if (exponentWithoutDigits && !allows(kAllowEmptyExponent)) return invalidHere();
     ParsedToken& token = result_.token;
     if (allDigits_ != nullptr) {
@@ -215,7 +141,7 @@ class Scanner {
   const InvalidCharacterHandler* mend_;
   std::size_t pos_ = 0;
   std::size_t mendedAt_ = std::string_view::npos;  // read as a "0"
-  TokenPart part_ = TokenPart::leading;
+  TokenGrammar grammar_;
   bool special_ = false;
   TokenScan result_;
   std::int64_t integerDigits_ = 0;

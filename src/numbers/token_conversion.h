@@ -45,17 +45,6 @@ enum ScanFlags : unsigned {
                kAllowEmptyExponent | kAllowNoDigits | kAllowSpecialValues,
 };
 
-// Where a scan of a number token stands; the latitude reader's streaming
-// scanner walks the same parts.
-enum class TokenPart {
-  leading,
-  integer,
-  fraction,
-  exponentLeading,
-  exponentAfterSign,
-  exponentDigits
-};
-
 struct ParsedToken {
   enum class Kind { number, infinity, nan };
   Kind kind = Kind::number;

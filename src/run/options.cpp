@@ -108,33 +108,38 @@ diagnostics::Severity severityOfLevel(char level) {
   }
 }
 
+// The settings that turn a flag on, and those that give a unit number.
+struct FlagSetting {
+  Setting setting;
+  bool RunOptions::*flag;
+};
+struct UnitSetting {
+  Setting setting;
+  int RunOptions::*unit;
+};
+constexpr FlagSetting kFlagSettings[] = {
+    {Setting::echo, &RunOptions::echo},
+    {Setting::ignoreMode, &RunOptions::ignoreMode},
+    {Setting::fileNameSetting, &RunOptions::fileNameSetting},
+    {Setting::keepAwakeSuppressed, &RunOptions::keepAwakeSuppressed}};
+constexpr UnitSetting kUnitSettings[] = {{Setting::diagnosticUnit, &RunOptions::diagnosticUnit},
+                                         {Setting::inputUnit, &RunOptions::inputUnit},
+                                         {Setting::outputUnit, &RunOptions::outputUnit}};
+
 void apply(RunOptions& options, Setting setting, const OptionValue& value) {
+  for (const FlagSetting& s : kFlagSettings)
+    if (s.setting == setting) options.*s.flag = true;
+  for (const UnitSetting& s : kUnitSettings)
+    if (s.setting == setting) options.*s.unit = static_cast<int>(*value.number);
   switch (setting) {
-    case Setting::checkedOnly:
-      break;
-    case Setting::echo:
-      options.echo = true;
-      break;
     case Setting::minimumPrintSeverity:
       options.minimumPrintSeverity = severityOfLevel(value.letter);
-      break;
-    case Setting::ignoreMode:
-      options.ignoreMode = true;
-      break;
-    case Setting::diagnosticUnit:
-      options.diagnosticUnit = static_cast<int>(*value.number);
       break;
     case Setting::copyFile:
       options.copyFile = std::string(value.name);
       break;
-    case Setting::fileNameSetting:
-      options.fileNameSetting = true;
-      break;
     case Setting::faultHandlerOff:
       options.faultHandler = false;
-      break;
-    case Setting::keepAwakeSuppressed:
-      options.keepAwakeSuppressed = true;
       break;
     case Setting::lineFeedOnly:
       if (value.number) {
@@ -143,15 +148,11 @@ void apply(RunOptions& options, Setting setting, const OptionValue& value) {
         options.lineFeedOnlyAllUnits = true;
       }
       break;
-    case Setting::inputUnit:
-      options.inputUnit = static_cast<int>(*value.number);
-      break;
-    case Setting::outputUnit:
-      options.outputUnit = static_cast<int>(*value.number);
-      break;
     case Setting::olderStyleReads:
       options.olderStyleReads = value.letter == '7';
       break;
+    default:
+      break;  // checkedOnly, and the flags and units above
   }
 }
 

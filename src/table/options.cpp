@@ -67,37 +67,48 @@ constexpr std::string_view kUsage =
     "--polar=stop, a read or write error), 2 a usage error (an unknown option,\n"
     "a bad latitude, grid, date, column or station file).\n";
 
+template <class Value>
 struct Choice {
   std::string_view text;
-  int value;
+  Value value;
 };
 
-constexpr Choice kFormats[] = {{"csv", static_cast<int>(Format::csv)},
-                               {"tsv", static_cast<int>(Format::tsv)},
-                               {"jsonl", static_cast<int>(Format::jsonl)}};
-constexpr Choice kUnits[] = {{"MJ", static_cast<int>(Units::MJ)},
-                             {"W", static_cast<int>(Units::W)},
-                             {"mm", static_cast<int>(Units::mm)}};
-constexpr Choice kPolicies[] = {{"clip", static_cast<int>(PolarPolicy::clip)},
-                                {"nan", static_cast<int>(PolarPolicy::nan)},
-                                {"stop", static_cast<int>(PolarPolicy::stop)}};
-constexpr Choice kDeclinations[] = {{"cooper", static_cast<int>(Declination::cooper)},
-                                    {"fao56", static_cast<int>(Declination::fao56)}};
+constexpr Choice<Format> kFormats[] = {
+    {"csv", Format::csv}, {"tsv", Format::tsv}, {"jsonl", Format::jsonl}};
+constexpr Choice<Units> kUnits[] = {{"MJ", Units::MJ}, {"W", Units::W}, {"mm", Units::mm}};
+constexpr Choice<PolarPolicy> kPolicies[] = {
+    {"clip", PolarPolicy::clip}, {"nan", PolarPolicy::nan}, {"stop", PolarPolicy::stop}};
+constexpr Choice<Declination> kDeclinations[] = {{"cooper", Declination::cooper},
+                                                 {"fao56", Declination::fao56}};
 // The options that take a value.
 constexpr std::string_view kValued[] = {
     "format", "units",    "polar",      "declination", "jobs",   "grid",      "year",
     "dates",  "stations", "lat-column", "columns",     "period", "longitude", "utc-offset"};
 
-template <std::size_t N>
-std::optional<int> choose(const Choice (&choices)[N], std::string_view text) {
-  for (const Choice& c : choices)
-    if (c.text == text) return c.value;
-  return std::nullopt;
-}
-
 Failure invalidValue(std::string_view name, std::string_view value, std::string_view expected) {
   return failed("invalid value " + inQuotes(value) + " for --" + std::string(name) + ": expected " +
                 std::string(expected));
+}
+
+// "a, b or c": the texts of the choices, as a failure lists them.
+template <class Value, std::size_t N>
+std::string listed(const Choice<Value> (&choices)[N]) {
+  std::string list(choices[0].text);
+  for (std::size_t i = 1; i < N; ++i)
+    list.append(i + 1 == N ? " or " : ", ").append(choices[i].text);
+  return list;
+}
+
+// Sets `target` to the value the text names, or fails listing the choices.
+template <class Value, std::size_t N>
+std::optional<Failure> choose(Value& target, const Choice<Value> (&choices)[N],
+                              std::string_view name, std::string_view text) {
+  for (const Choice<Value>& c : choices) {
+    if (c.text != text) continue;
+    target = c.value;
+    return std::nullopt;
+  }
+  return invalidValue(name, text, listed(choices));
 }
 
 std::optional<int> jobCount(std::string_view text) {
@@ -215,21 +226,13 @@ class Parser {
     } else if (name == "period" || name == "longitude" || name == "utc-offset") {
       return setPeriodValue(name, value);
     } else if (name == "declination") {
-      const std::optional<int> v = choose(kDeclinations, value);
-      if (!v) return invalidValue(name, value, "cooper or fao56");
-      o.declination = static_cast<Declination>(*v);
+      return choose(o.declination, kDeclinations, name, value);
     } else if (name == "format") {
-      const std::optional<int> v = choose(kFormats, value);
-      if (!v) return invalidValue(name, value, "csv, tsv or jsonl");
-      o.format = static_cast<Format>(*v);
+      return choose(o.format, kFormats, name, value);
     } else if (name == "units") {
-      const std::optional<int> v = choose(kUnits, value);
-      if (!v) return invalidValue(name, value, "MJ, W or mm");
-      o.units = static_cast<Units>(*v);
+      return choose(o.units, kUnits, name, value);
     } else if (name == "polar") {
-      const std::optional<int> v = choose(kPolicies, value);
-      if (!v) return invalidValue(name, value, "clip, nan or stop");
-      o.polar = static_cast<PolarPolicy>(*v);
+      return choose(o.polar, kPolicies, name, value);
     } else {
       const std::optional<int> n = jobCount(value);
       if (!n)

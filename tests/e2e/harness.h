@@ -1,6 +1,9 @@
 // Runs the built program the way a user would: in a fresh directory, with
 // chosen standard streams, environment and command line, and captures every
 // byte it produces.
+// The harness does four jobs, a file each: the sandbox (harness_sandbox),
+// the launch (harness_launch), the scripted session (harness_session) and
+// describing results (harness_results).
 #pragma once
 
 #include <sys/resource.h>
