@@ -1,6 +1,7 @@
 #include "table/command.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -55,6 +56,16 @@ int defaultJobs() {
   const unsigned processors = std::thread::hardware_concurrency();
   if (processors == 0) return 1;
   return processors > static_cast<unsigned>(kMostJobs) ? kMostJobs : static_cast<int>(processors);
+}
+
+// A pipe's room for the rows of one batch: the writer then hands the reader
+// a whole batch at once instead of waking it for every 64 KiB.
+void widenPipe(int fd) {
+  struct stat status;
+  if (::fstat(fd, &status) != 0 || !S_ISFIFO(status.st_mode)) return;
+  const int size = ::fcntl(fd, F_GETPIPE_SZ);
+  if (size >= 0 && static_cast<std::size_t>(size) < kBatchBytes)
+    ::fcntl(fd, F_SETPIPE_SZ, static_cast<int>(kBatchBytes));  // refused beyond the user's limit
 }
 
 // "standard input, line 7: " for a latitude read from there.
@@ -349,6 +360,7 @@ int runTable(const TableOptions& options) {
     message(header.problem());
     return kUsageError;
   }
+  widenPipe(1);
   return Table(options, columns, std::move(*header), stations.file.get()).run();
 }
 
