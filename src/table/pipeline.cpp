@@ -12,7 +12,11 @@ namespace {
 constexpr std::size_t kSpareBatches = 2;
 // The rows in flight at most, whatever the number of jobs; many jobs get
 // smaller batches.
-constexpr std::size_t kWindowBytes = std::size_t{64} << 20;
+constexpr std::size_t kWindowBytes = std::size_t{32} << 20;
+// The room a year's rows ask for beyond the text (rows.cpp): a batch's
+// buffer has it from the start, with half a batch for rows longer than
+// guessed, so that it seldom grows, and is made once for the whole table.
+constexpr std::size_t kYearRoom = 400 * (kMostDaysInYear + 1);
 // A row of the default columns in csv is about 100 bytes; the guess only
 // decides where a batch ends.
 constexpr std::size_t kBytesPerRow = 100;
@@ -88,6 +92,7 @@ void RowPipeline::openBatch() {
   b.jobs.clear();
   b.bytes = 0;
   b.text.clear();
+  b.text.reserve(batchBytes_ + batchBytes_ / 2 + kYearRoom);
   b.stop.reset();
   b.finished = false;
   open_ = true;

@@ -77,6 +77,8 @@ class TextBuffer {
   std::string_view text() const { return {data_.get(), size_}; }
   std::size_t size() const { return size_; }
   void clear() { size_ = 0; }
+  // Room for `capacity` bytes in all, kept by the text.
+  void reserve(std::size_t capacity);
   // Where `bytes` more can be written, behind the text.
   char* room(std::size_t bytes);
   // The text now ends at `end`, within the room.
