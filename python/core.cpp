@@ -7,6 +7,7 @@
 #include <pybind11/pybind11.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -246,6 +247,77 @@ py::tuple computeDatedDays(py::array_t<float, py::array::c_style> latitudes,
   return py::make_tuple(arrays.toDict(), *stopped, computeRow(*stopped) - 1);
 }
 
+// The keys of a year's dict, in the order of the report's columns, made
+// once: a call of year() then creates no strings.
+constexpr std::size_t kYearColumns = 10;
+const std::array<py::object, kYearColumns>& yearKeys() {
+  static const auto* keys = new std::array<py::object, kYearColumns>{
+      py::str("doy"),   py::str("ra"), py::str("dr"),   py::str("delta"), py::str("a"),
+      py::str("omega"), py::str("h"),  py::str("sumh"), py::str("b"),     py::str("p")};
+  return *keys;
+}
+
+// A one-dimensional array of `count` values of numpy type `type`: into
+// `data`, kept alive by `base`, or of its own without them. numpy's calls
+// are made directly, as pybind11's array does, without its vectors of
+// shape and strides: the arrays of year() are most of what a call costs
+// beside the computation.
+py::object vectorOf(int type, std::size_t count, void* data = nullptr,
+                    const py::object& base = {}) {
+  const auto& api = py::detail::npy_api::get();
+  Py_intptr_t shape[1] = {static_cast<Py_intptr_t>(count)};
+  constexpr int kFlags = py::detail::npy_api::NPY_ARRAY_C_CONTIGUOUS_ |
+                         py::detail::npy_api::NPY_ARRAY_ALIGNED_ |
+                         py::detail::npy_api::NPY_ARRAY_WRITEABLE_;
+  PyObject* descr = api.PyArray_DescrFromType_(type);
+  if (descr == nullptr) throw py::error_already_set();
+  // The descriptor is stolen, whatever the outcome.
+  auto array = py::reinterpret_steal<py::object>(api.PyArray_NewFromDescr_(
+      api.PyArray_Type_, descr, 1, shape, nullptr, data, data ? kFlags : 0, nullptr));
+  if (!array) throw py::error_already_set();
+  if (base && api.PyArray_SetBaseObject_(array.ptr(), base.inc_ref().ptr()) != 0)
+    throw py::error_already_set();
+  return array;
+}
+
+// year(latitude, polar) -> (columns, stop day or 0)
+//
+// One latitude's year on the calling thread. Its ten arrays are views into
+// one block of memory, so a call allocates once for all of them.
+py::tuple year(float latitude, std::string_view polarName) {
+  using api = py::detail::npy_api;
+  const vexlo::PolarPolicy polar = policyNamed(polarName);
+  const py::object block = vectorOf(api::NPY_FLOAT_, kYearColumns * kDays);
+  float* base = reinterpret_cast<float*>(py::detail::array_proxy(block.ptr())->data);
+  const auto column = [base](std::size_t i) { return base + i * kDays; };
+  const vexlo::YearColumns out{reinterpret_cast<std::int32_t*>(column(0)),
+                               column(1),
+                               column(2),
+                               column(3),
+                               column(4),
+                               column(5),
+                               column(6),
+                               column(7),
+                               column(8),
+                               column(9)};
+  std::int32_t stopDay;
+  {
+    py::gil_scoped_release released;
+    stopDay = vexlo::computeYear(latitude, polar, out).stopDay;
+  }
+  const std::array<py::object, kYearColumns>& keys = yearKeys();
+  // Made with room for the keys, so that adding them never resizes it.
+  auto columns = py::reinterpret_steal<py::dict>(_PyDict_NewPresized(kYearColumns));
+  if (!columns) throw py::error_already_set();
+  for (std::size_t i = 0; i < kYearColumns; ++i) {
+    const py::object array =
+        vectorOf(i == 0 ? api::NPY_INT32_ : api::NPY_FLOAT_, kDays, column(i), block);
+    if (PyDict_SetItem(columns.ptr(), keys[i].ptr(), array.ptr()) != 0)
+      throw py::error_already_set();
+  }
+  return py::make_tuple(std::move(columns), stopDay);
+}
+
 }  // namespace
 
 void bindHourly(py::module_& m);  // hourly.cpp
@@ -259,6 +331,11 @@ PYBIND11_MODULE(_core, m) {
         "latitudes: 1-D float32 array in [-90, 90]; polar: 'clip', 'nan' or 'stop';\n"
         "jobs: threads, 0 for the number of processors. The GIL is released while\n"
         "the threads compute; a signal (Ctrl-C) stops them within a tenth of a second.");
+  m.def("year", &year, py::arg("latitude"), py::arg("polar"),
+        "year(latitude, polar) -> (columns, stop_day)\n\n"
+        "latitude: a binary32 value in [-90, 90]; polar: 'clip', 'nan' or 'stop'.\n"
+        "The columns of one latitude's 365 days; stop_day is 0 unless polar='stop'\n"
+        "met a day without sunrise or sunset.");
   m.def("compute_days", &computeDatedDays, py::arg("latitudes"), py::arg("years"), py::arg("doys"),
         py::arg("polar"), py::arg("declination"), py::arg("jobs"),
         "compute_days(latitudes, years, doys, polar, declination, jobs)\n"

@@ -54,6 +54,7 @@ Example:
 import math
 import numbers
 import operator
+import struct
 
 import numpy as np
 
@@ -154,9 +155,11 @@ def year(latitude, polar="clip"):
 
     Example: ``vexlo.year(45.0)["ra"][0]`` is 10.725852 (MJ m-2 day-1).
     """
-    latitudes = np.array([_latitude(latitude)], dtype=np.float32)
-    columns = _compute(latitudes, _policy(polar), 1, in_grid=False)
-    return {key: column[0] for key, column in columns.items()}
+    single = _single(latitude) if type(latitude) is float else _latitude(latitude)
+    columns, day = _core.year(single, _policy(polar))
+    if day:
+        raise PolarError(single, day, columns["a"][day - 1] < -1)
+    return columns
 
 
 def grid(latitudes, polar="clip", jobs=None):
@@ -425,6 +428,20 @@ def _latitude(value, index=None):
     single = np.float32(value)
     if not -90 <= single <= 90:
         raise ValueError(_refusal(value, index))
+    return single
+
+
+_BINARY32 = struct.Struct("f")
+
+
+def _single(value):
+    """A Python float latitude as _latitude takes it, quicker: the binary32
+    value, held exactly by a Python float."""
+    if not -_COARSE_BOUND <= value <= _COARSE_BOUND:  # also false for a NaN
+        return _latitude(value)  # for its refusal
+    single = _BINARY32.unpack(_BINARY32.pack(value))[0]
+    if not -90 <= single <= 90:
+        return _latitude(value)
     return single
 
 

@@ -63,6 +63,14 @@ int openForAppending(const char* path) {
 
 int openForReading(const char* path) { return ::open(path, O_RDONLY | O_CLOEXEC); }
 
+void widenPipe(int fd, std::size_t bytes) {
+  struct stat status;
+  if (::fstat(fd, &status) != 0 || !S_ISFIFO(status.st_mode)) return;
+  const int size = ::fcntl(fd, F_GETPIPE_SZ);
+  if (size >= 0 && static_cast<std::size_t>(size) < bytes)
+    ::fcntl(fd, F_SETPIPE_SZ, static_cast<int>(bytes));  // refused beyond the user's limit
+}
+
 OpenResult openExisting(const char* path, bool readOnly) {
   const int flags = O_CREAT | O_NONBLOCK | O_CLOEXEC;
   OpenResult opened;

@@ -63,6 +63,10 @@ int openForAppending(const char* path);
 // opened. vexlo-table's station file.
 int openForReading(const char* path);
 
+// Gives the pipe on `fd` room for at least `bytes`, as far as the system
+// lets it; anything but a pipe is left as it is.
+void widenPipe(int fd, std::size_t bytes);
+
 // Waits for an advisory exclusive lock on the whole file. A file system
 // that keeps no such locks is written without one. When the lock is still
 // held by another after about half a second, `sayWaiting` is called once

@@ -342,6 +342,9 @@ int runTable(const TableOptions& options) {
     message(header.problem());
     return kUsageError;
   }
+  // A pipe's room for one batch: the writer then hands the reader a whole
+  // batch at once instead of waking it for every 64 KiB.
+  platform::widenPipe(1, kBatchBytes);
   return Table(options, columns, std::move(*header), stations.file.get()).run();
 }
 

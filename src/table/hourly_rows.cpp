@@ -53,12 +53,6 @@ std::vector<Column> periodColumns() {
   return columns;
 }
 
-void PeriodText::reserve(std::size_t bytes) {
-  if (bytes <= capacity_) return;
-  data_.reset(new char[bytes]);
-  capacity_ = bytes;
-}
-
 // The steps of a row, the texts of the run's dates and of the clock times.
 void PeriodText::prepare(const RowPlan& plan, const PeriodOptions& options, const PeriodRun& run) {
   const RowStyle& style = plan.style();
@@ -138,6 +132,12 @@ void PeriodText::prepare(const RowPlan& plan, const PeriodOptions& options, cons
 
 PeriodsOutcome PeriodText::writeRows(const RowPlan& plan, const PeriodOptions& options,
                                      const PeriodRun& run) {
+  own_.clear();
+  return appendRows(own_, plan, options, run);
+}
+
+PeriodsOutcome PeriodText::appendRows(TextBuffer& text, const RowPlan& plan,
+                                      const PeriodOptions& options, const PeriodRun& run) {
   prepare(plan, options, run);
   const std::size_t periods = static_cast<std::size_t>(kMinutesPerDay / options.minutes);
   const std::size_t days =
@@ -158,8 +158,7 @@ PeriodsOutcome PeriodText::writeRows(const RowPlan& plan, const PeriodOptions& o
   units_ = plan.style().units;
   wattsPerMJ_ = 1e6 / (60.0 * options.minutes);
   const bool json = plan.style().format == Format::jsonl;
-  reserve(rows * (sameText_.size() + kRowRoom) + kRowRoom);
-  char* out = data_.get();
+  char* out = text.room(rows * (sameText_.size() + kRowRoom) + kRowRoom);
   for (std::size_t i = 0; i < rows; ++i) {
     const std::size_t dayIndex = i / periods;
     const std::size_t period = i - dayIndex * periods;
@@ -174,7 +173,7 @@ PeriodsOutcome PeriodText::writeRows(const RowPlan& plan, const PeriodOptions& o
     }
     out = put(out, plan.end());
   }
-  size_ = static_cast<std::size_t>(out - data_.get());
+  text.grew(out);
   return outcome;
 }
 

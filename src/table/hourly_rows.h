@@ -36,12 +36,15 @@ struct PeriodRun {
 
 class PeriodText {
  public:
-  std::string_view text() const { return {data_.get(), size_}; }
+  std::string_view text() const { return own_.text(); }
 
   // Replaces the text with the run's rows; under --polar=stop they end
   // before the first period of a day without sunrise or sunset, which the
   // outcome names (stopPeriod counts from the run's first period).
   PeriodsOutcome writeRows(const RowPlan& plan, const PeriodOptions& options, const PeriodRun& run);
+  // The same rows, put behind the text of `out` instead.
+  PeriodsOutcome appendRows(TextBuffer& out, const RowPlan& plan, const PeriodOptions& options,
+                            const PeriodRun& run);
 
  private:
   struct Step {
@@ -55,11 +58,8 @@ class PeriodText {
   void prepare(const RowPlan& plan, const PeriodOptions& options, const PeriodRun& run);
   char* writeValue(char* out, Quantity quantity, std::size_t i, std::size_t dayIndex,
                    std::size_t period, bool json);
-  void reserve(std::size_t bytes);
 
-  std::unique_ptr<char[]> data_;
-  std::size_t capacity_ = 0;
-  std::size_t size_ = 0;
+  TextBuffer own_;
   std::vector<Step> steps_;
   std::string sameText_;
   // The clock times of a day's periods, "14:00Z", for the clock they were

@@ -1,10 +1,13 @@
 #pragma once
-// Latitudes in, rows out, in the order the latitudes came. With more than one
-// job the years are computed and their rows formatted on worker threads,
-// while the calling thread keeps reading latitudes and writing finished rows.
-// At most a window of latitudes (a few per job) is in flight: a slow reader
-// of the output holds the workers back, so memory does not grow with the
-// number of latitudes.
+// Latitudes in, rows out, in the order the latitudes came. The latitudes are
+// gathered into batches whose rows fill a buffer of about a mebibyte; each
+// batch is computed and its rows formatted on a worker thread (on the calling
+// thread with one job), and a writer thread of its own hands the finished
+// buffers to the sink in order, so the calling thread only reads latitudes
+// and the output is kept busy with large writes. At most a window of batches
+// (a few more than the jobs) is in flight: a slow reader of the output holds
+// the workers back, so memory does not grow with the number of latitudes.
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -42,15 +45,22 @@ struct PolarStop {
   bool noSunrise = false;  // A > 1 (polar night); otherwise no sunset (A < -1)
 };
 
+// The rows a batch gathers, in bytes.
+inline constexpr std::size_t kBatchBytes = std::size_t{1} << 20;
+
 // How the days are computed and written.
 struct TableSettings {
   RowStyle style;
   SolarOptions solar;
   // With --hourly: the rows are the periods of the days (hourly_rows.h).
   std::optional<PeriodOptions> periods = std::nullopt;
+  // A batch is handed on once its rows are likely to fill this many bytes;
+  // 1 makes each latitude a batch of its own.
+  std::size_t batchBytes = kBatchBytes;
 };
 
-// Where finished rows go, a latitude's at a time, in order.
+// Where finished rows go, a batch at a time, in order, from the writer
+// thread.
 class RowSink {
  public:
   virtual ~RowSink() = default;
@@ -70,39 +80,59 @@ class RowPipeline {
   // (its rows up to that day were written; polarStop() tells which).
   bool submit(TableJob job);
 
-  // Writes the rows of every latitude handed on. False as submit().
+  // Hands on the batch gathered so far and waits until the rows of every
+  // latitude handed on are written. False as submit(). Afterwards the sink
+  // is not in use until the next submit().
   bool drain();
 
   const std::optional<PolarStop>& polarStop() const { return polarStop_; }
 
  private:
-  struct Slot;
+  struct Batch;
+  // What a computing thread formats rows with.
+  struct Scratch {
+    YearText rows;
+    PeriodText periods;  // instead of rows, with --hourly
+  };
 
-  Slot& slot(std::uint64_t index);
-  void compute(Slot& slot) const;
-  void computePeriods(Slot& slot) const;
-  bool deliver(Slot& slot);
-  bool writeFinishedInOrder(bool wait);
-  void addWorker();
+  Batch& batch(std::uint64_t index) { return *window_[index % window_.size()]; }
+  void openBatch();
+  void handOn();
+  bool writeHead(std::unique_lock<std::mutex>& lock, bool wait);
+  void compute(Batch& batch, Scratch& scratch) const;
+  std::int32_t computeDays(const TableJob& job, Scratch& scratch, TextBuffer& out,
+                           bool& noSunrise) const;
+  std::int32_t computePeriods(const TableJob& job, Scratch& scratch, TextBuffer& out,
+                              bool& noSunrise) const;
+  std::size_t estimatedBytes(const TableJob& job) const;
+  void startThreads();
   void work();
+  void write();
 
   const RowPlan plan_;
   const SolarOptions solar_;
   const std::optional<PeriodOptions> periods_;
   RowSink& sink_;
   std::size_t jobs_;
-  bool ended_ = false;
-  std::optional<PolarStop> polarStop_;
+  std::size_t batchBytes_;
+  std::optional<PolarStop> polarStop_;  // set by the writer before it ends the table
+  Scratch callerScratch_;               // with one job
 
-  std::vector<std::unique_ptr<Slot>> slots_;  // the window
+  std::vector<std::unique_ptr<Batch>> window_;
+  bool open_ = false;  // the batch at index submitted_ is being gathered
   std::mutex mutex_;
   std::condition_variable workWaiting_;
-  std::condition_variable headFinished_;
-  std::uint64_t submitted_ = 0;  // latitudes handed on
-  std::uint64_t taken_ = 0;      // of these, the ones a worker has started
-  std::uint64_t written_ = 0;    // of these, the ones whose rows are written
+  std::condition_variable headFinished_;  // or the table quit
+  std::condition_variable written_;       // a batch left the window, or the table ended
+  std::uint64_t submitted_ = 0;           // batches handed on
+  std::uint64_t taken_ = 0;               // of these, the ones a worker has started
+  std::uint64_t writtenCount_ = 0;        // of these, the ones the writer is done with
+  // The writer met a failure or a polar stop; set under the lock.
+  std::atomic<bool> ended_ = false;
   bool quit_ = false;
+  bool noWriter_ = false;  // no thread could be had for it: the caller writes
   std::vector<std::thread> workers_;
+  std::thread writer_;
 };
 
 }  // namespace vexlo::table

@@ -1,5 +1,6 @@
 #include "table/rows.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -79,12 +80,19 @@ RowPlan::RowPlan(RowStyle style) : style_(std::move(style)) {
   end_ = piece(json ? (style_.columns.empty() ? "{}\n" : "}\n") : "\n");
 }
 
-YearText::YearText() { reserve(kRowRoom * kMostDaysInYear); }
+void TextBuffer::reserve(std::size_t capacity) {
+  if (capacity <= capacity_) return;
+  std::unique_ptr<char[]> data(new char[capacity]);
+  if (size_ != 0) std::memcpy(data.get(), data_.get(), size_);
+  data_ = std::move(data);
+  capacity_ = capacity;
+}
 
-void YearText::reserve(std::size_t bytes) {
-  if (bytes <= capacity_) return;
-  data_.reset(new char[bytes]);
-  capacity_ = bytes;
+char* TextBuffer::room(std::size_t bytes) {
+  // Grown by half at least, so that text added piece by piece is copied
+  // only a few times.
+  if (capacity_ - size_ < bytes) reserve(std::max(size_ + bytes, capacity_ + capacity_ / 2));
+  return data_.get() + size_;
 }
 
 const NumberText& YearText::cached(CachedText& cache, float value, NonFinite style) {
@@ -252,24 +260,31 @@ bool YearText::fullRows(bool dated) const {
 void YearText::writeRows(const RowPlan& plan, const SolarCalendarYear& year, std::int32_t firstDOY,
                          std::int32_t lastDOY, bool sharesKnown,
                          std::span<const std::string> stationTexts) {
+  own_.clear();
+  appendRows(own_, plan, year, firstDOY, lastDOY, sharesKnown, stationTexts);
+}
+
+void YearText::appendRows(TextBuffer& text, const RowPlan& plan, const SolarCalendarYear& year,
+                          std::int32_t firstDOY, std::int32_t lastDOY, bool sharesKnown,
+                          std::span<const std::string> stationTexts) {
   const RowStyle& style = plan.style();
   prepare(plan, year, stationTexts);
   const std::size_t days =
       lastDOY < firstDOY ? 0 : static_cast<std::size_t>(lastDOY - firstDOY + 1);
-  reserve(days * (sameText_.size() + kRowRoom) + kRowRoom);
+  char* const start = text.room(days * (sameText_.size() + kRowRoom) + kRowRoom);
 
   const Values values{year, style.units,
                       style.format == Format::jsonl ? NonFinite::null : NonFinite::words,
                       sharesKnown, &plan.end()};
   const std::size_t first = static_cast<std::size_t>(firstDOY - 1);
-  char* out = data_.get();
+  char* out = start;
   if (fullRows(plan.dated())) {
     out = plan.dated() ? writeFullRows<true>(out, first, first + days, values)
                        : writeFullRows<false>(out, first, first + days, values);
   } else {
     out = writeChosenRows(out, first, first + days, values);
   }
-  size_ = static_cast<std::size_t>(out - data_.get());
+  text.grew(out);
 }
 
 }  // namespace vexlo::table

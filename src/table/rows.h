@@ -71,11 +71,29 @@ class RowPlan {
   bool dated_ = false;
 };
 
+// Text written at its end; clearing keeps its room for the next text.
+class TextBuffer {
+ public:
+  std::string_view text() const { return {data_.get(), size_}; }
+  std::size_t size() const { return size_; }
+  void clear() { size_ = 0; }
+  // Room for `capacity` bytes in all, kept by the text.
+  void reserve(std::size_t capacity);
+  // Where `bytes` more can be written, behind the text.
+  char* room(std::size_t bytes);
+  // The text now ends at `end`, within the room.
+  void grew(const char* end) { size_ = static_cast<std::size_t>(end - data_.get()); }
+
+ private:
+  std::unique_ptr<char[]> data_;
+  std::size_t capacity_ = 0;
+  std::size_t size_ = 0;
+};
+
 // Room for the rows of a whole calendar year in any style.
 class YearText {
  public:
-  YearText();
-  std::string_view text() const { return {data_.get(), size_}; }
+  std::string_view text() const { return own_.text(); }
 
   // Replaces the text with days firstDOY to lastDOY of `year` (none when
   // lastDOY < firstDOY). Without `sharesKnown` the p column is NaN (a year
@@ -85,6 +103,10 @@ class YearText {
   void writeRows(const RowPlan& plan, const SolarCalendarYear& year, std::int32_t firstDOY,
                  std::int32_t lastDOY, bool sharesKnown,
                  std::span<const std::string> stationTexts = {});
+  // The same rows, put behind the text of `out` instead.
+  void appendRows(TextBuffer& out, const RowPlan& plan, const SolarCalendarYear& year,
+                  std::int32_t firstDOY, std::int32_t lastDOY, bool sharesKnown,
+                  std::span<const std::string> stationTexts = {});
 
  private:
   struct CachedText {
@@ -125,11 +147,8 @@ class YearText {
   bool fullRows(bool dated) const;
   void prepare(const RowPlan& plan, const SolarCalendarYear& year,
                std::span<const std::string> stationTexts);
-  void reserve(std::size_t bytes);
 
-  std::unique_ptr<char[]> data_;
-  std::size_t capacity_ = 0;
-  std::size_t size_ = 0;
+  TextBuffer own_;
   std::vector<Step> steps_;
   std::string sameText_;
   std::array<DayTexts, kMostDaysInYear> sameEveryYear_;

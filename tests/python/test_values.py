@@ -79,6 +79,21 @@ def test_shapes_and_types():
     assert all(vexlo.grid([])[key].shape == (0, 365) for key in vexlo.KEYS)
 
 
+def test_the_arrays_of_a_year_are_the_callers_own():
+    # They may share one block of memory, but never a value: each is
+    # writable, and writing it changes no other array of this call or of
+    # another.
+    year, again = vexlo.year(45.0), vexlo.year(45.0)
+    for key in vexlo.KEYS:
+        assert year[key].flags.writeable and year[key].flags.c_contiguous
+        year[key][:] = -1
+        for other in vexlo.KEYS:
+            if other != key:
+                assert (year[other] != -1).all(), (key, other)
+        assert (bits(again[key]) == bits(vexlo.year(45.0)[key])).all(), key
+        year[key][:] = vexlo.year(45.0)[key]
+
+
 def test_the_report_values_at_forty_five_degrees():
     year = vexlo.year(45.0)
     # Day 1 of the report: RA 10.726, DR 1.033, DELTA -0.402, A 0.425,

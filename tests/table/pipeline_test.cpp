@@ -1,5 +1,7 @@
 // Rows come out in the order the latitudes went in, whatever the number of
-// jobs, and nothing follows the end of a table.
+// jobs and however they are gathered into batches, and nothing follows the
+// end of a table. Most cases make each latitude a batch of its own, so that
+// what the sink takes is one latitude's rows.
 #include "table/pipeline.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +46,16 @@ std::string expectedRows(float latitude, PolarPolicy polar) {
   return std::string(text.text());
 }
 
-TableSettings settings(PolarPolicy polar) { return {kCsv, {polar}}; }
+// Each latitude a batch of its own unless `batchBytes` says otherwise.
+TableSettings settings(PolarPolicy polar, std::size_t batchBytes = 1) {
+  return {kCsv, {polar}, std::nullopt, batchBytes};
+}
+
+std::string joined(const std::vector<std::string>& texts) {
+  std::string all;
+  for (const std::string& text : texts) all += text;
+  return all;
+}
 
 TableJob job(float latitude, std::string text = "", std::string place = "") {
   TableJob j;
@@ -104,7 +115,8 @@ TEST(Pipeline, APolarDayEndsTheTableUnderTheStopPolicy) {
 TEST(Pipeline, PolarNightIsToldFromMidnightSun) {
   CollectingSink sink;
   RowPipeline pipeline(settings(PolarPolicy::stop), 1, sink);
-  EXPECT_FALSE(pipeline.submit(job(75.0f)));
+  pipeline.submit(job(75.0f));
+  EXPECT_FALSE(pipeline.drain());
   ASSERT_TRUE(pipeline.polarStop());
   EXPECT_EQ(pipeline.polarStop()->day, 1);
   EXPECT_TRUE(pipeline.polarStop()->noSunrise);
@@ -118,12 +130,13 @@ TEST(Pipeline, DatedDaysStopAtTheirOwnFirstPolarDay) {
   RowStyle dated = kCsv;
   dated.columns.insert(dated.columns.begin() + 1, Column{Quantity::date, Column::kNoStation});
   CollectingSink sink;
-  RowPipeline pipeline({dated, {PolarPolicy::stop}}, 1, sink);
+  RowPipeline pipeline({dated, {PolarPolicy::stop}, std::nullopt, 1}, 1, sink);
   TableJob days = job(70.0f);
   days.year = 2024;
   days.firstDOY = 100;
   days.lastDOY = 200;
-  EXPECT_FALSE(pipeline.submit(days));
+  pipeline.submit(days);
+  EXPECT_FALSE(pipeline.drain());
   ASSERT_TRUE(pipeline.polarStop());
   EXPECT_EQ(pipeline.polarStop()->day, 141);
   EXPECT_FALSE(pipeline.polarStop()->noSunrise);
@@ -149,6 +162,66 @@ TEST(Pipeline, NothingIsOfferedAfterTheSinkFails) {
     EXPECT_EQ(sink.taken.size(), 5u);
     EXPECT_LT(accepted, 200);
     EXPECT_FALSE(pipeline.polarStop());
+  }
+}
+
+// Latitudes gathered into large batches: the rows are the same bytes in the
+// same order, a batch holds many latitudes, and none exceeds its size by more
+// than one latitude's rows.
+TEST(Pipeline, BatchesHoldManyLatitudesInOrder) {
+  std::vector<std::string> expected;
+  for (int i = 0; i < 300; ++i)
+    expected.push_back(expectedRows(-89.0f + static_cast<float>(i) * 0.59f, PolarPolicy::clip));
+  const std::size_t kBatch = 256 * 1024;
+  for (int jobs : {1, 3, 16}) {
+    SCOPED_TRACE(jobs);
+    CollectingSink sink;
+    {
+      RowPipeline pipeline(settings(PolarPolicy::clip, kBatch), jobs, sink);
+      for (int i = 0; i < 300; ++i)
+        ASSERT_TRUE(pipeline.submit(job(-89.0f + static_cast<float>(i) * 0.59f)));
+      ASSERT_TRUE(pipeline.drain());
+    }
+    EXPECT_EQ(joined(sink.taken), joined(expected));
+    EXPECT_LT(sink.taken.size(), 60u);
+    for (const std::string& rows : sink.taken) EXPECT_LT(rows.size(), kBatch + 64 * 1024);
+  }
+}
+
+// drain() writes the batch gathered so far, however small: the rows of a
+// latitude read from a pipe go out before the next one is there.
+TEST(Pipeline, DrainWritesAPartialBatch) {
+  for (int jobs : {1, 4}) {
+    SCOPED_TRACE(jobs);
+    CollectingSink sink;
+    RowPipeline pipeline(settings(PolarPolicy::clip, kBatchBytes), jobs, sink);
+    ASSERT_TRUE(pipeline.submit(job(10.0f)));
+    ASSERT_TRUE(pipeline.drain());
+    EXPECT_EQ(joined(sink.taken), expectedRows(10.0f, PolarPolicy::clip));
+    ASSERT_TRUE(pipeline.submit(job(20.0f)));
+    ASSERT_TRUE(pipeline.submit(job(30.0f)));
+    ASSERT_TRUE(pipeline.drain());
+    EXPECT_EQ(joined(sink.taken), expectedRows(10.0f, PolarPolicy::clip) +
+                                      expectedRows(20.0f, PolarPolicy::clip) +
+                                      expectedRows(30.0f, PolarPolicy::clip));
+    EXPECT_TRUE(pipeline.drain());  // nothing more to write
+  }
+}
+
+// A year that stops in the middle of a batch ends the batch there: the
+// latitudes gathered behind it are never written.
+TEST(Pipeline, APolarDayEndsItsBatch) {
+  for (int jobs : {1, 4}) {
+    SCOPED_TRACE(jobs);
+    CollectingSink sink;
+    RowPipeline pipeline(settings(PolarPolicy::stop, kBatchBytes), jobs, sink);
+    for (float latitude : {45.0f, 66.6f, 10.0f}) ASSERT_TRUE(pipeline.submit(job(latitude)));
+    EXPECT_FALSE(pipeline.drain());
+    EXPECT_EQ(joined(sink.taken),
+              expectedRows(45.0f, PolarPolicy::stop) + expectedRows(66.6f, PolarPolicy::stop));
+    ASSERT_TRUE(pipeline.polarStop());
+    EXPECT_EQ(pipeline.polarStop()->day, 169);
+    EXPECT_FALSE(pipeline.submit(job(0.0f)));
   }
 }
 
