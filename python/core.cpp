@@ -285,9 +285,9 @@ py::object vectorOf(int type, std::size_t count, void* data = nullptr,
 // One latitude's year on the calling thread. Its ten arrays are views into
 // one block of memory, so a call allocates once for all of them.
 py::tuple year(float latitude, std::string_view polarName) {
-  using api = py::detail::npy_api;
+  using NumpyApi = py::detail::npy_api;
   const vexlo::PolarPolicy polar = policyNamed(polarName);
-  const py::object block = vectorOf(api::NPY_FLOAT_, kYearColumns * kDays);
+  const py::object block = vectorOf(NumpyApi::NPY_FLOAT_, kYearColumns * kDays);
   float* base = reinterpret_cast<float*>(py::detail::array_proxy(block.ptr())->data);
   const auto column = [base](std::size_t i) { return base + i * kDays; };
   const vexlo::YearColumns out{reinterpret_cast<std::int32_t*>(column(0)),
@@ -311,7 +311,7 @@ py::tuple year(float latitude, std::string_view polarName) {
   if (!columns) throw py::error_already_set();
   for (std::size_t i = 0; i < kYearColumns; ++i) {
     const py::object array =
-        vectorOf(i == 0 ? api::NPY_INT32_ : api::NPY_FLOAT_, kDays, column(i), block);
+        vectorOf(i == 0 ? NumpyApi::NPY_INT32_ : NumpyApi::NPY_FLOAT_, kDays, column(i), block);
     if (PyDict_SetItem(columns.ptr(), keys[i].ptr(), array.ptr()) != 0)
       throw py::error_already_set();
   }
