@@ -10,6 +10,7 @@
 
 #include "solar/constants.h"
 #include "solar/day_at_latitude.h"
+#include "solar/day_columns.h"
 #include "solar/days_of_year.h"
 #include "solar/decided_nan.h"
 #include "solar/elementary.h"
@@ -25,8 +26,21 @@ constexpr float kNoSunset = 3.14159f;
 using solar::DayOfYear;
 #include "solar/days_of_year_table.inc"
 
-const DayOfYear* daysOf(Declination declination) {
-  return declination == Declination::fao56 ? kFao56Days : kCooperDays;
+// The same tables a column for each quantity, as the lanes read them.
+constexpr solar::DayColumns kCooperColumns = solar::dayColumns(kCooperDays);
+constexpr solar::DayColumns kFao56Columns = solar::dayColumns(kFao56Days);
+
+// The days of a year, from the first one computed on.
+struct DaysOfYear {
+  const DayOfYear* rows;
+  solar::DaySeries columns;
+};
+
+DaysOfYear daysOf(Declination declination, std::int32_t firstDOY = 1) {
+  const auto first = static_cast<std::size_t>(firstDOY - 1);
+  if (declination == Declination::fao56)
+    return {kFao56Days + first, kFao56Columns.series().from(first)};
+  return {kCooperDays + first, kCooperColumns.series().from(first)};
 }
 
 // Keeps the refused calls in order, as far as there is room, and gives the
@@ -51,7 +65,7 @@ class Refusals {
 };
 
 // Days 1 to `days` of a year whose days are `daysOfYear`.
-YearOutcome computeDays(float LATITUDE, const DayOfYear* daysOfYear, std::int32_t days,
+YearOutcome computeDays(float LATITUDE, const DaysOfYear& daysOfYear, std::int32_t days,
                         PolarPolicy polar, const YearColumns& out,
                         std::span<Rejection> rejections) noexcept {
   using namespace solar;
@@ -80,13 +94,25 @@ YearOutcome computeDays(float LATITUDE, const DayOfYear* daysOfYear, std::int32_
   const float sinPhi = sine(PHI, refuse);
   const float cosPhi = cosine(PHI, refuse);
 
+  // Most days are computed four at a time, in the vector registers, with
+  // the very bits of the formulas below; those the lanes leave out are
+  // computed here one by one, in order, and every day's SUMH too.
+  const DaysInLanes lanes =
+      computeDaysInLanes({sinPhi, cosPhi, polar == PolarPolicy::clip}, daysOfYear.columns, days,
+                         polar == PolarPolicy::stop, to);
+
   // Each quantity goes to its column as soon as it is known, so that few
   // values are held across the calls of the elementary functions.
   float SUMH = 0.0f;
   for (std::int32_t DOY = 1; DOY <= days; ++DOY) {
     refuse.day = DOY;
     const std::size_t d = static_cast<std::size_t>(DOY - 1);
-    const DayOfYear& day = daysOfYear[d];
+    if (lanes.computed(d)) {
+      SUMH = formula([](auto h, auto sum) { return h + sum; }, to.H[d], SUMH);
+      to.SUMH[d] = SUMH;
+      continue;
+    }
+    const DayOfYear& day = daysOfYear.rows[d];
     if (to.DOY) to.DOY[d] = DOY;
     to.DR[d] = day.DR;
     to.DELTA[d] = day.DELTA;
@@ -131,8 +157,9 @@ YearOutcome computeDays(float LATITUDE, const DayOfYear* daysOfYear, std::int32_
   }
 
   // The shares of the year's total.
-  for (std::size_t d = 0; d < static_cast<std::size_t>(days); ++d)
-    to.P[d] = formula([](auto h, auto sum) { return (h / sum) * kPercent; }, to.H[d], SUMH);
+  if (!computeSharesInLanes(to.H, SUMH, to.P, days))
+    for (std::size_t d = 0; d < static_cast<std::size_t>(days); ++d)
+      to.P[d] = formula([](auto h, auto sum) { return (h / sum) * kPercent; }, to.H[d], SUMH);
 
   outcome.rejectionCount = refuse.count();
   return outcome;
@@ -141,7 +168,7 @@ YearOutcome computeDays(float LATITUDE, const DayOfYear* daysOfYear, std::int32_
 }  // namespace
 
 const solar::DayOfYear& solar::dayOfYear(std::int32_t DOY, Declination declination) {
-  return daysOf(declination)[static_cast<std::size_t>(DOY - 1)];
+  return daysOf(declination, DOY).rows[0];
 }
 
 // The year's loop over the one day: the table's entry for DOY is its first.
@@ -151,13 +178,13 @@ solar::DayAtLatitude solar::dayAtLatitude(float LATITUDE, std::int32_t DOY,
   YearColumns one;
   one.A = &day.A;
   one.OMEGA = &day.OMEGA;
-  computeDays(LATITUDE, daysOf(options.declination) + (DOY - 1), 1, options.polar, one, {});
+  computeDays(LATITUDE, daysOf(options.declination, DOY), 1, options.polar, one, {});
   return day;
 }
 
 YearOutcome computeYear(float LATITUDE, PolarPolicy polar, const YearColumns& out,
                         std::span<Rejection> rejections) noexcept {
-  return computeDays(LATITUDE, kCooperDays, kDaysInYear, polar, out, rejections);
+  return computeDays(LATITUDE, daysOf(Declination::cooper), kDaysInYear, polar, out, rejections);
 }
 
 YearOutcome computeCalendarYear(float LATITUDE, std::int32_t year, const SolarOptions& options,
