@@ -113,13 +113,14 @@ class YearText {
     NonFinite nonFinite;
     bool sharesKnown;
     const Piece* end;
+    char separator;  // between the values of csv and tsv
   };
 
   static const NumberText& cached(CachedText& cache, float value, NonFinite style);
   char* writeValue(char* out, Quantity quantity, std::size_t d, const Values& v);
-  template <Quantity... quantities>
+  template <bool separated, Quantity... quantities>
   char* writeDayValues(char* out, const Step* steps, std::size_t d, const Values& v);
-  template <bool dated>
+  template <bool dated, bool separated>
   char* writeFullRows(char* out, std::size_t first, std::size_t end, const Values& v);
   char* writeChosenRows(char* out, std::size_t first, std::size_t end, const Values& v);
   bool fullRows(bool dated) const;
