@@ -1,5 +1,7 @@
 #include "numbers/number_format.h"
 
+#include "numbers/shortest.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -7,7 +9,7 @@
 
 namespace vexlo::numbers {
 
-static_assert(kLongestNumber >= kShortestRoom);
+static_assert(kLongestNumber >= kShortestRoom);  // writeSingle
 
 namespace {
 

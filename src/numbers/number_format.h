@@ -6,10 +6,7 @@
 //   10.726008f -> "10.726008"   0.5f -> "0.5"   1e-05f -> "1e-05"   -0.0f -> "-0"
 // A NaN of either sign and the infinities have no decimal: csv and tsv show
 // them as "nan", "inf" and "-inf", JSON as null.
-#include <cmath>
 #include <cstdint>
-
-#include "numbers/shortest.h"
 
 namespace vexlo::numbers {
 
@@ -21,13 +18,10 @@ inline constexpr int kLongestNumber = 32;
 // The text of a NaN or an infinity in `style`.
 char* writeNonFinite(char* out, double value, NonFinite style);
 
-// Each writes at `out` and returns the end of what it wrote. A single is
-// written where it is called: the rows of a table are mostly singles.
-inline char* writeSingle(char* out, float value, NonFinite style) {
-  if (!std::isfinite(value)) [[unlikely]]
-    return writeNonFinite(out, static_cast<double>(value), style);
-  return writeShortest(out, value);
-}
+// Each writes at `out` and returns the end of what it wrote. writeSingle is
+// the shortest-digits writer's own entry (shortest.cpp): its first test of
+// the bits sends the non-finite values to writeNonFinite.
+char* writeSingle(char* out, float value, NonFinite style);
 char* writeDouble(char* out, double value, NonFinite style);
 char* writeInteger(char* out, std::int32_t value);
 

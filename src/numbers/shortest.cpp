@@ -24,8 +24,9 @@
 // every single is checked by the exhaustive test against std::to_chars.
 #include "numbers/shortest.h"
 
+#include "numbers/number_format.h"
+
 #include <bit>
-#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -420,15 +421,53 @@ template <bool sixOrMore = false>
   return writeScientific(out, nine, eight, static_cast<int>(e));
 }
 
-// Everything but the common magnitudes, powers of two excepted.
-[[gnu::noinline]] char* writeUncommon(char* out, float value) {
+// The layouts the common path leaves, in a function of their own.
+[[gnu::noinline]] char* layOutOther(char* out, Decimal decimal, std::uint32_t magnitude) {
+  return layOut<true>(out, decimal, magnitude);
+}
+
+// The layouts of most values, ddd.ddd and 0.000ddd with up to eight digits,
+// made in a register: the eight digits as text, first digit in the lowest
+// byte, shifted down past the leading zeros. The point goes in by masks and
+// a shift; the one digit pushed out of the word goes to the ninth byte.
+// Nine digits, whole numbers and %e go to layOutOther.
+[[gnu::always_inline]] inline char* layOutCommon(char* out, Decimal decimal,
+                                                 std::uint32_t magnitude) {
+  if (decimal.digits >= 100000000) [[unlikely]]
+    return layOutOther(out, decimal, magnitude);
+  // Not zero: the common magnitudes have at least six digits.
+  const std::uint64_t eight = eightDigits(decimal.digits);
+  const auto leadingZeros = static_cast<unsigned>(__builtin_ctzll(eight)) >> 3;
+  const auto trailingZeros = static_cast<unsigned>(__builtin_clzll(eight)) >> 3;
+  const std::uint64_t text = (eight | 0x3030303030303030ull) >> (8 * leadingZeros);
+  const int n = static_cast<int>(8 - leadingZeros - trailingZeros);
+  const int e = decimal.exponent + 7 - static_cast<int>(leadingZeros);  // of the leading digit
+  if (n - 1 - e > 0) {                                                  // digits after the point
+    if (e >= 0) {                                                       // and e + 1 <= 7 before it
+      const unsigned shift = 8 * static_cast<unsigned>(e + 1);
+      const std::uint64_t before = text & ~(~std::uint64_t{0} << shift);
+      const std::uint64_t word = before | std::uint64_t{'.'} << shift | (text ^ before) << 8;
+      std::memcpy(out, &word, 8);
+      out[8] = static_cast<char>(text >> 56);
+      return out + n + 1;
+    }
+    if (e >= (n > 1 ? -4 : -3)) {
+      std::memcpy(out, "0.000000", 8);
+      std::memcpy(out + 1 - e, &text, 8);
+      return out + 1 - e + n;
+    }
+  }
+  return layOutOther(out, decimal, magnitude);
+}
+
+// Everything but the common magnitudes, powers of two excepted; a value
+// that is not finite goes to writeNonFinite in `style`.
+[[gnu::noinline]] char* writeUncommon(char* out, float value, NonFinite style) {
   const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
   const std::uint32_t magnitude = bits & 0x7FFFFFFF;
   const std::uint32_t biased = magnitude >> 23;
   const std::uint32_t fraction = magnitude & 0x7FFFFF;
-  // Not a finite value: not ours to write (number_format.h is), but never
-  // out of the tables either.
-  if (biased == 0xFF) return std::to_chars(out, out + kShortestRoom, value).ptr;
+  if (biased == 0xFF) return writeNonFinite(out, static_cast<double>(value), style);
   *out = '-';
   out += bits >> 31;
   if (magnitude == 0) {
@@ -444,20 +483,25 @@ template <bool sixOrMore = false>
   return layOut(out, decimal, magnitude);
 }
 
-}  // namespace
-
-char* writeShortest(char* out, float value) {
+// The one writer behind both entries.
+[[gnu::always_inline]] inline char* writeAny(char* out, float value, NonFinite style) {
   const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
   const std::uint32_t magnitude = bits & 0x7FFFFFFF;
   const std::uint32_t biased = magnitude >> 23;
   const std::uint32_t fraction = magnitude & 0x7FFFFF;
   if (biased - kCommonLowest > kCommonHighest - kCommonLowest || fraction == 0) [[unlikely]]
-    return writeUncommon(out, value);
+    return writeUncommon(out, value, style);
   *out = '-';
   out += bits >> 31;
   const Decimal decimal =
       commonDecimal(__builtin_fabsf(value), kCommonScales.at[biased - kCommonLowest]);
-  return layOut<true>(out, decimal, magnitude);
+  return layOutCommon(out, decimal, magnitude);
 }
+
+}  // namespace
+
+char* writeShortest(char* out, float value) { return writeAny(out, value, NonFinite::words); }
+
+char* writeSingle(char* out, float value, NonFinite style) { return writeAny(out, value, style); }
 
 }  // namespace vexlo::numbers

@@ -228,7 +228,10 @@ template <bool separated, Quantity... quantities>
 // Every column in the usual order: the same text (the station's columns and
 // the latitude), then the day's values, written without a lookup per value.
 template <bool dated, bool separated>
-char* YearText::writeFullRows(char* out, std::size_t first, std::size_t end, const Values& v) {
+char* YearText::writeFullRows(char* out, std::size_t first, std::size_t end, const Values& given) {
+  // A copy of its own, which the text written cannot alias: what it holds
+  // stays in registers.
+  const Values v = given;
   const Step* values = steps_.data() + 1;
   const char* same = sameText_.data() + steps_[0].textStart;
   const std::size_t sameLength = steps_[0].textLength;
@@ -250,7 +253,11 @@ char* YearText::writeFullRows(char* out, std::size_t first, std::size_t end, con
     out = writeDayValues<separated, Quantity::doy, Quantity::ra, Quantity::dr, Quantity::delta,
                          Quantity::a, Quantity::omega, Quantity::h, Quantity::sumh, Quantity::b,
                          Quantity::p>(out, values + (dated ? 1 : 0), d, v);
-    out = put(out, *v.end);
+    if constexpr (separated) {
+      *out++ = '\n';
+    } else {
+      out = put(out, *v.end);
+    }
   }
   return out;
 }
