@@ -26,6 +26,7 @@
 
 #include "numbers/number_format.h"
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -257,6 +258,18 @@ constexpr bool commonScalesFit() {
 }
 static_assert(commonScalesFit());
 
+// x (below 2^31) rounded to an integer, a tie to the even one, as the
+// processor rounds by default.
+inline std::int32_t nearestInteger(double x) {
+#if defined(__SSE2__)
+  return _mm_cvtsd_si32(_mm_set_sd(x));
+#else
+  // Adding 2^52 rounds to an integer.
+  constexpr double kToInteger = 4503599627370496.0;
+  return static_cast<std::int32_t>((x + kToInteger) - kToInteger);
+#endif
+}
+
 // The shortest decimal of the positive single `v` of a common magnitude,
 // by the same decisions as shortestDecimal.
 [[gnu::always_inline]] inline Decimal commonDecimal(float v, const CommonScale& scale) {
@@ -265,10 +278,7 @@ static_assert(commonScalesFit());
   const auto last = static_cast<std::uint32_t>(static_cast<std::int32_t>(x + scale.halfGap));
   const std::uint32_t tens = last / 10;
   if (tens * 10 >= first) return {tens, scale.k + 1};
-  // Adding 2^52 rounds to an integer, a tie to the even one.
-  constexpr double kToInteger = 4503599627370496.0;
-  const auto nearer =
-      static_cast<std::uint32_t>(static_cast<std::int32_t>((x + kToInteger) - kToInteger));
+  const auto nearer = static_cast<std::uint32_t>(nearestInteger(x));
   return {nearer < first ? first : nearer > last ? last : nearer, scale.k};
 }
 
@@ -421,43 +431,61 @@ template <bool sixOrMore = false>
   return writeScientific(out, nine, eight, static_cast<int>(e));
 }
 
-// The layouts the common path leaves, in a function of their own.
-[[gnu::noinline]] char* layOutOther(char* out, Decimal decimal, std::uint32_t magnitude) {
-  return layOut<true>(out, decimal, magnitude);
+// The layouts the common path leaves, in a function of their own; the
+// decimal's parts come apart, as they are in registers.
+[[gnu::noinline]] char* layOutOther(char* out, std::uint32_t digits, int exponent,
+                                    std::uint32_t magnitude) {
+  return layOut<true>(out, {digits, exponent}, magnitude);
 }
+
+// What puts the point after the first e + 1 of eight digits of text (e
+// from 0 to 6): the digits above it are added 255 times (moved up a byte),
+// and the point.
+struct PointAfter {
+  std::uint64_t digitsAfter;  // the mask of the bytes after the point
+  std::uint64_t point;
+};
+
+constexpr std::array<PointAfter, 7> kPointAfter = [] {
+  std::array<PointAfter, 7> table{};
+  for (unsigned e = 0; e < 7; ++e) {
+    const unsigned shift = 8 * (e + 1);
+    table[e] = {~std::uint64_t{0} << shift, std::uint64_t{'.'} << shift};
+  }
+  return table;
+}();
 
 // The layouts of most values, ddd.ddd and 0.000ddd with up to eight digits,
 // made in a register: the eight digits as text, first digit in the lowest
-// byte, shifted down past the leading zeros. The point goes in by masks and
-// a shift; the one digit pushed out of the word goes to the ninth byte.
-// Nine digits, whole numbers and %e go to layOutOther.
+// byte, shifted down past the leading zeros; the one digit pushed out of the
+// word by the point goes to the ninth byte. Nine digits, whole numbers and
+// %e go to layOutOther.
 [[gnu::always_inline]] inline char* layOutCommon(char* out, Decimal decimal,
                                                  std::uint32_t magnitude) {
   if (decimal.digits >= 100000000) [[unlikely]]
-    return layOutOther(out, decimal, magnitude);
+    return layOutOther(out, decimal.digits, decimal.exponent, magnitude);
   // Not zero: the common magnitudes have at least six digits.
   const std::uint64_t eight = eightDigits(decimal.digits);
-  const auto leadingZeros = static_cast<unsigned>(__builtin_ctzll(eight)) >> 3;
-  const auto trailingZeros = static_cast<unsigned>(__builtin_clzll(eight)) >> 3;
+  const auto leadingZeros = static_cast<std::int64_t>(__builtin_ctzll(eight) >> 3);
+  const auto lastDigit = static_cast<std::int64_t>((63 - __builtin_clzll(eight)) >> 3);
   const std::uint64_t text = (eight | 0x3030303030303030ull) >> (8 * leadingZeros);
-  const int n = static_cast<int>(8 - leadingZeros - trailingZeros);
-  const int e = decimal.exponent + 7 - static_cast<int>(leadingZeros);  // of the leading digit
-  if (n - 1 - e > 0) {                                                  // digits after the point
-    if (e >= 0) {                                                       // and e + 1 <= 7 before it
-      const unsigned shift = 8 * static_cast<unsigned>(e + 1);
-      const std::uint64_t before = text & ~(~std::uint64_t{0} << shift);
-      const std::uint64_t word = before | std::uint64_t{'.'} << shift | (text ^ before) << 8;
-      std::memcpy(out, &word, 8);
-      out[8] = static_cast<char>(text >> 56);
-      return out + n + 1;
-    }
-    if (e >= (n > 1 ? -4 : -3)) {
-      std::memcpy(out, "0.000000", 8);
-      std::memcpy(out + 1 - e, &text, 8);
-      return out + 1 - e + n;
-    }
+  const std::int64_t n = lastDigit + 1 - leadingZeros;
+  const std::int64_t e = decimal.exponent + 7 - leadingZeros;  // of the leading digit
+  if (e >= 0 && n - 1 - e > 0) {  // digits on both sides of the point, e < 7
+    const PointAfter& p = kPointAfter[static_cast<std::size_t>(e)];
+    const std::uint64_t word = text + (text & p.digitsAfter) * 255 + p.point;
+    std::memcpy(out, &word, 8);
+    out[8] = static_cast<char>(text >> 56);
+    return out + n + 1;
   }
-  return layOutOther(out, decimal, magnitude);
+  // 0.000ddd where it is not longer than %e: to e = -3, and e = -4 with
+  // more than one digit.
+  if (e < 0 && (e >= -3 || (e == -4 && n > 1))) {
+    std::memcpy(out, "0.000000", 8);
+    std::memcpy(out + 1 - e, &text, 8);
+    return out + 1 - e + n;
+  }
+  return layOutOther(out, decimal.digits, decimal.exponent, magnitude);
 }
 
 // Everything but the common magnitudes, powers of two excepted; a value

@@ -107,9 +107,12 @@ YearOutcome computeDays(float LATITUDE, const DaysOfYear& daysOfYear, std::int32
   for (std::int32_t DOY = 1; DOY <= days; ++DOY) {
     refuse.day = DOY;
     const std::size_t d = static_cast<std::size_t>(DOY - 1);
-    if (lanes.computed(d)) {
-      SUMH = formula([](auto h, auto sum) { return h + sum; }, to.H[d], SUMH);
-      to.SUMH[d] = SUMH;
+    if (lanes.computed(d)) {  // the first day of a group of them
+      for (std::size_t i = d; i < d + kLanes; ++i) {
+        SUMH = formula([](auto h, auto sum) { return h + sum; }, to.H[i], SUMH);
+        to.SUMH[i] = SUMH;
+      }
+      DOY += kLanes - 1;
       continue;
     }
     const DayOfYear& day = daysOfYear.rows[d];

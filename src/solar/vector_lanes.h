@@ -200,18 +200,15 @@ bool computeShares(const float* H, float SUMH, float* P, int days) {
   for (int first = 0; first < whole; first += kLanes) {
     const Doubles share = (wide(loadFloats(H + first)) / sum) * all(kPercent);
     nan |= share != share;
+    store(P + first, share);
   }
   bool anyNaN = bits(nan) != 0;
   for (int d = whole; d < days; ++d) {
     const double share = (static_cast<double>(H[d]) / SUMH) * kPercent;
     anyNaN |= share != share;
+    P[d] = static_cast<float>(share);
   }
-  if (anyNaN) return false;
-  for (int first = 0; first < whole; first += kLanes)
-    store(P + first, (wide(loadFloats(H + first)) / sum) * all(kPercent));
-  for (int d = whole; d < days; ++d)
-    P[d] = static_cast<float>((static_cast<double>(H[d]) / SUMH) * kPercent);
-  return true;
+  return !anyNaN;
 }
 
 int arctangent(const float* x, float* result) {

@@ -60,9 +60,9 @@ struct DaysInLanes {
 DaysInLanes computeDaysInLanes(const LatitudeTerms& latitude, const DaySeries& series, int days,
                                bool stopAtLeftOut, const YearColumns& to);
 
-// P of days 1 to `days` from H and the year's SUMH; false, with nothing
-// written, where a share would be a NaN (the day-by-day formula decides its
-// sign).
+// P of days 1 to `days` from H and the year's SUMH; false where a share is
+// a NaN, whose sign the day-by-day formula decides: P is then the caller's
+// to write again.
 bool computeSharesInLanes(const float* H, float SUMH, float* P, int days);
 
 // Which lanes are used: AVX2 where the processor has it, else SSE2. Tests
