@@ -126,6 +126,23 @@ const NumberText& YearText::cached(CachedText& cache, float value, NonFinite sty
   return cache.text;
 }
 
+const YearText::CachedPair& YearText::cached(CachedPair& pair, float DR, float DELTA,
+                                             char separator) {
+  const std::uint32_t drBits = std::bit_cast<std::uint32_t>(DR);
+  const std::uint32_t deltaBits = std::bit_cast<std::uint32_t>(DELTA);
+  if (!pair.valid || pair.DR != drBits || pair.DELTA != deltaBits || pair.separator != separator) {
+    char* out = writeSingle(pair.bytes, DR, NonFinite::words);
+    *out++ = separator;
+    out = writeSingle(out, DELTA, NonFinite::words);
+    pair.length = static_cast<std::size_t>(out - pair.bytes);
+    pair.DR = drBits;
+    pair.DELTA = deltaBits;
+    pair.separator = separator;
+    pair.valid = true;
+  }
+  return pair;
+}
+
 // The steps of a row: the columns that are the same on every row of this
 // year, with the punctuation between them, become one text.
 void YearText::prepare(const RowPlan& plan, const SolarCalendarYear& year,
@@ -250,9 +267,22 @@ char* YearText::writeFullRows(char* out, std::size_t first, std::size_t end, con
       out += sameLength;
     }
     if constexpr (dated) out = writeDayValues<separated, Quantity::date>(out, values, d, v);
-    out = writeDayValues<separated, Quantity::doy, Quantity::ra, Quantity::dr, Quantity::delta,
-                         Quantity::a, Quantity::omega, Quantity::h, Quantity::sumh, Quantity::b,
-                         Quantity::p>(out, values + (dated ? 1 : 0), d, v);
+    if constexpr (separated) {
+      // DR and DELTA as one text.
+      out = writeDayValues<true, Quantity::doy, Quantity::ra>(out, values, d, v);
+      *out++ = v.separator;
+      const CachedPair& pair =
+          cached(sameEveryYear_[d].separated, v.year.DR[d], v.year.DELTA[d], v.separator);
+      // Two texts of at most 15 characters and the separator.
+      std::memcpy(out, pair.bytes, 32);
+      out += pair.length;
+      out = writeDayValues<true, Quantity::a, Quantity::omega, Quantity::h, Quantity::sumh,
+                           Quantity::b, Quantity::p>(out, values, d, v);
+    } else {
+      out = writeDayValues<false, Quantity::doy, Quantity::ra, Quantity::dr, Quantity::delta,
+                           Quantity::a, Quantity::omega, Quantity::h, Quantity::sumh, Quantity::b,
+                           Quantity::p>(out, values + (dated ? 1 : 0), d, v);
+    }
     if constexpr (separated) {
       *out++ = '\n';
     } else {
