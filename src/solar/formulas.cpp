@@ -4,6 +4,7 @@
 // and the result is rounded once on assignment, a NaN with the sign that
 // decided_nan.h gives it. What does not depend on the latitude comes from
 // the table of the days of the year.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <utility>
@@ -230,6 +231,27 @@ SolarCalendarYear computeCalendarYear(float LATITUDE, std::int32_t year,
   calendarYear.days = daysInYear(year);
   calendarYear.outcome = computeCalendarYear(LATITUDE, year, options, columnsOf(calendarYear));
   return calendarYear;
+}
+
+void computeCalendarYear(float LATITUDE, std::int32_t year, const SolarOptions& options,
+                         SolarCalendarYear& into) noexcept {
+  into.LATITUDE = LATITUDE;
+  into.year = year;
+  into.days = daysInYear(year);
+  // A new year's elements are 0 where the days are not written: the days
+  // after the last (day 366 of a common year), and those after a stop day.
+  const YearColumns columns = columnsOf(into);
+  into.outcome = computeCalendarYear(LATITUDE, year, options, columns);
+  const std::size_t written =
+      static_cast<std::size_t>(into.outcome.stopDay != 0 ? into.outcome.stopDay : into.days);
+  const auto clearFrom = [](auto& column, std::size_t first) {
+    std::fill(column.begin() + static_cast<std::ptrdiff_t>(first), column.end(), 0);
+  };
+  clearFrom(into.DOY, written);
+  for (auto* column :
+       {&into.RA, &into.DR, &into.DELTA, &into.A, &into.OMEGA, &into.H, &into.SUMH, &into.B})
+    clearFrom(*column, written);
+  clearFrom(into.P, into.outcome.stopDay != 0 ? 0 : written);
 }
 
 YearOutcome computeDays(float LATITUDE, std::span<const CalendarDay> days,
