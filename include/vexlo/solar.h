@@ -206,6 +206,12 @@ struct SolarCalendarYear {
 SolarCalendarYear computeCalendarYear(float LATITUDE, std::int32_t year,
                                       const SolarOptions& options) noexcept;
 
+// The same into a year the caller keeps (one per thread, say), which spares
+// clearing the 15 KB of a new one on every call: `into` ends as the function
+// above would return it.
+void computeCalendarYear(float LATITUDE, std::int32_t year, const SolarOptions& options,
+                         SolarCalendarYear& into) noexcept;
+
 // The given days, in any order and of any years, at LATITUDE: element i of
 // each column of `out` (days.size() elements each) is the value of days[i]
 // within its whole calendar year, so SUMH counts from 1 January of its year

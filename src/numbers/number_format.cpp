@@ -1,15 +1,15 @@
 #include "numbers/number_format.h"
 
+#include "numbers/shortest.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string_view>
 
-#include "numbers/shortest.h"
-
 namespace vexlo::numbers {
 
-static_assert(kLongestNumber >= kShortestRoom);
+static_assert(kLongestNumber >= kShortestRoom);  // writeSingle
 
 namespace {
 
@@ -18,18 +18,12 @@ char* copy(char* out, std::string_view text) {
   return out + text.size();
 }
 
-template <class Real>
-char* writeNonFinite(char* out, Real value, NonFinite style) {
+}  // namespace
+
+char* writeNonFinite(char* out, double value, NonFinite style) {
   if (style == NonFinite::null) return copy(out, "null");
   if (std::isnan(value)) return copy(out, "nan");
   return copy(out, value < 0 ? "-inf" : "inf");
-}
-
-}  // namespace
-
-char* writeSingle(char* out, float value, NonFinite style) {
-  if (!std::isfinite(value)) return writeNonFinite(out, value, style);
-  return writeShortest(out, value);
 }
 
 char* writeDouble(char* out, double value, NonFinite style) {

@@ -15,7 +15,12 @@ enum class NonFinite { words, null };
 // Room enough for any of the values below.
 inline constexpr int kLongestNumber = 32;
 
-// Each writes at `out` and returns the end of what it wrote.
+// The text of a NaN or an infinity in `style`.
+char* writeNonFinite(char* out, double value, NonFinite style);
+
+// Each writes at `out` and returns the end of what it wrote. writeSingle is
+// the shortest-digits writer's own entry (shortest.cpp): its first test of
+// the bits sends the non-finite values to writeNonFinite.
 char* writeSingle(char* out, float value, NonFinite style);
 char* writeDouble(char* out, double value, NonFinite style);
 char* writeInteger(char* out, std::int32_t value);

@@ -8,7 +8,9 @@ namespace vexlo::numbers {
 // The room `out` must have.
 inline constexpr int kShortestRoom = 32;
 
-// Writes a finite value at `out` and returns the end of what it wrote.
+// Writes a finite value at `out` and returns the end of what it wrote. (The
+// same writer is number_format.h's writeSingle, which also takes the values
+// that are not finite.)
 char* writeShortest(char* out, float value);
 
 }  // namespace vexlo::numbers

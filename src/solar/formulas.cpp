@@ -4,12 +4,14 @@
 // and the result is rounded once on assignment, a NaN with the sign that
 // decided_nan.h gives it. What does not depend on the latitude comes from
 // the table of the days of the year.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <utility>
 
 #include "solar/constants.h"
 #include "solar/day_at_latitude.h"
+#include "solar/day_columns.h"
 #include "solar/days_of_year.h"
 #include "solar/decided_nan.h"
 #include "solar/elementary.h"
@@ -25,8 +27,21 @@ constexpr float kNoSunset = 3.14159f;
 using solar::DayOfYear;
 #include "solar/days_of_year_table.inc"
 
-const DayOfYear* daysOf(Declination declination) {
-  return declination == Declination::fao56 ? kFao56Days : kCooperDays;
+// The same tables a column for each quantity, as the lanes read them.
+constexpr solar::DayColumns kCooperColumns = solar::dayColumns(kCooperDays);
+constexpr solar::DayColumns kFao56Columns = solar::dayColumns(kFao56Days);
+
+// The days of a year, from the first one computed on.
+struct DaysOfYear {
+  const DayOfYear* rows;
+  solar::DaySeries columns;
+};
+
+DaysOfYear daysOf(Declination declination, std::int32_t firstDOY = 1) {
+  const auto first = static_cast<std::size_t>(firstDOY - 1);
+  if (declination == Declination::fao56)
+    return {kFao56Days + first, kFao56Columns.series().from(first)};
+  return {kCooperDays + first, kCooperColumns.series().from(first)};
 }
 
 // Keeps the refused calls in order, as far as there is room, and gives the
@@ -51,7 +66,7 @@ class Refusals {
 };
 
 // Days 1 to `days` of a year whose days are `daysOfYear`.
-YearOutcome computeDays(float LATITUDE, const DayOfYear* daysOfYear, std::int32_t days,
+YearOutcome computeDays(float LATITUDE, const DaysOfYear& daysOfYear, std::int32_t days,
                         PolarPolicy polar, const YearColumns& out,
                         std::span<Rejection> rejections) noexcept {
   using namespace solar;
@@ -80,13 +95,28 @@ YearOutcome computeDays(float LATITUDE, const DayOfYear* daysOfYear, std::int32_
   const float sinPhi = sine(PHI, refuse);
   const float cosPhi = cosine(PHI, refuse);
 
+  // Most days are computed four at a time, in the vector registers, with
+  // the very bits of the formulas below; those the lanes leave out are
+  // computed here one by one, in order, and every day's SUMH too.
+  const DaysInLanes lanes =
+      computeDaysInLanes({sinPhi, cosPhi, polar == PolarPolicy::clip}, daysOfYear.columns, days,
+                         polar == PolarPolicy::stop, to);
+
   // Each quantity goes to its column as soon as it is known, so that few
   // values are held across the calls of the elementary functions.
   float SUMH = 0.0f;
   for (std::int32_t DOY = 1; DOY <= days; ++DOY) {
     refuse.day = DOY;
     const std::size_t d = static_cast<std::size_t>(DOY - 1);
-    const DayOfYear& day = daysOfYear[d];
+    if (lanes.computed(d)) {  // the first day of a group of them
+      for (std::size_t i = d; i < d + kLanes; ++i) {
+        SUMH = formula([](auto h, auto sum) { return h + sum; }, to.H[i], SUMH);
+        to.SUMH[i] = SUMH;
+      }
+      DOY += kLanes - 1;
+      continue;
+    }
+    const DayOfYear& day = daysOfYear.rows[d];
     if (to.DOY) to.DOY[d] = DOY;
     to.DR[d] = day.DR;
     to.DELTA[d] = day.DELTA;
@@ -131,8 +161,9 @@ YearOutcome computeDays(float LATITUDE, const DayOfYear* daysOfYear, std::int32_
   }
 
   // The shares of the year's total.
-  for (std::size_t d = 0; d < static_cast<std::size_t>(days); ++d)
-    to.P[d] = formula([](auto h, auto sum) { return (h / sum) * kPercent; }, to.H[d], SUMH);
+  if (!computeSharesInLanes(to.H, SUMH, to.P, days))
+    for (std::size_t d = 0; d < static_cast<std::size_t>(days); ++d)
+      to.P[d] = formula([](auto h, auto sum) { return (h / sum) * kPercent; }, to.H[d], SUMH);
 
   outcome.rejectionCount = refuse.count();
   return outcome;
@@ -141,7 +172,7 @@ YearOutcome computeDays(float LATITUDE, const DayOfYear* daysOfYear, std::int32_
 }  // namespace
 
 const solar::DayOfYear& solar::dayOfYear(std::int32_t DOY, Declination declination) {
-  return daysOf(declination)[static_cast<std::size_t>(DOY - 1)];
+  return daysOf(declination, DOY).rows[0];
 }
 
 // The year's loop over the one day: the table's entry for DOY is its first.
@@ -151,13 +182,13 @@ solar::DayAtLatitude solar::dayAtLatitude(float LATITUDE, std::int32_t DOY,
   YearColumns one;
   one.A = &day.A;
   one.OMEGA = &day.OMEGA;
-  computeDays(LATITUDE, daysOf(options.declination) + (DOY - 1), 1, options.polar, one, {});
+  computeDays(LATITUDE, daysOf(options.declination, DOY), 1, options.polar, one, {});
   return day;
 }
 
 YearOutcome computeYear(float LATITUDE, PolarPolicy polar, const YearColumns& out,
                         std::span<Rejection> rejections) noexcept {
-  return computeDays(LATITUDE, kCooperDays, kDaysInYear, polar, out, rejections);
+  return computeDays(LATITUDE, daysOf(Declination::cooper), kDaysInYear, polar, out, rejections);
 }
 
 YearOutcome computeCalendarYear(float LATITUDE, std::int32_t year, const SolarOptions& options,
@@ -200,6 +231,27 @@ SolarCalendarYear computeCalendarYear(float LATITUDE, std::int32_t year,
   calendarYear.days = daysInYear(year);
   calendarYear.outcome = computeCalendarYear(LATITUDE, year, options, columnsOf(calendarYear));
   return calendarYear;
+}
+
+void computeCalendarYear(float LATITUDE, std::int32_t year, const SolarOptions& options,
+                         SolarCalendarYear& into) noexcept {
+  into.LATITUDE = LATITUDE;
+  into.year = year;
+  into.days = daysInYear(year);
+  // A new year's elements are 0 where the days are not written: the days
+  // after the last (day 366 of a common year), and those after a stop day.
+  const YearColumns columns = columnsOf(into);
+  into.outcome = computeCalendarYear(LATITUDE, year, options, columns);
+  const std::size_t written =
+      static_cast<std::size_t>(into.outcome.stopDay != 0 ? into.outcome.stopDay : into.days);
+  const auto clearFrom = [](auto& column, std::size_t first) {
+    std::fill(column.begin() + static_cast<std::ptrdiff_t>(first), column.end(), 0);
+  };
+  clearFrom(into.DOY, written);
+  for (auto* column :
+       {&into.RA, &into.DR, &into.DELTA, &into.A, &into.OMEGA, &into.H, &into.SUMH, &into.B})
+    clearFrom(*column, written);
+  clearFrom(into.P, into.outcome.stopDay != 0 ? 0 : written);
 }
 
 YearOutcome computeDays(float LATITUDE, std::span<const CalendarDay> days,

@@ -49,6 +49,33 @@ float convertedRadiation(float RA, Units units) {
   return RA;
 }
 
+// The day numbers' texts, four bytes of room each, copied as one block.
+struct DayNumberTexts {
+  char text[kMostDaysInYear][4];
+  std::uint8_t length[kMostDaysInYear];
+};
+
+constexpr DayNumberTexts makeDayNumberTexts() {
+  DayNumberTexts t{};
+  for (int DOY = 1; DOY <= kMostDaysInYear; ++DOY) {
+    char digits[3] = {};
+    int n = 0;
+    for (int v = DOY; v != 0; v /= 10) digits[n++] = static_cast<char>('0' + v % 10);
+    for (int i = 0; i < n; ++i) t.text[DOY - 1][i] = digits[n - 1 - i];
+    t.length[DOY - 1] = static_cast<std::uint8_t>(n);
+  }
+  return t;
+}
+
+constexpr DayNumberTexts kDayNumberTexts = makeDayNumberTexts();
+
+char* writeDay(char* out, std::int32_t DOY) {
+  const auto i = static_cast<std::uint32_t>(DOY - 1);
+  if (i >= static_cast<std::uint32_t>(kMostDaysInYear)) return writeInteger(out, DOY);
+  std::memcpy(out, kDayNumberTexts.text[i], 4);
+  return out + kDayNumberTexts.length[i];
+}
+
 }  // namespace
 
 std::vector<Column> undatedColumns() {
@@ -107,6 +134,23 @@ const NumberText& YearText::cached(CachedText& cache, float value, NonFinite sty
   return cache.text;
 }
 
+const YearText::CachedPair& YearText::cached(CachedPair& pair, float DR, float DELTA,
+                                             char separator) {
+  const std::uint32_t drBits = std::bit_cast<std::uint32_t>(DR);
+  const std::uint32_t deltaBits = std::bit_cast<std::uint32_t>(DELTA);
+  if (!pair.valid || pair.DR != drBits || pair.DELTA != deltaBits || pair.separator != separator) {
+    char* out = writeSingle(pair.bytes, DR, NonFinite::words);
+    *out++ = separator;
+    out = writeSingle(out, DELTA, NonFinite::words);
+    pair.length = static_cast<std::size_t>(out - pair.bytes);
+    pair.DR = drBits;
+    pair.DELTA = deltaBits;
+    pair.separator = separator;
+    pair.valid = true;
+  }
+  return pair;
+}
+
 // The steps of a row: the columns that are the same on every row of this
 // year, with the punctuation between them, become one text.
 void YearText::prepare(const RowPlan& plan, const SolarCalendarYear& year,
@@ -163,7 +207,7 @@ void YearText::prepare(const RowPlan& plan, const SolarCalendarYear& year,
     case Quantity::date:
       return put(out, dates_[d]);
     case Quantity::doy:
-      return writeInteger(out, year.DOY[d]);
+      return writeDay(out, year.DOY[d]);
     case Quantity::ra:
       return writeSingle(out, convertedRadiation(year.RA[d], v.units), v.nonFinite);
     // DR and DELTA depend on the day alone, so their texts mostly come from
@@ -193,18 +237,26 @@ void YearText::prepare(const RowPlan& plan, const SolarCalendarYear& year,
   return out;
 }
 
-// The values of day d, each after its punctuation, unrolled.
-template <Quantity... quantities>
+// The values of day d, each after its punctuation, unrolled; csv and tsv
+// (`separated`) have one character between the values.
+template <bool separated, Quantity... quantities>
 [[gnu::always_inline]] inline char* YearText::writeDayValues(char* out, const Step* steps,
                                                              std::size_t d, const Values& v) {
-  ((out = put(out, *(steps++)->before), out = writeValue(out, quantities, d, v)), ...);
+  if constexpr (separated) {
+    ((*out++ = v.separator, out = writeValue(out, quantities, d, v)), ...);
+  } else {
+    ((out = put(out, *(steps++)->before), out = writeValue(out, quantities, d, v)), ...);
+  }
   return out;
 }
 
 // Every column in the usual order: the same text (the station's columns and
 // the latitude), then the day's values, written without a lookup per value.
-template <bool dated>
-char* YearText::writeFullRows(char* out, std::size_t first, std::size_t end, const Values& v) {
+template <bool dated, bool separated>
+char* YearText::writeFullRows(char* out, std::size_t first, std::size_t end, const Values& given) {
+  // A copy of its own, which the text written cannot alias: what it holds
+  // stays in registers.
+  const Values v = given;
   const Step* values = steps_.data() + 1;
   const char* same = sameText_.data() + steps_[0].textStart;
   const std::size_t sameLength = steps_[0].textLength;
@@ -222,11 +274,28 @@ char* YearText::writeFullRows(char* out, std::size_t first, std::size_t end, con
       std::memcpy(out, same, sameLength);
       out += sameLength;
     }
-    if constexpr (dated) out = writeDayValues<Quantity::date>(out, values, d, v);
-    out = writeDayValues<Quantity::doy, Quantity::ra, Quantity::dr, Quantity::delta, Quantity::a,
-                         Quantity::omega, Quantity::h, Quantity::sumh, Quantity::b, Quantity::p>(
-        out, values + (dated ? 1 : 0), d, v);
-    out = put(out, *v.end);
+    if constexpr (dated) out = writeDayValues<separated, Quantity::date>(out, values, d, v);
+    if constexpr (separated) {
+      // DR and DELTA as one text.
+      out = writeDayValues<true, Quantity::doy, Quantity::ra>(out, values, d, v);
+      *out++ = v.separator;
+      const CachedPair& pair =
+          cached(sameEveryYear_[d].separated, v.year.DR[d], v.year.DELTA[d], v.separator);
+      // Two texts of at most 15 characters and the separator.
+      std::memcpy(out, pair.bytes, 32);
+      out += pair.length;
+      out = writeDayValues<true, Quantity::a, Quantity::omega, Quantity::h, Quantity::sumh,
+                           Quantity::b, Quantity::p>(out, values, d, v);
+    } else {
+      out = writeDayValues<false, Quantity::doy, Quantity::ra, Quantity::dr, Quantity::delta,
+                           Quantity::a, Quantity::omega, Quantity::h, Quantity::sumh, Quantity::b,
+                           Quantity::p>(out, values + (dated ? 1 : 0), d, v);
+    }
+    if constexpr (separated) {
+      *out++ = '\n';
+    } else {
+      out = put(out, *v.end);
+    }
   }
   return out;
 }
@@ -273,16 +342,22 @@ void YearText::appendRows(TextBuffer& text, const RowPlan& plan, const SolarCale
       lastDOY < firstDOY ? 0 : static_cast<std::size_t>(lastDOY - firstDOY + 1);
   char* const start = text.room(days * (sameText_.size() + kRowRoom) + kRowRoom);
 
-  const Values values{year, style.units,
-                      style.format == Format::jsonl ? NonFinite::null : NonFinite::words,
-                      sharesKnown, &plan.end()};
+  const bool json = style.format == Format::jsonl;
+  const Values values{year,        style.units, json ? NonFinite::null : NonFinite::words,
+                      sharesKnown, &plan.end(), style.format == Format::tsv ? '\t' : ','};
   const std::size_t first = static_cast<std::size_t>(firstDOY - 1);
+  const std::size_t end = first + days;
   char* out = start;
   if (fullRows(plan.dated())) {
-    out = plan.dated() ? writeFullRows<true>(out, first, first + days, values)
-                       : writeFullRows<false>(out, first, first + days, values);
+    if (json) {
+      out = plan.dated() ? writeFullRows<true, false>(out, first, end, values)
+                         : writeFullRows<false, false>(out, first, end, values);
+    } else {
+      out = plan.dated() ? writeFullRows<true, true>(out, first, end, values)
+                         : writeFullRows<false, true>(out, first, end, values);
+    }
   } else {
-    out = writeChosenRows(out, first, first + days, values);
+    out = writeChosenRows(out, first, end, values);
   }
   text.grew(out);
 }

@@ -115,8 +115,17 @@ class YearText {
     NonFinite style = NonFinite::words;
     NumberText text;
   };
+  // DR, a separator and DELTA, for csv and tsv: one text to copy.
+  struct CachedPair {
+    bool valid = false;
+    char separator = 0;
+    std::uint32_t DR = 0, DELTA = 0;
+    std::size_t length = 0;
+    char bytes[2 * kLongestNumber];
+  };
   struct DayTexts {
     CachedText DR, DELTA;
+    CachedPair separated;
   };
   // One step of a row: the same text on every row (station columns and the
   // latitude with their punctuation), or a column of the day.
@@ -135,13 +144,15 @@ class YearText {
     NonFinite nonFinite;
     bool sharesKnown;
     const Piece* end;
+    char separator;  // between the values of csv and tsv
   };
 
   static const NumberText& cached(CachedText& cache, float value, NonFinite style);
+  static const CachedPair& cached(CachedPair& pair, float DR, float DELTA, char separator);
   char* writeValue(char* out, Quantity quantity, std::size_t d, const Values& v);
-  template <Quantity... quantities>
+  template <bool separated, Quantity... quantities>
   char* writeDayValues(char* out, const Step* steps, std::size_t d, const Values& v);
-  template <bool dated>
+  template <bool dated, bool separated>
   char* writeFullRows(char* out, std::size_t first, std::size_t end, const Values& v);
   char* writeChosenRows(char* out, std::size_t first, std::size_t end, const Values& v);
   bool fullRows(bool dated) const;

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -12,7 +11,6 @@
 #include <limits>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace vexlo::numbers {
@@ -70,6 +68,23 @@ TEST(NumberFormat, WritesTheShortestDecimal) {
       {fromBits(0x38800000), "6.1035156e-05"},
       {fromBits(0x00000001), "1e-45"},
       {335075.28f, "335075.28"},
+      // From 2^24 on, %f shows a whole number's own digits.
+      {33554592.0f, "33554592"},
+      {fromBits(0x4E81949B), "1086999936"},
+      {fromBits(0x4E80A078), "1.079e+09"},
+      {fromBits(0x4C000028), "33554592"},
+      // Powers of two, whose lower neighbour is closer, and the subnormals.
+      {0.25f, "0.25"},
+      {1.0f, "1"},
+      {8388608.0f, "8388608"},
+      {fromBits(0x00800000), "1.1754944e-38"},
+      {fromBits(0x007FFFFF), "1.1754942e-38"},
+      {fromBits(0x00000003), "4e-45"},
+      // At either end of the magnitudes computed in binary64.
+      {fromBits(0x37800001), "1.525879e-05"},
+      {fromBits(0x377FFFFF), "1.5258788e-05"},
+      {fromBits(0x4B7FFFFE), "16777214"},
+      {fromBits(0x4B800001), "16777218"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -105,8 +120,9 @@ TEST(NumberFormat, DoublesAsTheShortestBinary64Decimal) {
   EXPECT_EQ(wide(-0.0), "-0");
 }
 
-// The digits are our own for the usual magnitudes; they must be those of
-// std::to_chars everywhere.
+// The digits are our own; they must be those of std::to_chars everywhere.
+// Every single is checked by the exhaustive test (label "exhaustive"); here a
+// sample of each kind, in every run.
 TEST(NumberFormat, AgreesWithTheLibraryOnEveryKindOfSingle) {
   std::vector<std::uint32_t> patterns;
   // Every single around the edges of the fast magnitudes and of a decade.
@@ -130,25 +146,6 @@ TEST(NumberFormat, AgreesWithTheLibraryOnEveryKindOfSingle) {
     }
   }
   EXPECT_EQ(failures, 0);
-}
-
-// Every finite single, both signs: minutes on all processors. Run it with
-// --gtest_also_run_disabled_tests after a change to the digit generation.
-TEST(NumberFormat, DISABLED_AgreesWithTheLibraryOnEverySingle) {
-  const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-  std::atomic<unsigned long> failures{0};
-  std::vector<std::thread> workers;
-  for (unsigned t = 0; t < threads; ++t) {
-    workers.emplace_back([&failures, t, threads] {
-      for (std::uint64_t bits = t; bits < 0x7F800000u; bits += threads)
-        for (std::uint32_t sign : {0u, 0x80000000u}) {
-          const float v = fromBits(static_cast<std::uint32_t>(bits) ^ sign);
-          if (single(v) != library(v)) ++failures;
-        }
-    });
-  }
-  for (std::thread& w : workers) w.join();
-  EXPECT_EQ(failures.load(), 0u);
 }
 
 TEST(NumberFormat, Integers) {

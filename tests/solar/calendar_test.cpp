@@ -158,6 +158,35 @@ TEST(CalendarYear, ACommonYearIsTheReportsYear) {
   }
 }
 
+// A year computed into one kept from before, a leap year's or one a stop
+// day ended early, is the year returned as a value, element for element.
+TEST(CalendarYear, IntoAKeptYearAsIntoANewOne) {
+  SolarCalendarYear kept;
+  const struct {
+    float latitude;
+    std::int32_t year;
+    PolarPolicy polar;
+  } cases[] = {{45.0f, 2024, PolarPolicy::clip},  {45.0f, 2023, PolarPolicy::nan},
+               {80.0f, 2024, PolarPolicy::nan},   {80.0f, 2023, PolarPolicy::stop},
+               {-30.0f, 2024, PolarPolicy::stop}, {-30.0f, 2023, PolarPolicy::clip}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.latitude << " " << c.year);
+    const SolarCalendarYear fresh = computeCalendarYear(c.latitude, c.year, {c.polar});
+    computeCalendarYear(c.latitude, c.year, {c.polar}, kept);
+    EXPECT_EQ(bits(kept.LATITUDE), bits(fresh.LATITUDE));
+    EXPECT_EQ(kept.year, fresh.year);
+    EXPECT_EQ(kept.days, fresh.days);
+    EXPECT_EQ(kept.outcome.stopDay, fresh.outcome.stopDay);
+    EXPECT_EQ(kept.outcome.rejectionCount, fresh.outcome.rejectionCount);
+    EXPECT_EQ(kept.DOY, fresh.DOY);
+    for (auto column : {&SolarCalendarYear::RA, &SolarCalendarYear::DR, &SolarCalendarYear::DELTA,
+                        &SolarCalendarYear::A, &SolarCalendarYear::OMEGA, &SolarCalendarYear::H,
+                        &SolarCalendarYear::SUMH, &SolarCalendarYear::B, &SolarCalendarYear::P})
+      for (std::size_t d = 0; d < static_cast<std::size_t>(kMostDaysInYear); ++d)
+        ASSERT_EQ(bits((kept.*column)[d]), bits((fresh.*column)[d])) << "day " << d + 1;
+  }
+}
+
 // FAO-56 eqs. 21 to 25 and 34 in binary64 with exact pi, polar days taking
 // omega as 0 or pi: within 1e-3 MJ m-2 day-1 and 2e-3 hours over a leap year.
 TEST(CalendarYear, Fao56DeclinationStaysCloseToTheEquationsInBinary64) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "solar/vector_math.h"
+
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -107,6 +109,137 @@ std::vector<float> sweepOfLatitudes() {
   std::uniform_real_distribution<float> within(-66.5f, 66.5f);
   for (int i = 0; i < 500; ++i) latitudes.push_back(within(random));
   return latitudes;
+}
+
+// --- Four days at a time, in SSE2 and in AVX2 lanes, the same bits. ---
+
+// The widths of lanes this processor has; none is the day-by-day formulas.
+std::vector<solar::Lanes> lanesOfThisProcessor() {
+  std::vector<solar::Lanes> widths = {solar::Lanes::none};
+  if (solar::processorHasSse2()) widths.push_back(solar::Lanes::sse2);
+  if (solar::processorHasAvx2()) widths.push_back(solar::Lanes::avx2);
+  return widths;
+}
+
+const char* name(solar::Lanes lanes) {
+  return lanes == solar::Lanes::avx2 ? "AVX2" : lanes == solar::Lanes::sse2 ? "SSE2" : "none";
+}
+
+// Puts back the lanes in use when a test ends, also when it fails.
+struct LanesRestored {
+  solar::Lanes before = solar::lanesInUse();
+  ~LanesRestored() { solar::useLanes(before); }
+};
+
+TEST(SolarYear, EveryWidthOfLanesGivesTheReferenceBits) {
+  const LanesRestored restored;
+  std::vector<float> latitudes = sweepOfLatitudes();
+  for (int i = -9000; i <= 9000; i += 37) latitudes.push_back(static_cast<float>(i) / 100.0f);
+  for (solar::Lanes lanes : lanesOfThisProcessor()) {
+    solar::useLanes(lanes);
+    for (float latitude : latitudes) {
+      for (PolarPolicy polar : {PolarPolicy::clip, PolarPolicy::nan}) {
+        SCOPED_TRACE(::testing::Message()
+                     << "latitude " << latitude << " " << name(polar) << " " << name(lanes));
+        const bool clipped = polar == PolarPolicy::clip;
+        const SolarYear year = computeYear(latitude, polar);
+        bool anyPolar = false;
+        for (int DOY = 1; DOY <= kDaysInYear; ++DOY) {
+          const Day d = referenceDay(latitude, DOY, clipped);
+          anyPolar |= d.polar;
+          if (clipped || !d.polar) {
+            ASSERT_TRUE(sameDay(year, DOY, d));
+          }
+        }
+        if (clipped || !anyPolar) {
+          ASSERT_TRUE(sameTotals(year));
+        }
+      }
+    }
+  }
+}
+
+// The lanes are in use where the processor has them: their functions give
+// ordinary arguments the library's bits, and say so.
+TEST(SolarYear, LanesTakeOrdinaryArguments) {
+  const LanesRestored restored;
+  for (solar::Lanes lanes : lanesOfThisProcessor()) {
+    if (lanes == solar::Lanes::none) continue;
+    SCOPED_TRACE(name(lanes));
+    solar::useLanes(lanes);
+    ASSERT_EQ(solar::lanesInUse(), lanes);
+    const float x[4] = {0.5f, 1.25f, 2.0f, -3.0f};
+    float atanX[4], sinX[4];
+    EXPECT_EQ(solar::arctangentInLanes(x, atanX), 0xF);
+    EXPECT_EQ(solar::sineInLanes(x, sinX), 0x7);  // no sunset angle is negative
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(bits(atanX[i]), bits(single(std::atan(static_cast<double>(x[i])))));
+      if (i < 3) {
+        EXPECT_EQ(bits(sinX[i]), bits(single(std::sin(static_cast<double>(x[i])))));
+      }
+    }
+  }
+}
+
+// Calendar years of 365 and 366 days, both declinations, every policy, the
+// polar latitudes and those that are refused: the lanes give every bit, the
+// outcome and the refused calls of the day-by-day formulas.
+TEST(SolarCalendarYear, EveryWidthOfLanesGivesTheBitsOfTheDayByDayFormulas) {
+  const LanesRestored restored;
+  std::vector<float> latitudes = {
+      90.0f, -90.0f, 89.99f, 66.56f, -66.56f, 1e30f, std::numeric_limits<float>::quiet_NaN(), 5e7f};
+  for (int i = -9000; i <= 9000; i += 53) latitudes.push_back(static_cast<float>(i) / 100.0f);
+  const auto computed = [](solar::Lanes lanes, float latitude, std::int32_t year,
+                           const SolarOptions& options, std::vector<Rejection>& rejections) {
+    solar::useLanes(lanes);
+    SolarCalendarYear days;
+    YearColumns columns{days.DOY.data(), days.RA.data(),    days.DR.data(), days.DELTA.data(),
+                        days.A.data(),   days.OMEGA.data(), days.H.data(),  days.SUMH.data(),
+                        days.B.data(),   days.P.data()};
+    rejections.assign(kMaxCalendarRejections, Rejection{});
+    days.outcome = computeCalendarYear(latitude, year, options, columns, rejections);
+    return days;
+  };
+  for (solar::Lanes lanes : lanesOfThisProcessor()) {
+    for (float latitude : latitudes) {
+      for (std::int32_t year : {2023, 2024}) {
+        for (Declination declination : {Declination::cooper, Declination::fao56}) {
+          for (PolarPolicy polar : kPolicies) {
+            SCOPED_TRACE(::testing::Message() << "latitude " << latitude << " year " << year << " "
+                                              << name(polar) << " " << name(lanes));
+            const SolarOptions options{polar, declination};
+            std::vector<Rejection> expectedRejections, gotRejections;
+            const SolarCalendarYear expected =
+                computed(solar::Lanes::none, latitude, year, options, expectedRejections);
+            const SolarCalendarYear got = computed(lanes, latitude, year, options, gotRejections);
+            ASSERT_EQ(got.outcome.stopDay, expected.outcome.stopDay);
+            ASSERT_EQ(got.outcome.rejectionCount, expected.outcome.rejectionCount);
+            for (std::size_t i = 0; i < gotRejections.size(); ++i) {
+              ASSERT_EQ(gotRejections[i].function, expectedRejections[i].function);
+              ASSERT_EQ(gotRejections[i].day, expectedRejections[i].day);
+              ASSERT_EQ(bits(gotRejections[i].argument), bits(expectedRejections[i].argument));
+            }
+            // Under stop the days after the stop day are not written.
+            const std::int32_t written =
+                got.outcome.stopDay != 0 ? got.outcome.stopDay : daysInYear(year);
+            for (std::size_t d = 0; d < static_cast<std::size_t>(written); ++d) {
+              SCOPED_TRACE(::testing::Message() << "day " << d + 1);
+              ASSERT_EQ(got.DOY[d], expected.DOY[d]);
+              for (auto column :
+                   {&SolarCalendarYear::RA, &SolarCalendarYear::DR, &SolarCalendarYear::DELTA,
+                    &SolarCalendarYear::A, &SolarCalendarYear::OMEGA, &SolarCalendarYear::H,
+                    &SolarCalendarYear::SUMH, &SolarCalendarYear::B}) {
+                ASSERT_EQ(bits((got.*column)[d]), bits((expected.*column)[d]));
+              }
+              if (got.outcome.stopDay == 0) {
+                ASSERT_EQ(bits(got.P[d]), bits(expected.P[d]));
+              }
+            }
+          }
+        }
+      }
+    }
+  }
 }
 
 TEST(SolarYear, OutsideThePolarCirclesEveryPolicyGivesTheReferenceBits) {

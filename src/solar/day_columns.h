@@ -1,0 +1,33 @@
+#pragma once
+// A table of the days of the year as the lanes read it: a column for each
+// quantity (solar/vector_math.h), made at compile time from the table of
+// rows.
+#include <cstddef>
+
+#include "solar/days_of_year.h"
+#include "solar/vector_math.h"
+
+namespace vexlo::solar {
+
+template <std::size_t N>
+struct DayColumns {
+  float DR[N], DELTA[N], sinDelta[N], cosDelta[N];
+  double tanDelta[N], radiationFactor[N];
+  DaySeries series() const { return {DR, DELTA, sinDelta, cosDelta, tanDelta, radiationFactor}; }
+};
+
+template <std::size_t N>
+constexpr DayColumns<N> dayColumns(const DayOfYear (&days)[N]) {
+  DayColumns<N> c{};
+  for (std::size_t d = 0; d < N; ++d) {
+    c.DR[d] = days[d].DR;
+    c.DELTA[d] = days[d].DELTA;
+    c.sinDelta[d] = days[d].sinDelta;
+    c.cosDelta[d] = days[d].cosDelta;
+    c.tanDelta[d] = days[d].tanDelta;
+    c.radiationFactor[d] = days[d].radiationFactor;
+  }
+  return c;
+}
+
+}  // namespace vexlo::solar

@@ -1,0 +1,228 @@
+// The lanes themselves, compiled twice: by formulas_vector.cpp for SSE2 and
+// by formulas_vector_avx2.cpp for AVX2, each in a namespace of its own
+// (VEXLO_LANES), so that neither build's code can stand in for the other's.
+// Only builtins are used here, no inline function of a library that the two
+// builds could share.
+//
+// A quantity in the lanes is a binary64 vector; "rounded" rounds it to
+// binary32 and widens it back, which is what assigning to a single and
+// reading it again does.
+// x86-64 only: formulas_vector.cpp includes it there alone.
+#include <immintrin.h>
+
+#include <cstdint>
+
+#include "solar/constants.h"
+#include "solar/vector_math.h"
+
+// The 32-byte vectors are passed between functions that are all inlined, so
+// how the ABI would pass them without AVX does not matter (for the rest of
+// the including file, where GCC reports it).
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace vexlo::solar::VEXLO_LANES {
+
+typedef double Doubles __attribute__((vector_size(32)));
+typedef float Floats __attribute__((vector_size(16)));
+typedef std::int32_t Ints __attribute__((vector_size(16)));
+typedef long long Mask __attribute__((vector_size(32)));
+
+#define VEXLO_LANE_FUNCTION [[gnu::always_inline]] static inline
+
+VEXLO_LANE_FUNCTION Doubles all(double v) { return Doubles{v, v, v, v}; }
+VEXLO_LANE_FUNCTION Doubles wide(Floats f) { return __builtin_convertvector(f, Doubles); }
+VEXLO_LANE_FUNCTION Floats single(Doubles d) { return __builtin_convertvector(d, Floats); }
+VEXLO_LANE_FUNCTION Doubles rounded(Doubles d) { return wide(single(d)); }
+
+VEXLO_LANE_FUNCTION Doubles loadDoubles(const double* p) {
+  Doubles v;
+  __builtin_memcpy(&v, p, sizeof v);
+  return v;
+}
+VEXLO_LANE_FUNCTION Floats loadFloats(const float* p) {
+  Floats v;
+  __builtin_memcpy(&v, p, sizeof v);
+  return v;
+}
+VEXLO_LANE_FUNCTION void store(float* p, Doubles d) {
+  const Floats f = single(d);
+  __builtin_memcpy(p, &f, sizeof f);
+}
+
+VEXLO_LANE_FUNCTION Doubles squareRoot(Doubles x) {
+#if defined(__AVX__)
+  return reinterpret_cast<Doubles>(_mm256_sqrt_pd(reinterpret_cast<__m256d>(x)));
+#else
+  __m128d halves[2];
+  __builtin_memcpy(halves, &x, sizeof x);
+  halves[0] = _mm_sqrt_pd(halves[0]);
+  halves[1] = _mm_sqrt_pd(halves[1]);
+  __builtin_memcpy(&x, halves, sizeof x);
+  return x;
+#endif
+}
+
+// A bit for each lane whose mask is set.
+VEXLO_LANE_FUNCTION int bits(Mask m) {
+#if defined(__AVX__)
+  return _mm256_movemask_pd(reinterpret_cast<__m256d>(m));
+#else
+  __m128d halves[2];
+  __builtin_memcpy(halves, &m, sizeof m);
+  return _mm_movemask_pd(halves[0]) | _mm_movemask_pd(halves[1]) << 2;
+#endif
+}
+
+VEXLO_LANE_FUNCTION Doubles magnitude(Doubles x) {
+  return reinterpret_cast<Doubles>(reinterpret_cast<Mask>(x) & ~reinterpret_cast<Mask>(all(-0.0)));
+}
+
+// A result rounded to binary32, and whether it is surely the rounding of the
+// true value: no rounding boundary lies within 2^-44 of it (relative), far
+// more than the error of the polynomials below (below 2^-49) and of the
+// library's functions (below 2^-52).
+struct Rounded {
+  Doubles value;
+  Mask sure;
+};
+
+VEXLO_LANE_FUNCTION Rounded roundedSurely(Doubles y) {
+  constexpr double kMargin = 0x1p-44;
+  return {rounded(y), rounded(y * all(1 - kMargin)) == rounded(y * all(1 + kMargin))};
+}
+
+// Polynomials in z = u^2 that approximate atan(u) / u for |u| <= tan(pi/8),
+// and sin(u) / u for |u| <= pi/2: interpolated at Chebyshev nodes in high
+// precision (relative errors below 7e-17 and 3e-17 with these binary64
+// coefficients).
+constexpr double kArctangent[] = {
+    0x1.0000000000000p+0, -0x1.55555555551e4p-2, 0x1.9999999934e50p-3, -0x1.2492490095732p-3,
+    0x1.c71c648aca6a2p-4, -0x1.745baa2843f92p-4, 0x1.3afb01bbe7601p-4, -0x1.0ffbe63b09941p-4,
+    0x1.d1fd545f28ae3p-5, -0x1.64314395b2626p-5, 0x1.5a482e20112ecp-6};
+constexpr double kSine[] = {0x1.0000000000000p+0,   -0x1.5555555555555p-3,  0x1.11111111110bcp-7,
+                            -0x1.a01a01a0147f4p-13, 0x1.71de3a528d19bp-19,  -0x1.ae6454d07634cp-26,
+                            0x1.6123ccd99b00cp-33,  -0x1.ae439ef902726p-41, 0x1.883864938575ap-49};
+
+template <std::size_t N>
+VEXLO_LANE_FUNCTION Doubles polynomial(const double (&c)[N], Doubles z) {
+  Doubles p = all(c[N - 1]);
+  for (std::size_t i = N - 1; i-- > 0;) p = p * z + all(c[i]);
+  return p;
+}
+
+// pi/4, pi/2 and pi as binary64 plus the remainder.
+constexpr double kQuarterPi = 0x1.921fb54442d18p-1, kQuarterPiLow = 0x1.1a62633145c07p-55;
+constexpr double kHalfPiHigh = 0x1.921fb54442d18p+0, kHalfPiLow = 0x1.1a62633145c07p-54;
+constexpr double kPiHigh = 0x1.921fb54442d18p+1, kPiLow = 0x1.1a62633145c07p-53;
+constexpr double kTanEighthPi = 0x1.a827999fcef32p-2;
+
+// atan(x): for |x| > 1 as pi/2 - atan(1/|x|), above tan(pi/8) as pi/4 +
+// atan((t - 1) / (t + 1)), then the polynomial; the sign of x goes back on.
+VEXLO_LANE_FUNCTION Rounded arctangent(Doubles x) {
+  const Doubles a = magnitude(x);
+  const Mask inverted = a > all(1.0);
+  const Doubles t = inverted ? all(1.0) / a : a;
+  const Mask shifted = t > all(kTanEighthPi);
+  const Doubles u = shifted ? (t - all(1.0)) / (t + all(1.0)) : t;
+  Doubles p = u * polynomial(kArctangent, u * u);
+  p = inverted ? -p : p;
+  const Doubles high = shifted ? all(kQuarterPi) : inverted ? all(kHalfPiHigh) : all(0.0);
+  const Doubles low = shifted ? all(kQuarterPiLow) : inverted ? all(kHalfPiLow) : all(0.0);
+  const Doubles y = high + (low + p);
+  const Mask sign = reinterpret_cast<Mask>(x) & reinterpret_cast<Mask>(all(-0.0));
+  return roundedSurely(reinterpret_cast<Doubles>(reinterpret_cast<Mask>(y) ^ sign));
+}
+
+// sin(x) for 0 <= x <= pi, as sin(pi - x) above pi/2 (pi - x is exact
+// there); other arguments are left out.
+VEXLO_LANE_FUNCTION Rounded sine(Doubles x) {
+  const Doubles r = x > all(kHalfPiHigh) ? (all(kPiHigh) - x) + all(kPiLow) : x;
+  Rounded result = roundedSurely(r * polynomial(kSine, r * r));
+  result.sure &= (x >= all(0.0)) & (x <= all(kPiHigh));
+  return result;
+}
+
+DaysInLanes computeDays(const LatitudeTerms& latitude, const DaySeries& series, int days,
+                        bool stopAtLeftOut, const YearColumns& to) {
+  DaysInLanes computed;
+  const double sp = latitude.sinPhi;
+  const double cp = latitude.cosPhi;
+  const double tanPhi = sp / cp;  // the first quotient of A, the same every day
+  if (tanPhi != tanPhi) return computed;
+  const Doubles noSunrise = all(0.0);
+  const Doubles noSunset = all(static_cast<double>(3.14159f));
+  for (int first = 0; first + kLanes <= days; first += kLanes) {
+    const Doubles tanDelta = loadDoubles(series.tanDelta + first);
+    const Doubles A = rounded(-(all(tanPhi) * tanDelta));
+    const Doubles q = rounded(all(kOne) - A * A);
+    const Mask polarDay = q < all(0.0);
+    // A NaN A makes q a NaN; q == 0 makes r infinite.
+    Mask plain = latitude.clip ? (q == q) & (q != all(0.0)) : q > all(0.0);
+    const Doubles s = rounded(squareRoot(q));
+    const Doubles r = rounded(A / s);
+    const Rounded atanR = arctangent(r);
+    plain &= atanR.sure | polarDay;
+    Doubles OMEGA = rounded(all(kHalfPi) - atanR.value);
+    OMEGA = polarDay ? (A > all(0.0) ? noSunrise : noSunset) : OMEGA;
+    const Doubles H = rounded((all(kHoursPerDay) * OMEGA) / all(kPi));
+    const Rounded sinOmega = sine(OMEGA);
+    plain &= sinOmega.sure;
+    const Doubles sinDelta = wide(loadFloats(series.sinDelta + first));
+    const Doubles cosDelta = wide(loadFloats(series.cosDelta + first));
+    const Doubles B =
+        rounded(((all(sp) * OMEGA) * sinDelta) + ((all(cp) * cosDelta) * sinOmega.value));
+    const Doubles RA = rounded(loadDoubles(series.radiationFactor + first) * B);
+    if (bits(plain) != (1 << kLanes) - 1) {
+      if (stopAtLeftOut) break;
+      continue;
+    }
+    if (to.DOY) {
+      const Ints DOY = Ints{1, 2, 3, 4} + first;
+      __builtin_memcpy(to.DOY + first, &DOY, sizeof DOY);
+    }
+    __builtin_memcpy(to.DR + first, series.DR + first, sizeof(Floats));
+    __builtin_memcpy(to.DELTA + first, series.DELTA + first, sizeof(Floats));
+    store(to.A + first, A);
+    store(to.OMEGA + first, OMEGA);
+    store(to.H + first, H);
+    store(to.B + first, B);
+    store(to.RA + first, RA);
+    const int group = first / kLanes;
+    computed.groups[group / 64] |= std::uint64_t{1} << (group % 64);
+  }
+  return computed;
+}
+
+bool computeShares(const float* H, float SUMH, float* P, int days) {
+  const Doubles sum = all(SUMH);
+  const int whole = days / kLanes * kLanes;
+  Mask nan = {};
+  for (int first = 0; first < whole; first += kLanes) {
+    const Doubles share = (wide(loadFloats(H + first)) / sum) * all(kPercent);
+    nan |= share != share;
+    store(P + first, share);
+  }
+  bool anyNaN = bits(nan) != 0;
+  for (int d = whole; d < days; ++d) {
+    const double share = (static_cast<double>(H[d]) / SUMH) * kPercent;
+    anyNaN |= share != share;
+    P[d] = static_cast<float>(share);
+  }
+  return !anyNaN;
+}
+
+int arctangent(const float* x, float* result) {
+  const Rounded y = arctangent(wide(loadFloats(x)));
+  store(result, y.value);
+  return bits(y.sure);
+}
+
+int sine(const float* x, float* result) {
+  const Rounded y = sine(wide(loadFloats(x)));
+  store(result, y.value);
+  return bits(y.sure);
+}
+
+#undef VEXLO_LANE_FUNCTION
+
+}  // namespace vexlo::solar::VEXLO_LANES

@@ -1,0 +1,83 @@
+#pragma once
+// The daily formulas four days at a time, in the vector registers: SSE2 on
+// every x86-64 processor, AVX2 where the processor has it (chosen once, at
+// the start). On other processors no day is computed in lanes and every day
+// goes through the day-by-day formulas. Every quantity comes out bit for bit as the day-by-day
+// formulas give it: the arithmetic is the same binary64 arithmetic, one
+// operation for one operation, and the square root is the processor's,
+// correctly rounded in both. Only the arctangent and the sine are computed
+// another way, by polynomials whose binary64 result lies within a small
+// fraction of a binary32 unit of the true value; where a binary32 rounding
+// boundary comes that close, the lanes are left to the day-by-day formulas.
+// bench/vector_math_proof.cpp runs both functions on every binary32 argument
+// they can meet here and finds no difference.
+//
+// Four days that are not all plain (a polar day under the nan and stop
+// policies, 1 - A*A exactly 0, a NaN, a refused argument, a value too near a
+// rounding boundary) are left out whole, for the caller to compute day by
+// day; so are the days after the last group of four.
+#include <cstddef>
+#include <cstdint>
+
+#include "vexlo/solar.h"
+
+namespace vexlo::solar {
+
+inline constexpr int kLanes = 4;
+
+// The days' own quantities, a column each.
+struct DaySeries {
+  const float* DR;
+  const float* DELTA;
+  const float* sinDelta;
+  const float* cosDelta;
+  const double* tanDelta;
+  const double* radiationFactor;
+
+  // The same columns from day `first` + 1 on.
+  DaySeries from(std::size_t first) const {
+    return {DR + first,       DELTA + first,    sinDelta + first,
+            cosDelta + first, tanDelta + first, radiationFactor + first};
+  }
+};
+
+// What the latitude gives every day.
+struct LatitudeTerms {
+  float sinPhi;
+  float cosPhi;
+  bool clip;  // PolarPolicy::clip: a polar day is plain
+};
+
+// Which days the lanes computed.
+struct DaysInLanes {
+  std::uint64_t groups[(kMostDaysInYear / kLanes + 63) / 64] = {};
+  bool computed(std::size_t d) const { return (groups[d / kLanes / 64] >> (d / kLanes % 64)) & 1; }
+};
+
+// Days 1 to `days` at one latitude: DOY (when wanted), DR, DELTA, A, OMEGA,
+// H, B and RA of the days computed. With `stopAtLeftOut` nothing after the
+// first group left out is computed.
+DaysInLanes computeDaysInLanes(const LatitudeTerms& latitude, const DaySeries& series, int days,
+                               bool stopAtLeftOut, const YearColumns& to);
+
+// P of days 1 to `days` from H and the year's SUMH; false where a share is
+// a NaN, whose sign the day-by-day formula decides: P is then the caller's
+// to write again.
+bool computeSharesInLanes(const float* H, float SUMH, float* P, int days);
+
+// Which lanes are used: AVX2 where the processor has it, else SSE2. Tests
+// and bench/vector_math_proof choose (AVX2 only where the processor has it).
+// `none` is all there is on a processor other than x86-64.
+enum class Lanes { none, sse2, avx2 };
+bool processorHasSse2();
+bool processorHasAvx2();
+Lanes lanesInUse();
+void useLanes(Lanes lanes);
+
+// The two functions as the lanes compute them, for bench/vector_math_proof:
+// each writes the binary32 results of four arguments and returns a bit for
+// each lane whose result may be used.
+int arctangentInLanes(const float* x, float* result);
+int sineInLanes(const float* x, float* result);
+
+}  // namespace vexlo::solar
