@@ -211,7 +211,8 @@ std::int32_t RowPipeline::computeDays(const TableJob& job, Scratch& scratch, Tex
   // day, and end at the first one among them.
   SolarOptions whole = solar_;
   if (whole.polar == PolarPolicy::stop) whole.polar = PolarPolicy::nan;
-  const SolarCalendarYear year = computeCalendarYear(job.latitude, job.year, whole);
+  SolarCalendarYear& year = scratch.year;
+  computeCalendarYear(job.latitude, job.year, whole, year);
   std::int32_t stopDay = 0;
   if (solar_.polar == PolarPolicy::stop) {
     for (std::int32_t DOY = job.firstDOY; DOY <= job.lastDOY && stopDay == 0; ++DOY)

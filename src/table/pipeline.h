@@ -91,6 +91,7 @@ class RowPipeline {
   struct Batch;
   // What a computing thread formats rows with.
   struct Scratch {
+    SolarCalendarYear year;  // kept, so that no call clears a new one
     YearText rows;
     PeriodText periods;  // instead of rows, with --hourly
   };
