@@ -16,33 +16,6 @@ namespace {
 // rest is room for the block copies. The station columns come on top.
 constexpr std::size_t kRowRoom = 400;
 
-// Each copy is a whole block; the room behind the row takes the excess.
-char* put(char* out, const Piece& piece) {
-  std::memcpy(out, piece.bytes, sizeof piece.bytes);
-  return out + piece.length;
-}
-
-char* put(char* out, const NumberText& text) {
-  std::memcpy(out, text.bytes, sizeof text.bytes);
-  return out + text.length;
-}
-
-float convertedRadiation(float RA, Units units, double wattsPerMJ) {
-  switch (units) {
-    case Units::MJ:
-      break;
-    case Units::W:
-      return static_cast<float>(static_cast<double>(RA) * wattsPerMJ);
-    case Units::mm:
-      return static_cast<float>(static_cast<double>(RA) * 0.408);
-  }
-  return RA;
-}
-
-bool isSame(const Column& c) {
-  return c.isStation() || c.quantity == Quantity::latitude || c.quantity == Quantity::longitude;
-}
-
 }  // namespace
 
 std::vector<Column> periodColumns() {
@@ -55,30 +28,8 @@ std::vector<Column> periodColumns() {
 
 // The steps of a row, the texts of the run's dates and of the clock times.
 void PeriodText::prepare(const RowPlan& plan, const PeriodOptions& options, const PeriodRun& run) {
-  const RowStyle& style = plan.style();
-  const bool json = style.format == Format::jsonl;
-  const NonFinite nonFinite = json ? NonFinite::null : NonFinite::words;
-  steps_.clear();
-  sameText_.clear();
-  for (std::size_t i = 0; i < style.columns.size(); ++i) {
-    const Column& c = style.columns[i];
-    if (!isSame(c)) {
-      steps_.push_back({c.quantity, &plan.before(i)});
-      continue;
-    }
-    if (steps_.empty() || !steps_.back().same)
-      steps_.push_back({c.quantity, nullptr, sameText_.size(), 0, true});
-    sameText_ += plan.beforeText(i);
-    if (c.isStation()) {
-      sameText_ += run.stationTexts[c.station];
-    } else {
-      char number[kLongestNumber];
-      const float value = c.quantity == Quantity::latitude ? run.latitude : run.longitude;
-      sameText_.append(number,
-                       static_cast<std::size_t>(writeSingle(number, value, nonFinite) - number));
-    }
-    steps_.back().textLength = sameText_.size() - steps_.back().textStart;
-  }
+  const bool json = plan.style().format == Format::jsonl;
+  planRowSteps(plan, run.stationTexts, run.latitude, run.longitude, steps_, sameText_);
 
   // "2024-10-01T" and "14:00Z"; in JSON the quotes go around the two.
   const std::int32_t periods = kMinutesPerDay / options.minutes;
@@ -118,7 +69,7 @@ void PeriodText::prepare(const RowPlan& plan, const PeriodOptions& options, cons
     case Quantity::doy:
       return writeInteger(out, DOY_[i]);
     case Quantity::ra:
-      return writeSingle(out, convertedRadiation(RA_[i], units_, wattsPerMJ_), nonFinite);
+      return writeSingle(out, convertedRadiation(RA_[i], units_, secondsPerPeriod_), nonFinite);
     case Quantity::omega:
       return writeSingle(out, OMEGA_[i], nonFinite);
     case Quantity::omega1:
@@ -156,21 +107,15 @@ PeriodsOutcome PeriodText::appendRows(TextBuffer& text, const RowPlan& plan,
   const std::size_t rows = outcome.stopPeriod != 0 ? outcome.stopPeriod - 1 : n;
 
   units_ = plan.style().units;
-  wattsPerMJ_ = 1e6 / (60.0 * options.minutes);
+  secondsPerPeriod_ = 60.0 * options.minutes;
   const bool json = plan.style().format == Format::jsonl;
   char* out = text.room(rows * (sameText_.size() + kRowRoom) + kRowRoom);
   for (std::size_t i = 0; i < rows; ++i) {
     const std::size_t dayIndex = i / periods;
     const std::size_t period = i - dayIndex * periods;
-    for (const Step& step : steps_) {
-      if (step.same) {
-        std::memcpy(out, sameText_.data() + step.textStart, step.textLength);
-        out += step.textLength;
-      } else {
-        out = put(out, *step.before);
-        out = writeValue(out, step.quantity, i, dayIndex, period, json);
-      }
-    }
+    out = writeRowSteps(out, steps_, sameText_, [&](char* at, Quantity quantity) {
+      return writeValue(at, quantity, i, dayIndex, period, json);
+    });
     out = put(out, plan.end());
   }
   text.grew(out);

@@ -47,13 +47,7 @@ class PeriodText {
                             const PeriodRun& run);
 
  private:
-  struct Step {
-    Quantity quantity;
-    const Piece* before;
-    std::size_t textStart = 0;  // of a same text, in sameText_
-    std::size_t textLength = 0;
-    bool same = false;
-  };
+  using Step = RowStep;
 
   void prepare(const RowPlan& plan, const PeriodOptions& options, const PeriodRun& run);
   char* writeValue(char* out, Quantity quantity, std::size_t i, std::size_t dayIndex,
@@ -73,7 +67,7 @@ class PeriodText {
   std::vector<std::int32_t> DOY_;
   std::vector<float> RA_, OMEGA_, OMEGA1_, OMEGA2_;
   Units units_ = Units::MJ;
-  double wattsPerMJ_ = 0.0;
+  double secondsPerPeriod_ = 0.0;
 };
 
 }  // namespace vexlo::table

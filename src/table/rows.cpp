@@ -26,29 +26,6 @@ constexpr Piece piece(std::string_view text) {
   return p;
 }
 
-// Each copy is a whole block; the room behind the row takes the excess.
-char* put(char* out, const Piece& piece) {
-  std::memcpy(out, piece.bytes, sizeof piece.bytes);
-  return out + piece.length;
-}
-
-char* put(char* out, const NumberText& number) {
-  std::memcpy(out, number.bytes, sizeof number.bytes);
-  return out + number.length;
-}
-
-float convertedRadiation(float RA, Units units) {
-  switch (units) {
-    case Units::MJ:
-      break;
-    case Units::W:
-      return static_cast<float>(static_cast<double>(RA) * 1e6 / 86400.0);
-    case Units::mm:
-      return static_cast<float>(static_cast<double>(RA) * 0.408);
-  }
-  return RA;
-}
-
 // The day numbers' texts, four bytes of room each, copied as one block.
 struct DayNumberTexts {
   char text[kMostDaysInYear][4];
@@ -151,35 +128,41 @@ const YearText::CachedPair& YearText::cached(CachedPair& pair, float DR, float D
   return pair;
 }
 
+void planRowSteps(const RowPlan& plan, std::span<const std::string> stationTexts, float latitude,
+                  float longitude, std::vector<RowStep>& steps, std::string& sameText) {
+  const RowStyle& style = plan.style();
+  const NonFinite nonFinite = style.format == Format::jsonl ? NonFinite::null : NonFinite::words;
+  steps.clear();
+  sameText.clear();
+  for (std::size_t i = 0; i < style.columns.size(); ++i) {
+    const Column& c = style.columns[i];
+    const bool same =
+        c.isStation() || c.quantity == Quantity::latitude || c.quantity == Quantity::longitude;
+    if (!same) {
+      steps.push_back({c.quantity, &plan.before(i)});
+      continue;
+    }
+    if (steps.empty() || !steps.back().same)
+      steps.push_back({c.quantity, nullptr, sameText.size(), 0, true});
+    sameText += plan.beforeText(i);
+    if (c.isStation()) {
+      sameText += stationTexts[c.station];
+    } else {
+      char number[kLongestNumber];
+      const float value = c.quantity == Quantity::latitude ? latitude : longitude;
+      sameText.append(number,
+                      static_cast<std::size_t>(writeSingle(number, value, nonFinite) - number));
+    }
+    steps.back().textLength = sameText.size() - steps.back().textStart;
+  }
+}
+
 // The steps of a row: the columns that are the same on every row of this
 // year, with the punctuation between them, become one text.
 void YearText::prepare(const RowPlan& plan, const SolarCalendarYear& year,
                        std::span<const std::string> stationTexts) {
-  const RowStyle& style = plan.style();
-  const bool json = style.format == Format::jsonl;
-  const NonFinite nonFinite = json ? NonFinite::null : NonFinite::words;
-  steps_.clear();
-  sameText_.clear();
-  for (std::size_t i = 0; i < style.columns.size(); ++i) {
-    const Column& c = style.columns[i];
-    const bool same = c.isStation() || c.quantity == Quantity::latitude;
-    if (!same) {
-      steps_.push_back({c.quantity, &plan.before(i)});
-      continue;
-    }
-    if (steps_.empty() || !steps_.back().same) {
-      steps_.push_back({c.quantity, nullptr, sameText_.size(), 0, true});
-    }
-    sameText_ += plan.beforeText(i);
-    if (c.isStation()) {
-      sameText_ += stationTexts[c.station];
-    } else {
-      char number[kLongestNumber];
-      sameText_.append(
-          number, static_cast<std::size_t>(writeSingle(number, year.LATITUDE, nonFinite) - number));
-    }
-    steps_.back().textLength = sameText_.size() - steps_.back().textStart;
-  }
+  const bool json = plan.style().format == Format::jsonl;
+  planRowSteps(plan, stationTexts, year.LATITUDE, 0.0f, steps_, sameText_);
   if (plan.dated() && (datesOfYear_ != year.year || datesQuoted_ != json)) {
     for (std::int32_t DOY = 1; DOY <= daysInYear(year.year); ++DOY) {
       NumberText& date = dates_[static_cast<std::size_t>(DOY - 1)];
@@ -209,7 +192,7 @@ void YearText::prepare(const RowPlan& plan, const SolarCalendarYear& year,
     case Quantity::doy:
       return writeDay(out, year.DOY[d]);
     case Quantity::ra:
-      return writeSingle(out, convertedRadiation(year.RA[d], v.units), v.nonFinite);
+      return writeSingle(out, convertedRadiation(year.RA[d], v.units, 86400.0), v.nonFinite);
     // DR and DELTA depend on the day alone, so their texts mostly come from
     // the year before; the bits decide.
     case Quantity::dr:
@@ -302,15 +285,9 @@ char* YearText::writeFullRows(char* out, std::size_t first, std::size_t end, con
 
 char* YearText::writeChosenRows(char* out, std::size_t first, std::size_t end, const Values& v) {
   for (std::size_t d = first; d < end; ++d) {
-    for (const Step& step : steps_) {
-      if (step.same) {
-        std::memcpy(out, sameText_.data() + step.textStart, step.textLength);
-        out += step.textLength;
-      } else {
-        out = put(out, *step.before);
-        out = writeValue(out, step.quantity, d, v);
-      }
-    }
+    out = writeRowSteps(out, steps_, sameText_, [&](char* at, Quantity quantity) {
+      return writeValue(at, quantity, d, v);
+    });
     out = put(out, *v.end);
   }
   return out;

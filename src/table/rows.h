@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -49,6 +50,67 @@ struct Piece {
   char bytes[16];
   std::size_t length;
 };
+
+// Each copy is a whole block; the room behind the row takes the excess.
+inline char* put(char* out, const Piece& piece) {
+  std::memcpy(out, piece.bytes, sizeof piece.bytes);
+  return out + piece.length;
+}
+
+inline char* put(char* out, const NumberText& number) {
+  std::memcpy(out, number.bytes, sizeof number.bytes);
+  return out + number.length;
+}
+
+// ra in the unit asked for, from the MJ m-2 of a period of `seconds`: the
+// conversion in binary64, rounded once to binary32.
+inline float convertedRadiation(float RA, Units units, double seconds) {
+  switch (units) {
+    case Units::MJ:
+      break;
+    case Units::W:
+      return static_cast<float>(static_cast<double>(RA) * 1e6 / seconds);
+    case Units::mm:
+      return static_cast<float>(static_cast<double>(RA) * 0.408);
+  }
+  return RA;
+}
+
+// One step of a row: the same text on every row (station columns, the
+// latitude and longitude with their punctuation), or a column of the day or
+// period.
+struct RowStep {
+  Quantity quantity;
+  const Piece* before;
+  std::size_t textStart = 0;  // of the same text, in the row's sameText_
+  std::size_t textLength = 0;
+  bool same = false;
+};
+
+class RowPlan;
+
+// The steps of a row in `plan`'s style: the columns that are the same on
+// every row of a run (station columns, the latitude, the longitude), with the
+// punctuation between them, become one text, kept in `sameText`.
+void planRowSteps(const RowPlan& plan, std::span<const std::string> stationTexts, float latitude,
+                  float longitude, std::vector<RowStep>& steps, std::string& sameText);
+
+// One row from its steps: the same texts copied, each other column's
+// punctuation followed by writeValue(out, quantity).
+template <class WriteValue>
+char* writeRowSteps(char* out, std::span<const RowStep> steps, const std::string& sameText,
+                    const WriteValue& writeValue) {
+  for (const RowStep& step : steps) {
+    if (step.same) {
+      std::memcpy(out, sameText.data() + step.textStart, step.textLength);
+      out += step.textLength;
+    } else {
+      out = put(out, *step.before);
+      out = writeValue(out, step.quantity);
+    }
+  }
+  return out;
+}
 
 // A style made ready for writing: what stands before each column and after
 // the last one.
@@ -127,15 +189,7 @@ class YearText {
     CachedText DR, DELTA;
     CachedPair separated;
   };
-  // One step of a row: the same text on every row (station columns and the
-  // latitude with their punctuation), or a column of the day.
-  struct Step {
-    Quantity quantity;
-    const Piece* before;
-    std::size_t textStart = 0;  // of the same text, in sameText_
-    std::size_t textLength = 0;
-    bool same = false;
-  };
+  using Step = RowStep;
 
   // What the values of a row are taken from.
   struct Values {
