@@ -30,8 +30,28 @@ typedef long long Mask __attribute__((vector_size(32)));
 #define VEXLO_LANE_FUNCTION [[gnu::always_inline]] static inline
 
 VEXLO_LANE_FUNCTION Doubles all(double v) { return Doubles{v, v, v, v}; }
-VEXLO_LANE_FUNCTION Doubles wide(Floats f) { return __builtin_convertvector(f, Doubles); }
-VEXLO_LANE_FUNCTION Floats single(Doubles d) { return __builtin_convertvector(d, Floats); }
+// The conversions by the processor's own instructions: GCC 12 splits a
+// converted vector into halves and joins them again through the stack.
+VEXLO_LANE_FUNCTION Doubles wide(Floats f) {
+#if defined(__AVX__)
+  return reinterpret_cast<Doubles>(_mm256_cvtps_pd(reinterpret_cast<__m128>(f)));
+#else
+  const __m128 v = reinterpret_cast<__m128>(f);
+  const __m128d halves[2] = {_mm_cvtps_pd(v), _mm_cvtps_pd(_mm_movehl_ps(v, v))};
+  Doubles d;
+  __builtin_memcpy(&d, halves, sizeof d);
+  return d;
+#endif
+}
+VEXLO_LANE_FUNCTION Floats single(Doubles d) {
+#if defined(__AVX__)
+  return reinterpret_cast<Floats>(_mm256_cvtpd_ps(reinterpret_cast<__m256d>(d)));
+#else
+  __m128d halves[2];
+  __builtin_memcpy(halves, &d, sizeof d);
+  return reinterpret_cast<Floats>(_mm_movelh_ps(_mm_cvtpd_ps(halves[0]), _mm_cvtpd_ps(halves[1])));
+#endif
+}
 VEXLO_LANE_FUNCTION Doubles rounded(Doubles d) { return wide(single(d)); }
 
 VEXLO_LANE_FUNCTION Doubles loadDoubles(const double* p) {
@@ -103,11 +123,36 @@ constexpr double kSine[] = {0x1.0000000000000p+0,   -0x1.5555555555555p-3,  0x1.
                             -0x1.a01a01a0147f4p-13, 0x1.71de3a528d19bp-19,  -0x1.ae6454d07634cp-26,
                             0x1.6123ccd99b00cp-33,  -0x1.ae439ef902726p-41, 0x1.883864938575ap-49};
 
+// The largest power of two below n (n > 1).
+consteval std::size_t powerOfTwoBelow(std::size_t n) {
+  std::size_t p = 1;
+  while (2 * p < n) p *= 2;
+  return p;
+}
+
+// c[First] + ... + c[First + Count - 1] z^(Count - 1) by Estrin's scheme:
+// the lower half plus z^half times the upper, both halves at once, so the
+// chain of dependent operations grows with log2(Count), not with Count as
+// Horner's does. powers[k] is z^(2^k).
+template <std::size_t First, std::size_t Count, std::size_t N>
+VEXLO_LANE_FUNCTION Doubles estrin(const double (&c)[N], const Doubles* powers) {
+  if constexpr (Count == 1) {
+    return all(c[First]);
+  } else {
+    constexpr std::size_t kHalf = powerOfTwoBelow(Count);
+    constexpr std::size_t kPower = kHalf == 1 ? 0 : kHalf == 2 ? 1 : kHalf == 4 ? 2 : 3;
+    static_assert(kHalf <= 8, "powers hold z to z^8");
+    return estrin<First, kHalf>(c, powers) +
+           estrin<First + kHalf, Count - kHalf>(c, powers) * powers[kPower];
+  }
+}
+
 template <std::size_t N>
 VEXLO_LANE_FUNCTION Doubles polynomial(const double (&c)[N], Doubles z) {
-  Doubles p = all(c[N - 1]);
-  for (std::size_t i = N - 1; i-- > 0;) p = p * z + all(c[i]);
-  return p;
+  const Doubles z2 = z * z;
+  const Doubles z4 = z2 * z2;
+  const Doubles powers[] = {z, z2, z4, z4 * z4};
+  return estrin<0, N>(c, powers);
 }
 
 // pi/4, pi/2 and pi as binary64 plus the remainder.
