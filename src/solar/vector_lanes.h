@@ -187,6 +187,17 @@ VEXLO_LANE_FUNCTION Rounded sine(Doubles x) {
   return result;
 }
 
+// The days go through the formulas in three passes, each over every group
+// of four: A to r, then OMEGA and H, then the rest. A group's chain of
+// dependent operations is long (a square root, divisions, two
+// polynomials); a pass holds a third of it, so the processor works on the
+// groups of several iterations at once instead of waiting on one.
+struct GroupsInPasses {
+  static constexpr int kGroups = kMostDaysInYear / kLanes;
+  Doubles A[kGroups], r[kGroups], OMEGA[kGroups];
+  Mask plain[kGroups];
+};
+
 DaysInLanes computeDays(const LatitudeTerms& latitude, const DaySeries& series, int days,
                         bool stopAtLeftOut, const YearColumns& to) {
   DaysInLanes computed;
@@ -194,30 +205,40 @@ DaysInLanes computeDays(const LatitudeTerms& latitude, const DaySeries& series, 
   const double cp = latitude.cosPhi;
   const double tanPhi = sp / cp;  // the first quotient of A, the same every day
   if (tanPhi != tanPhi) return computed;
-  const Doubles noSunrise = all(0.0);
-  const Doubles noSunset = all(static_cast<double>(3.14159f));
-  for (int first = 0; first + kLanes <= days; first += kLanes) {
-    const Doubles tanDelta = loadDoubles(series.tanDelta + first);
+  const int groups = days / kLanes;
+  GroupsInPasses g;
+  for (int k = 0; k < groups; ++k) {
+    const Doubles tanDelta = loadDoubles(series.tanDelta + k * kLanes);
     const Doubles A = rounded(-(all(tanPhi) * tanDelta));
     const Doubles q = rounded(all(kOne) - A * A);
-    const Mask polarDay = q < all(0.0);
-    // A NaN A makes q a NaN; q == 0 makes r infinite.
-    Mask plain = latitude.clip ? (q == q) & (q != all(0.0)) : q > all(0.0);
+    // A NaN A makes q a NaN; q == 0 makes r infinite. A polar day is plain
+    // when clipped, whatever its r.
+    g.plain[k] = latitude.clip ? (q == q) & (q != all(0.0)) : q > all(0.0);
     const Doubles s = rounded(squareRoot(q));
-    const Doubles r = rounded(A / s);
-    const Rounded atanR = arctangent(r);
-    plain &= atanR.sure | polarDay;
-    Doubles OMEGA = rounded(all(kHalfPi) - atanR.value);
-    OMEGA = polarDay ? (A > all(0.0) ? noSunrise : noSunset) : OMEGA;
+    g.A[k] = A;
+    g.r[k] = rounded(A / s);
+  }
+  const Doubles noSunrise = all(0.0);
+  const Doubles noSunset = all(static_cast<double>(3.14159f));
+  for (int k = 0; k < groups; ++k) {
+    const Doubles A = g.A[k];
+    const Mask polarDay = rounded(all(kOne) - A * A) < all(0.0);
+    const Rounded atanR = arctangent(g.r[k]);
+    g.plain[k] &= atanR.sure | polarDay;
+    const Doubles OMEGA = rounded(all(kHalfPi) - atanR.value);
+    g.OMEGA[k] = polarDay ? (A > all(0.0) ? noSunrise : noSunset) : OMEGA;
+  }
+  for (int k = 0; k < groups; ++k) {
+    const int first = k * kLanes;
+    const Doubles OMEGA = g.OMEGA[k];
     const Doubles H = rounded((all(kHoursPerDay) * OMEGA) / all(kPi));
     const Rounded sinOmega = sine(OMEGA);
-    plain &= sinOmega.sure;
     const Doubles sinDelta = wide(loadFloats(series.sinDelta + first));
     const Doubles cosDelta = wide(loadFloats(series.cosDelta + first));
     const Doubles B =
         rounded(((all(sp) * OMEGA) * sinDelta) + ((all(cp) * cosDelta) * sinOmega.value));
     const Doubles RA = rounded(loadDoubles(series.radiationFactor + first) * B);
-    if (bits(plain) != (1 << kLanes) - 1) {
+    if (bits(g.plain[k] & sinOmega.sure) != (1 << kLanes) - 1) {
       if (stopAtLeftOut) break;
       continue;
     }
@@ -227,13 +248,12 @@ DaysInLanes computeDays(const LatitudeTerms& latitude, const DaySeries& series, 
     }
     __builtin_memcpy(to.DR + first, series.DR + first, sizeof(Floats));
     __builtin_memcpy(to.DELTA + first, series.DELTA + first, sizeof(Floats));
-    store(to.A + first, A);
+    store(to.A + first, g.A[k]);
     store(to.OMEGA + first, OMEGA);
     store(to.H + first, H);
     store(to.B + first, B);
     store(to.RA + first, RA);
-    const int group = first / kLanes;
-    computed.groups[group / 64] |= std::uint64_t{1} << (group % 64);
+    computed.groups[k / 64] |= std::uint64_t{1} << (k % 64);
   }
   return computed;
 }
