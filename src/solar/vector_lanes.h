@@ -160,15 +160,19 @@ constexpr double kQuarterPi = 0x1.921fb54442d18p-1, kQuarterPiLow = 0x1.1a626331
 constexpr double kHalfPiHigh = 0x1.921fb54442d18p+0, kHalfPiLow = 0x1.1a62633145c07p-54;
 constexpr double kPiHigh = 0x1.921fb54442d18p+1, kPiLow = 0x1.1a62633145c07p-53;
 constexpr double kTanEighthPi = 0x1.a827999fcef32p-2;
+constexpr double kTanThreeEighthsPi = 0x1.3504f333f9de6p+1;  // 1 + sqrt(2)
 
-// atan(x): for |x| > 1 as pi/2 - atan(1/|x|), above tan(pi/8) as pi/4 +
-// atan((t - 1) / (t + 1)), then the polynomial; the sign of x goes back on.
+// atan(x) of a = |x|: above tan(3pi/8) as pi/2 - atan(1/a), above tan(pi/8)
+// as pi/4 + atan((a - 1) / (a + 1)), then the polynomial; the sign of x
+// goes back on. One division either way (a - 1 and a + 1 are exact, as a
+// is a binary32 value).
 VEXLO_LANE_FUNCTION Rounded arctangent(Doubles x) {
   const Doubles a = magnitude(x);
-  const Mask inverted = a > all(1.0);
-  const Doubles t = inverted ? all(1.0) / a : a;
-  const Mask shifted = t > all(kTanEighthPi);
-  const Doubles u = shifted ? (t - all(1.0)) / (t + all(1.0)) : t;
+  const Mask inverted = a > all(kTanThreeEighthsPi);
+  const Mask shifted = (a > all(kTanEighthPi)) & ~inverted;
+  const Doubles numerator = shifted ? a - all(1.0) : all(1.0);
+  const Doubles denominator = shifted ? a + all(1.0) : a;
+  const Doubles u = (shifted | inverted) ? numerator / denominator : a;
   Doubles p = u * polynomial(kArctangent, u * u);
   p = inverted ? -p : p;
   const Doubles high = shifted ? all(kQuarterPi) : inverted ? all(kHalfPiHigh) : all(0.0);
