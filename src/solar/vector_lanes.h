@@ -199,7 +199,7 @@ VEXLO_LANE_FUNCTION Rounded sine(Doubles x) {
 struct GroupsInPasses {
   static constexpr int kGroups = kMostDaysInYear / kLanes;
   Doubles A[kGroups], r[kGroups], OMEGA[kGroups];
-  Mask plain[kGroups];
+  Mask plain[kGroups], polarDay[kGroups];
 };
 
 DaysInLanes computeDays(const LatitudeTerms& latitude, const DaySeries& series, int days,
@@ -218,6 +218,7 @@ DaysInLanes computeDays(const LatitudeTerms& latitude, const DaySeries& series, 
     // A NaN A makes q a NaN; q == 0 makes r infinite. A polar day is plain
     // when clipped, whatever its r.
     g.plain[k] = latitude.clip ? (q == q) & (q != all(0.0)) : q > all(0.0);
+    g.polarDay[k] = q < all(0.0);
     const Doubles s = rounded(squareRoot(q));
     g.A[k] = A;
     g.r[k] = rounded(A / s);
@@ -226,7 +227,7 @@ DaysInLanes computeDays(const LatitudeTerms& latitude, const DaySeries& series, 
   const Doubles noSunset = all(static_cast<double>(3.14159f));
   for (int k = 0; k < groups; ++k) {
     const Doubles A = g.A[k];
-    const Mask polarDay = rounded(all(kOne) - A * A) < all(0.0);
+    const Mask polarDay = g.polarDay[k];
     const Rounded atanR = arctangent(g.r[k]);
     g.plain[k] &= atanR.sure | polarDay;
     const Doubles OMEGA = rounded(all(kHalfPi) - atanR.value);
