@@ -123,11 +123,11 @@ constexpr double kSine[] = {0x1.0000000000000p+0,   -0x1.5555555555555p-3,  0x1.
                             -0x1.a01a01a0147f4p-13, 0x1.71de3a528d19bp-19,  -0x1.ae6454d07634cp-26,
                             0x1.6123ccd99b00cp-33,  -0x1.ae439ef902726p-41, 0x1.883864938575ap-49};
 
-// The largest power of two below n (n > 1).
-consteval std::size_t powerOfTwoBelow(std::size_t n) {
-  std::size_t p = 1;
-  while (2 * p < n) p *= 2;
-  return p;
+// The exponent of the largest power of two below n (n > 1).
+constexpr int exponentBelow(std::size_t n) {
+  int e = 0;
+  while (std::size_t{2} << e < n) ++e;
+  return e;
 }
 
 // c[First] + ... + c[First + Count - 1] z^(Count - 1) by Estrin's scheme:
@@ -139,9 +139,9 @@ VEXLO_LANE_FUNCTION Doubles estrin(const double (&c)[N], const Doubles* powers) 
   if constexpr (Count == 1) {
     return all(c[First]);
   } else {
-    constexpr std::size_t kHalf = powerOfTwoBelow(Count);
-    constexpr std::size_t kPower = kHalf == 1 ? 0 : kHalf == 2 ? 1 : kHalf == 4 ? 2 : 3;
-    static_assert(kHalf <= 8, "powers hold z to z^8");
+    constexpr int kPower = exponentBelow(Count);
+    constexpr std::size_t kHalf = std::size_t{1} << kPower;
+    static_assert(kPower <= 3, "powers hold z to z^8");
     return estrin<First, kHalf>(c, powers) +
            estrin<First + kHalf, Count - kHalf>(c, powers) * powers[kPower];
   }
