@@ -192,8 +192,8 @@ VEXLO_LANE_FUNCTION Rounded sine(Doubles x) {
 }
 
 // The days go through the formulas in three passes, each over every group
-// of four: A to r, then the arc tangent and OMEGA, then the rest. A chain of
-// dependent operations is long (a square root, divisions, two
+// of four: A to r, then the arc tangent and OMEGA, then the rest. A group's chain
+// of dependent operations is long (a square root, divisions, two
 // polynomials); a pass holds a third of it, so the processor works on the
 // groups of several iterations at once instead of waiting on one.
 struct GroupsInPasses {
