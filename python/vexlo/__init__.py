@@ -155,11 +155,20 @@ def year(latitude, polar="clip"):
 
     Example: ``vexlo.year(45.0)["ra"][0]`` is 10.725852 (MJ m-2 day-1).
     """
-    single = _single(latitude) if type(latitude) is float else _latitude(latitude)
-    columns, day = _core.year(single, _policy(polar))
+    if type(latitude) is float and -90.0 <= latitude <= 90.0 and type(polar) is str \
+            and polar in _POLICIES:
+        # The common call, checked at once: its binary32 value lies in range
+        # too, and _core rounds the float to it as _single does.
+        columns, day = _core.year(latitude, polar)
+    else:
+        columns, day = _core.year(_year_latitude(latitude), _policy(polar))
     if day:
-        raise PolarError(single, day, columns["a"][day - 1] < -1)
+        raise PolarError(_year_latitude(latitude), day, columns["a"][day - 1] < -1)
     return columns
+
+
+def _year_latitude(latitude):
+    return _single(latitude) if type(latitude) is float else _latitude(latitude)
 
 
 def grid(latitudes, polar="clip", jobs=None):

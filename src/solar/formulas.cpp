@@ -65,6 +65,18 @@ class Refusals {
   std::int32_t count_ = 0;
 };
 
+// H + SUMH. The sum of two singles taken in binary64 and rounded once is
+// their sum in binary32: binary64 has more than twice binary32's digits plus
+// two, so the double rounding never shows. Only a NaN takes the formula, for
+// the NaN it decides. The running sum is a chain through the whole year;
+// the single addition keeps each link short.
+float daylightSum(float H, float SUMH) {
+  const float sum = H + SUMH;
+  if (sum == sum) [[likely]]
+    return sum;
+  return solar::formula([](auto h, auto total) { return h + total; }, H, SUMH);
+}
+
 // Days 1 to `days` of a year whose days are `daysOfYear`.
 YearOutcome computeDays(float LATITUDE, const DaysOfYear& daysOfYear, std::int32_t days,
                         PolarPolicy polar, const YearColumns& out,
@@ -110,7 +122,7 @@ YearOutcome computeDays(float LATITUDE, const DaysOfYear& daysOfYear, std::int32
     const std::size_t d = static_cast<std::size_t>(DOY - 1);
     if (lanes.computed(d)) {  // the first day of a group of them
       for (std::size_t i = d; i < d + kLanes; ++i) {
-        SUMH = formula([](auto h, auto sum) { return h + sum; }, to.H[i], SUMH);
+        SUMH = daylightSum(to.H[i], SUMH);
         to.SUMH[i] = SUMH;
       }
       DOY += kLanes - 1;
@@ -141,7 +153,7 @@ YearOutcome computeDays(float LATITUDE, const DaysOfYear& daysOfYear, std::int32
     to.OMEGA[d] = OMEGA;
 
     const float H = formula([](auto w) { return (kHoursPerDay * w) / kPi; }, OMEGA);
-    SUMH = formula([](auto h, auto sum) { return h + sum; }, H, SUMH);
+    SUMH = daylightSum(H, SUMH);
     to.H[d] = H;
     to.SUMH[d] = SUMH;
 

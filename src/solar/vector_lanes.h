@@ -30,8 +30,28 @@ typedef long long Mask __attribute__((vector_size(32)));
 #define VEXLO_LANE_FUNCTION [[gnu::always_inline]] static inline
 
 VEXLO_LANE_FUNCTION Doubles all(double v) { return Doubles{v, v, v, v}; }
-VEXLO_LANE_FUNCTION Doubles wide(Floats f) { return __builtin_convertvector(f, Doubles); }
-VEXLO_LANE_FUNCTION Floats single(Doubles d) { return __builtin_convertvector(d, Floats); }
+// The conversions by the processor's own instructions: GCC 12 splits a
+// converted vector into halves and joins them again through the stack.
+VEXLO_LANE_FUNCTION Doubles wide(Floats f) {
+#if defined(__AVX__)
+  return reinterpret_cast<Doubles>(_mm256_cvtps_pd(reinterpret_cast<__m128>(f)));
+#else
+  const __m128 v = reinterpret_cast<__m128>(f);
+  const __m128d halves[2] = {_mm_cvtps_pd(v), _mm_cvtps_pd(_mm_movehl_ps(v, v))};
+  Doubles d;
+  __builtin_memcpy(&d, halves, sizeof d);
+  return d;
+#endif
+}
+VEXLO_LANE_FUNCTION Floats single(Doubles d) {
+#if defined(__AVX__)
+  return reinterpret_cast<Floats>(_mm256_cvtpd_ps(reinterpret_cast<__m256d>(d)));
+#else
+  __m128d halves[2];
+  __builtin_memcpy(halves, &d, sizeof d);
+  return reinterpret_cast<Floats>(_mm_movelh_ps(_mm_cvtpd_ps(halves[0]), _mm_cvtpd_ps(halves[1])));
+#endif
+}
 VEXLO_LANE_FUNCTION Doubles rounded(Doubles d) { return wide(single(d)); }
 
 VEXLO_LANE_FUNCTION Doubles loadDoubles(const double* p) {
@@ -103,11 +123,36 @@ constexpr double kSine[] = {0x1.0000000000000p+0,   -0x1.5555555555555p-3,  0x1.
                             -0x1.a01a01a0147f4p-13, 0x1.71de3a528d19bp-19,  -0x1.ae6454d07634cp-26,
                             0x1.6123ccd99b00cp-33,  -0x1.ae439ef902726p-41, 0x1.883864938575ap-49};
 
+// The exponent of the largest power of two below n (n > 1).
+constexpr int exponentBelow(std::size_t n) {
+  int e = 0;
+  while (std::size_t{2} << e < n) ++e;
+  return e;
+}
+
+// c[First] + ... + c[First + Count - 1] z^(Count - 1) by Estrin's scheme:
+// the lower half plus z^half times the upper, both halves at once, so the
+// chain of dependent operations grows with log2(Count), not with Count as
+// Horner's does. powers[k] is z^(2^k).
+template <std::size_t First, std::size_t Count, std::size_t N>
+VEXLO_LANE_FUNCTION Doubles estrin(const double (&c)[N], const Doubles* powers) {
+  if constexpr (Count == 1) {
+    return all(c[First]);
+  } else {
+    constexpr int kPower = exponentBelow(Count);
+    constexpr std::size_t kHalf = std::size_t{1} << kPower;
+    static_assert(kPower <= 3, "powers hold z to z^8");
+    return estrin<First, kHalf>(c, powers) +
+           estrin<First + kHalf, Count - kHalf>(c, powers) * powers[kPower];
+  }
+}
+
 template <std::size_t N>
 VEXLO_LANE_FUNCTION Doubles polynomial(const double (&c)[N], Doubles z) {
-  Doubles p = all(c[N - 1]);
-  for (std::size_t i = N - 1; i-- > 0;) p = p * z + all(c[i]);
-  return p;
+  const Doubles z2 = z * z;
+  const Doubles z4 = z2 * z2;
+  const Doubles powers[] = {z, z2, z4, z4 * z4};
+  return estrin<0, N>(c, powers);
 }
 
 // pi/4, pi/2 and pi as binary64 plus the remainder.
@@ -115,15 +160,19 @@ constexpr double kQuarterPi = 0x1.921fb54442d18p-1, kQuarterPiLow = 0x1.1a626331
 constexpr double kHalfPiHigh = 0x1.921fb54442d18p+0, kHalfPiLow = 0x1.1a62633145c07p-54;
 constexpr double kPiHigh = 0x1.921fb54442d18p+1, kPiLow = 0x1.1a62633145c07p-53;
 constexpr double kTanEighthPi = 0x1.a827999fcef32p-2;
+constexpr double kTanThreeEighthsPi = 0x1.3504f333f9de6p+1;  // 1 + sqrt(2)
 
-// atan(x): for |x| > 1 as pi/2 - atan(1/|x|), above tan(pi/8) as pi/4 +
-// atan((t - 1) / (t + 1)), then the polynomial; the sign of x goes back on.
+// atan(x) of a = |x|: above tan(3pi/8) as pi/2 - atan(1/a), above tan(pi/8)
+// as pi/4 + atan((a - 1) / (a + 1)), then the polynomial; the sign of x
+// goes back on. One division either way (a - 1 and a + 1 are exact, as a
+// is a binary32 value).
 VEXLO_LANE_FUNCTION Rounded arctangent(Doubles x) {
   const Doubles a = magnitude(x);
-  const Mask inverted = a > all(1.0);
-  const Doubles t = inverted ? all(1.0) / a : a;
-  const Mask shifted = t > all(kTanEighthPi);
-  const Doubles u = shifted ? (t - all(1.0)) / (t + all(1.0)) : t;
+  const Mask inverted = a > all(kTanThreeEighthsPi);
+  const Mask shifted = (a > all(kTanEighthPi)) & ~inverted;
+  const Doubles numerator = shifted ? a - all(1.0) : all(1.0);
+  const Doubles denominator = shifted ? a + all(1.0) : a;
+  const Doubles u = (shifted | inverted) ? numerator / denominator : a;
   Doubles p = u * polynomial(kArctangent, u * u);
   p = inverted ? -p : p;
   const Doubles high = shifted ? all(kQuarterPi) : inverted ? all(kHalfPiHigh) : all(0.0);
@@ -142,6 +191,17 @@ VEXLO_LANE_FUNCTION Rounded sine(Doubles x) {
   return result;
 }
 
+// The days go through the formulas in three passes, each over every group
+// of four: A to r, then the arc tangent and OMEGA, then the rest. A group's chain
+// of dependent operations is long (a square root, divisions, two
+// polynomials); a pass holds a third of it, so the processor works on the
+// groups of several iterations at once instead of waiting on one.
+struct GroupsInPasses {
+  static constexpr int kGroups = kMostDaysInYear / kLanes;
+  Doubles A[kGroups], r[kGroups], OMEGA[kGroups];
+  Mask plain[kGroups], polarDay[kGroups];
+};
+
 DaysInLanes computeDays(const LatitudeTerms& latitude, const DaySeries& series, int days,
                         bool stopAtLeftOut, const YearColumns& to) {
   DaysInLanes computed;
@@ -149,30 +209,41 @@ DaysInLanes computeDays(const LatitudeTerms& latitude, const DaySeries& series, 
   const double cp = latitude.cosPhi;
   const double tanPhi = sp / cp;  // the first quotient of A, the same every day
   if (tanPhi != tanPhi) return computed;
-  const Doubles noSunrise = all(0.0);
-  const Doubles noSunset = all(static_cast<double>(3.14159f));
-  for (int first = 0; first + kLanes <= days; first += kLanes) {
-    const Doubles tanDelta = loadDoubles(series.tanDelta + first);
+  const int groups = days / kLanes;
+  GroupsInPasses g;
+  for (int k = 0; k < groups; ++k) {
+    const Doubles tanDelta = loadDoubles(series.tanDelta + k * kLanes);
     const Doubles A = rounded(-(all(tanPhi) * tanDelta));
     const Doubles q = rounded(all(kOne) - A * A);
-    const Mask polarDay = q < all(0.0);
-    // A NaN A makes q a NaN; q == 0 makes r infinite.
-    Mask plain = latitude.clip ? (q == q) & (q != all(0.0)) : q > all(0.0);
+    // A NaN A makes q a NaN; q == 0 makes r infinite. A polar day is plain
+    // when clipped, whatever its r.
+    g.plain[k] = latitude.clip ? (q == q) & (q != all(0.0)) : q > all(0.0);
+    g.polarDay[k] = q < all(0.0);
     const Doubles s = rounded(squareRoot(q));
-    const Doubles r = rounded(A / s);
-    const Rounded atanR = arctangent(r);
-    plain &= atanR.sure | polarDay;
-    Doubles OMEGA = rounded(all(kHalfPi) - atanR.value);
-    OMEGA = polarDay ? (A > all(0.0) ? noSunrise : noSunset) : OMEGA;
+    g.A[k] = A;
+    g.r[k] = rounded(A / s);
+  }
+  const Doubles noSunrise = all(0.0);
+  const Doubles noSunset = all(static_cast<double>(3.14159f));
+  for (int k = 0; k < groups; ++k) {
+    const Doubles A = g.A[k];
+    const Mask polarDay = g.polarDay[k];
+    const Rounded atanR = arctangent(g.r[k]);
+    g.plain[k] &= atanR.sure | polarDay;
+    const Doubles OMEGA = rounded(all(kHalfPi) - atanR.value);
+    g.OMEGA[k] = polarDay ? (A > all(0.0) ? noSunrise : noSunset) : OMEGA;
+  }
+  for (int k = 0; k < groups; ++k) {
+    const int first = k * kLanes;
+    const Doubles OMEGA = g.OMEGA[k];
     const Doubles H = rounded((all(kHoursPerDay) * OMEGA) / all(kPi));
     const Rounded sinOmega = sine(OMEGA);
-    plain &= sinOmega.sure;
     const Doubles sinDelta = wide(loadFloats(series.sinDelta + first));
     const Doubles cosDelta = wide(loadFloats(series.cosDelta + first));
     const Doubles B =
         rounded(((all(sp) * OMEGA) * sinDelta) + ((all(cp) * cosDelta) * sinOmega.value));
     const Doubles RA = rounded(loadDoubles(series.radiationFactor + first) * B);
-    if (bits(plain) != (1 << kLanes) - 1) {
+    if (bits(g.plain[k] & sinOmega.sure) != (1 << kLanes) - 1) {
       if (stopAtLeftOut) break;
       continue;
     }
@@ -182,13 +253,12 @@ DaysInLanes computeDays(const LatitudeTerms& latitude, const DaySeries& series, 
     }
     __builtin_memcpy(to.DR + first, series.DR + first, sizeof(Floats));
     __builtin_memcpy(to.DELTA + first, series.DELTA + first, sizeof(Floats));
-    store(to.A + first, A);
+    store(to.A + first, g.A[k]);
     store(to.OMEGA + first, OMEGA);
     store(to.H + first, H);
     store(to.B + first, B);
     store(to.RA + first, RA);
-    const int group = first / kLanes;
-    computed.groups[group / 64] |= std::uint64_t{1} << (group % 64);
+    computed.groups[k / 64] |= std::uint64_t{1} << (k % 64);
   }
   return computed;
 }
