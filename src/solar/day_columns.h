@@ -9,17 +9,9 @@
 
 namespace vexlo::solar {
 
-template <std::size_t N>
-struct DayColumns {
-  float DR[N], DELTA[N], sinDelta[N], cosDelta[N];
-  double tanDelta[N], radiationFactor[N];
-  DaySeries series() const { return {DR, DELTA, sinDelta, cosDelta, tanDelta, radiationFactor}; }
-};
-
-template <std::size_t N>
-constexpr DayColumns<N> dayColumns(const DayOfYear (&days)[N]) {
-  DayColumns<N> c{};
-  for (std::size_t d = 0; d < N; ++d) {
+constexpr DayColumns dayColumns(const DayOfYear (&days)[kMostDaysInYear]) {
+  DayColumns c{};
+  for (std::size_t d = 0; d < kMostDaysInYear; ++d) {
     c.DR[d] = days[d].DR;
     c.DELTA[d] = days[d].DELTA;
     c.sinDelta[d] = days[d].sinDelta;

@@ -39,9 +39,8 @@ struct DaysOfYear {
 
 DaysOfYear daysOf(Declination declination, std::int32_t firstDOY = 1) {
   const auto first = static_cast<std::size_t>(firstDOY - 1);
-  if (declination == Declination::fao56)
-    return {kFao56Days + first, kFao56Columns.series().from(first)};
-  return {kCooperDays + first, kCooperColumns.series().from(first)};
+  if (declination == Declination::fao56) return {kFao56Days + first, {&kFao56Columns, first}};
+  return {kCooperDays + first, {&kCooperColumns, first}};
 }
 
 // Keeps the refused calls in order, as far as there is room, and gives the

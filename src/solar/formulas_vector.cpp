@@ -64,53 +64,49 @@ void useLanes(Lanes lanes) {
 
 #if defined(__x86_64__)
 
-DaysInLanes computeDaysInLanes(const LatitudeTerms& latitude, const DaySeries& series, int days,
-                               bool stopAtLeftOut, const YearColumns& to) {
+// One build's kernels.
+struct Kernels {
+  DaysInLanes (*computeDays)(const LatitudeTerms&, const DaySeries&, int, bool, const YearColumns&);
+  bool (*computeShares)(const float*, float, float*, int);
+  int (*arctangent)(const float*, float*);
+  int (*sine)(const float*, float*);
+};
+
+constexpr Kernels kSse2{sse2::computeDays, sse2::computeShares, sse2::arctangent, sse2::sine};
+constexpr Kernels kAvx2{avx2::computeDays, avx2::computeShares, avx2::arctangent, avx2::sine};
+
+// The kernels of the lanes in use; none without lanes.
+const Kernels* kernelsInUse() {
   switch (inUse()) {
     case Lanes::none:
       break;
     case Lanes::sse2:
-      return sse2::computeDays(latitude, series, days, stopAtLeftOut, to);
+      return &kSse2;
     case Lanes::avx2:
-      return avx2::computeDays(latitude, series, days, stopAtLeftOut, to);
+      return &kAvx2;
   }
-  return {};
+  return nullptr;
+}
+
+DaysInLanes computeDaysInLanes(const LatitudeTerms& latitude, const DaySeries& series, int days,
+                               bool stopAtLeftOut, const YearColumns& to) {
+  const Kernels* kernels = kernelsInUse();
+  return kernels ? kernels->computeDays(latitude, series, days, stopAtLeftOut, to) : DaysInLanes{};
 }
 
 bool computeSharesInLanes(const float* H, float SUMH, float* P, int days) {
-  switch (inUse()) {
-    case Lanes::none:
-      break;
-    case Lanes::sse2:
-      return sse2::computeShares(H, SUMH, P, days);
-    case Lanes::avx2:
-      return avx2::computeShares(H, SUMH, P, days);
-  }
-  return false;
+  const Kernels* kernels = kernelsInUse();
+  return kernels && kernels->computeShares(H, SUMH, P, days);
 }
 
 int arctangentInLanes(const float* x, float* result) {
-  switch (inUse()) {
-    case Lanes::none:
-      break;
-    case Lanes::sse2:
-      return sse2::arctangent(x, result);
-    case Lanes::avx2:
-      return avx2::arctangent(x, result);
-  }
-  return 0;
+  const Kernels* kernels = kernelsInUse();
+  return kernels ? kernels->arctangent(x, result) : 0;
 }
 
 int sineInLanes(const float* x, float* result) {
-  switch (inUse()) {
-    case Lanes::none:
-      break;
-    case Lanes::sse2:
-      return sse2::sine(x, result);
-    case Lanes::avx2:
-      return avx2::sine(x, result);
-  }
-  return 0;
+  const Kernels* kernels = kernelsInUse();
+  return kernels ? kernels->sine(x, result) : 0;
 }
 
 #else

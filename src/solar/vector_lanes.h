@@ -30,6 +30,26 @@ typedef long long Mask __attribute__((vector_size(32)));
 #define VEXLO_LANE_FUNCTION [[gnu::always_inline]] static inline
 
 VEXLO_LANE_FUNCTION Doubles all(double v) { return Doubles{v, v, v, v}; }
+
+#if !defined(__AVX__)
+// Without AVX a 32-byte vector is two SSE2 registers.
+struct Halves {
+  __m128d low, high;
+};
+template <class Vector>
+VEXLO_LANE_FUNCTION Halves halvesOf(Vector v) {
+  Halves h;
+  __builtin_memcpy(&h, &v, sizeof v);
+  return h;
+}
+VEXLO_LANE_FUNCTION Doubles joined(__m128d low, __m128d high) {
+  const Halves h{low, high};
+  Doubles d;
+  __builtin_memcpy(&d, &h, sizeof d);
+  return d;
+}
+#endif
+
 // The conversions by the processor's own instructions: GCC 12 splits a
 // converted vector into halves and joins them again through the stack.
 VEXLO_LANE_FUNCTION Doubles wide(Floats f) {
@@ -37,19 +57,15 @@ VEXLO_LANE_FUNCTION Doubles wide(Floats f) {
   return reinterpret_cast<Doubles>(_mm256_cvtps_pd(reinterpret_cast<__m128>(f)));
 #else
   const __m128 v = reinterpret_cast<__m128>(f);
-  const __m128d halves[2] = {_mm_cvtps_pd(v), _mm_cvtps_pd(_mm_movehl_ps(v, v))};
-  Doubles d;
-  __builtin_memcpy(&d, halves, sizeof d);
-  return d;
+  return joined(_mm_cvtps_pd(v), _mm_cvtps_pd(_mm_movehl_ps(v, v)));
 #endif
 }
 VEXLO_LANE_FUNCTION Floats single(Doubles d) {
 #if defined(__AVX__)
   return reinterpret_cast<Floats>(_mm256_cvtpd_ps(reinterpret_cast<__m256d>(d)));
 #else
-  __m128d halves[2];
-  __builtin_memcpy(halves, &d, sizeof d);
-  return reinterpret_cast<Floats>(_mm_movelh_ps(_mm_cvtpd_ps(halves[0]), _mm_cvtpd_ps(halves[1])));
+  const Halves h = halvesOf(d);
+  return reinterpret_cast<Floats>(_mm_movelh_ps(_mm_cvtpd_ps(h.low), _mm_cvtpd_ps(h.high)));
 #endif
 }
 VEXLO_LANE_FUNCTION Doubles rounded(Doubles d) { return wide(single(d)); }
@@ -73,12 +89,8 @@ VEXLO_LANE_FUNCTION Doubles squareRoot(Doubles x) {
 #if defined(__AVX__)
   return reinterpret_cast<Doubles>(_mm256_sqrt_pd(reinterpret_cast<__m256d>(x)));
 #else
-  __m128d halves[2];
-  __builtin_memcpy(halves, &x, sizeof x);
-  halves[0] = _mm_sqrt_pd(halves[0]);
-  halves[1] = _mm_sqrt_pd(halves[1]);
-  __builtin_memcpy(&x, halves, sizeof x);
-  return x;
+  const Halves h = halvesOf(x);
+  return joined(_mm_sqrt_pd(h.low), _mm_sqrt_pd(h.high));
 #endif
 }
 
@@ -87,9 +99,8 @@ VEXLO_LANE_FUNCTION int bits(Mask m) {
 #if defined(__AVX__)
   return _mm256_movemask_pd(reinterpret_cast<__m256d>(m));
 #else
-  __m128d halves[2];
-  __builtin_memcpy(halves, &m, sizeof m);
-  return _mm_movemask_pd(halves[0]) | _mm_movemask_pd(halves[1]) << 2;
+  const Halves h = halvesOf(m);
+  return _mm_movemask_pd(h.low) | _mm_movemask_pd(h.high) << 2;
 #endif
 }
 
@@ -205,6 +216,8 @@ struct GroupsInPasses {
 DaysInLanes computeDays(const LatitudeTerms& latitude, const DaySeries& series, int days,
                         bool stopAtLeftOut, const YearColumns& to) {
   DaysInLanes computed;
+  const DayColumns& day = *series.columns;
+  const std::size_t at = series.first;
   const double sp = latitude.sinPhi;
   const double cp = latitude.cosPhi;
   const double tanPhi = sp / cp;  // the first quotient of A, the same every day
@@ -212,7 +225,7 @@ DaysInLanes computeDays(const LatitudeTerms& latitude, const DaySeries& series, 
   const int groups = days / kLanes;
   GroupsInPasses g;
   for (int k = 0; k < groups; ++k) {
-    const Doubles tanDelta = loadDoubles(series.tanDelta + k * kLanes);
+    const Doubles tanDelta = loadDoubles(day.tanDelta + at + k * kLanes);
     const Doubles A = rounded(-(all(tanPhi) * tanDelta));
     const Doubles q = rounded(all(kOne) - A * A);
     // A NaN A makes q a NaN; q == 0 makes r infinite. A polar day is plain
@@ -238,11 +251,11 @@ DaysInLanes computeDays(const LatitudeTerms& latitude, const DaySeries& series, 
     const Doubles OMEGA = g.OMEGA[k];
     const Doubles H = rounded((all(kHoursPerDay) * OMEGA) / all(kPi));
     const Rounded sinOmega = sine(OMEGA);
-    const Doubles sinDelta = wide(loadFloats(series.sinDelta + first));
-    const Doubles cosDelta = wide(loadFloats(series.cosDelta + first));
+    const Doubles sinDelta = wide(loadFloats(day.sinDelta + at + first));
+    const Doubles cosDelta = wide(loadFloats(day.cosDelta + at + first));
     const Doubles B =
         rounded(((all(sp) * OMEGA) * sinDelta) + ((all(cp) * cosDelta) * sinOmega.value));
-    const Doubles RA = rounded(loadDoubles(series.radiationFactor + first) * B);
+    const Doubles RA = rounded(loadDoubles(day.radiationFactor + at + first) * B);
     if (bits(g.plain[k] & sinOmega.sure) != (1 << kLanes) - 1) {
       if (stopAtLeftOut) break;
       continue;
@@ -251,8 +264,8 @@ DaysInLanes computeDays(const LatitudeTerms& latitude, const DaySeries& series, 
       const Ints DOY = Ints{1, 2, 3, 4} + first;
       __builtin_memcpy(to.DOY + first, &DOY, sizeof DOY);
     }
-    __builtin_memcpy(to.DR + first, series.DR + first, sizeof(Floats));
-    __builtin_memcpy(to.DELTA + first, series.DELTA + first, sizeof(Floats));
+    __builtin_memcpy(to.DR + first, day.DR + at + first, sizeof(Floats));
+    __builtin_memcpy(to.DELTA + first, day.DELTA + at + first, sizeof(Floats));
     store(to.A + first, g.A[k]);
     store(to.OMEGA + first, OMEGA);
     store(to.H + first, H);

@@ -25,20 +25,18 @@ namespace vexlo::solar {
 
 inline constexpr int kLanes = 4;
 
-// The days' own quantities, a column each.
-struct DaySeries {
-  const float* DR;
-  const float* DELTA;
-  const float* sinDelta;
-  const float* cosDelta;
-  const double* tanDelta;
-  const double* radiationFactor;
+// The days' own quantities of a whole year, a column each (day_columns.h
+// makes them from the table of the days of the year).
+struct DayColumns {
+  float DR[kMostDaysInYear], DELTA[kMostDaysInYear];
+  float sinDelta[kMostDaysInYear], cosDelta[kMostDaysInYear];
+  double tanDelta[kMostDaysInYear], radiationFactor[kMostDaysInYear];
+};
 
-  // The same columns from day `first` + 1 on.
-  DaySeries from(std::size_t first) const {
-    return {DR + first,       DELTA + first,    sinDelta + first,
-            cosDelta + first, tanDelta + first, radiationFactor + first};
-  }
+// The columns from day `first` + 1 on.
+struct DaySeries {
+  const DayColumns* columns;
+  std::size_t first = 0;
 };
 
 // What the latitude gives every day.
