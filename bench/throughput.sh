@@ -31,20 +31,9 @@ The grid file (617 MB) goes to TMPDIR; run it on an idle machine.
 EOF_USAGE
 }
 
-die() {
-  echo "throughput.sh: $*" >&2
-  exit 2
-}
-
-repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=true
-for arg in "$@"; do
-  case $arg in
-    --no-build) build=false ;;
-    -h | --help) usage; exit 0 ;;
-    *) usage >&2; exit 2 ;;
-  esac
-done
+die_status=2
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+read_arguments "$@"
 runs=${RUNS:-5}
 py_runs=${PY_RUNS:-7}
 [[ $runs =~ ^[1-9][0-9]*$ && $py_runs =~ ^[1-9][0-9]*$ ]] || die "RUNS and PY_RUNS must be positive counts"
@@ -65,19 +54,11 @@ table=$dir/src/vexlo-table
 [[ -x $table ]] || die "no program at $table"
 [[ -d $dir/python/vexlo ]] || die "no Python package in $dir/python (configure with -DVEXLO_PYTHON=ON)"
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/vexlo-throughput.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+make_work vexlo-throughput
 
-now_us() {
-  local t=$EPOCHREALTIME
-  echo "${t//[.,]/}"
-}
 
-median() {
-  sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
-
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+# a / b with two decimals, without the x of common.sh's ratio.
+quotient() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 holds() { awk -v v="$1" -v op="$2" -v bar="$3" 'BEGIN { exit !(op == "<=" ? v <= bar : v >= bar) }'; }
 
 status=0
@@ -107,7 +88,7 @@ bytes=$(stat -c %s "$work/reference.csv")
 rm -f "$work/reference.csv"
 table_s=$(median <"$work/times.table" | awk '{ printf "%.3f", $1 / 1e6 }')
 cat_s=$(median <"$work/times.cat" | awk '{ printf "%.3f", $1 / 1e6 }')
-file_ratio=$(ratio "$table_s" "$cat_s")
+file_ratio=$(quotient "$table_s" "$cat_s")
 
 # 2. Instructions per row, one job.
 rows=36500
@@ -160,8 +141,8 @@ year = by_turns({"vexlo": lambda: [vexlo.year(45.0) for _ in range(calls)],
 print(grid["vexlo"], grid["numpy"], calls / year["vexlo"], calls / year["numpy"])
 EOF_PYTHON
 read -r grid_s numpy_grid_s year_calls numpy_year_calls <"$work/python.txt"
-grid_ratio=$(ratio "$numpy_grid_s" "$grid_s")
-year_ratio=$(ratio "$year_calls" "$numpy_year_calls")
+grid_ratio=$(quotient "$numpy_grid_s" "$grid_s")
+year_ratio=$(quotient "$year_calls" "$numpy_year_calls")
 
 holds "$file_ratio" "<=" 1.5 || status=1
 holds "$per_row" "<=" 900 || status=1
