@@ -9,6 +9,8 @@ import subprocess
 import sys
 import unittest
 
+from run_status import exit_status
+
 
 class Options:
     version = None
@@ -39,16 +41,6 @@ class ManPagesTest(unittest.TestCase):
                                         capture_output=True, text=True, timeout=60)
                 self.assertEqual(result.returncode, 0, result.stderr)
                 self.assertEqual(result.stderr, "")
-
-
-def exit_status(result, skipped_status):
-    """0 when every check ran and passed; a check that could not run is not
-    a pass: it gives skipped_status, when one is given."""
-    if not result.wasSuccessful() or result.testsRun == 0:
-        return 1
-    if result.skipped and skipped_status is not None:
-        return skipped_status
-    return 0
 
 
 def main():

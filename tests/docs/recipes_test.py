@@ -23,6 +23,8 @@ import tempfile
 import unittest
 import warnings
 
+from run_status import exit_status
+
 # Field positions (start, end) from column 1, end inclusive, as the report
 # layout fixes them.
 FIRST_COLUMNS = [("DOY", 1, 5), ("RA", 6, 15), ("LATITUDE", 18, 27), ("DR", 28, 37),
@@ -258,16 +260,6 @@ class RecipesTest(unittest.TestCase):
                     self.assertEqual(rows[0], names)
                     got = [[math.nan if v == "NA" else float(v) for v in row] for row in rows[1:]]
                     self.assertSameTable(got, expected, math.nan, f"{name}, {table} table")
-
-
-def exit_status(result, skipped_status):
-    """0 when every check ran and passed; a check that could not run is not
-    a pass: it gives skipped_status, when one is given."""
-    if not result.wasSuccessful() or result.testsRun == 0:
-        return 1
-    if result.skipped and skipped_status is not None:
-        return skipped_status
-    return 0
 
 
 def main():

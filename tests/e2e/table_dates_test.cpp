@@ -15,6 +15,7 @@
 
 #include "e2e/harness.h"
 #include "e2e/table_expectations.h"
+#include "support/fao56_reference.h"
 
 namespace e2e {
 namespace {
@@ -202,16 +203,9 @@ TEST(TableDates, Fao56DeclinationAgainstTheEquationsInBinary64) {
     float latitude = 0.0f, ra = 0.0f, h = 0.0f;
     ASSERT_TRUE(readSingle(f[0], latitude) && readSingle(f[2], ra) && readSingle(f[3], h));
     const int J = std::atoi(std::string(f[1]).c_str());
-    const double phi = M_PI / 180 * static_cast<double>(latitude);
-    const double dr = 1 + 0.033 * std::cos(2 * M_PI * J / 365);
-    const double delta = 0.409 * std::sin(2 * M_PI * J / 365 - 1.39);
-    const double a = -std::tan(phi) * std::tan(delta);
-    const double omega = a >= 1 ? 0 : a <= -1 ? M_PI : std::acos(a);
-    const double Ra = 24 * 60 / M_PI * 0.0820 * dr *
-                      (omega * std::sin(phi) * std::sin(delta) +
-                       std::cos(phi) * std::cos(delta) * std::sin(omega));
-    ASSERT_NEAR(ra, Ra, 1e-3) << rows.lines[i];
-    ASSERT_NEAR(h, 24 / M_PI * omega, 2e-3) << rows.lines[i];
+    const reference::Day day = reference::fao56Day(latitude, J);
+    ASSERT_NEAR(ra, day.ra, 1e-3) << rows.lines[i];
+    ASSERT_NEAR(h, day.N, 2e-3) << rows.lines[i];
   }
   // Cooper's form, the default, is farther from eq. 24.
   const Result cooper = runTable({"--year=2024", "--columns=ra", "80"});

@@ -13,7 +13,7 @@
 
 #include "e2e/harness.h"
 #include "e2e/table_expectations.h"
-#include "support/hourly_reference.h"
+#include "support/fao56_reference.h"
 #include "vexlo/hourly.h"
 #include "vexlo/solar.h"
 

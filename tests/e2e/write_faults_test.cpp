@@ -42,6 +42,23 @@ Scenario slowedWriting() {
 
 // ------------------------------------------------ signals while writing
 
+// A run whose report is being written (slowly) when `signalNumber` comes:
+// it ends by the signal, at its default action, with nothing on standard
+// error.
+Result signalledWhileWriting(int signalNumber) {
+  Scenario scenario = slowedWriting();
+  scenario.script = {waitForReport(kHeaderOnly), sendSignal(signalNumber)};
+  Result r = run(scenario);
+  [&] {
+    ASSERT_FALSE(r.timedOut) << r.describe();
+    ASSERT_TRUE(r.scriptFailures.empty()) << r.describe();
+  }();
+  EXPECT_FALSE(r.exited) << r.describe();
+  EXPECT_EQ(r.signal, signalNumber) << r.describe();
+  EXPECT_EQ(r.err, "");
+  return r;
+}
+
 // The signal waits until the report is whole and closed, then has its
 // usual effect: no completion notice, no exit status of the program's own.
 TEST(WriteFaults, TerminationSignalWhileWritingWaitsForTheWholeReport) {
@@ -49,14 +66,8 @@ TEST(WriteFaults, TerminationSignalWhileWritingWaitsForTheWholeReport) {
   for (int signalNumber : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
                            SIGPROF, SIGXCPU, SIGPWR, SIGSTKFLT, SIGABRT, SIGIO, SIGRTMIN + 3}) {
     SCOPED_TRACE(strsignal(signalNumber));
-    Scenario scenario = slowedWriting();
-    scenario.script = {waitForReport(kHeaderOnly), sendSignal(signalNumber)};
-    Result r = run(scenario);
-    ASSERT_FALSE(r.timedOut) << r.describe();
-    ASSERT_TRUE(r.scriptFailures.empty()) << r.describe();
-    EXPECT_FALSE(r.exited) << r.describe();
-    EXPECT_EQ(r.signal, signalNumber) << r.describe();
-    EXPECT_EQ(r.err, "");
+    const Result r = signalledWhileWriting(signalNumber);
+    if (::testing::Test::HasFatalFailure()) return;
     EXPECT_TRUE(sameReportAs(r.report.bytes, "45\n"));
   }
 }
@@ -160,14 +171,8 @@ TEST(WriteFaults, OtherFaultSignalWhileWritingKeepsTheCompleteRecords) {
   REQUIRE_STRACE();
   for (int signalNumber : {SIGFPE, SIGTRAP, SIGSYS}) {
     SCOPED_TRACE(strsignal(signalNumber));
-    Scenario scenario = slowedWriting();
-    scenario.script = {waitForReport(kHeaderOnly), sendSignal(signalNumber)};
-    Result r = run(scenario);
-    ASSERT_FALSE(r.timedOut) << r.describe();
-    ASSERT_TRUE(r.scriptFailures.empty()) << r.describe();
-    EXPECT_FALSE(r.exited) << r.describe();
-    EXPECT_EQ(r.signal, signalNumber) << r.describe();
-    EXPECT_EQ(r.err, "");
+    const Result r = signalledWhileWriting(signalNumber);
+    if (::testing::Test::HasFatalFailure()) return;
     EXPECT_TRUE(holdsCompleteRecordsOnly(r.report, ""));
     EXPECT_GE(r.report.bytes.size(), kHeaderOnly.size());
     EXPECT_LT(r.report.bytes.size(), kCompleteReportBytes);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "support/fao56_reference.h"
 #include "vexlo/solar.h"
 
 namespace vexlo {
@@ -194,19 +195,11 @@ TEST(CalendarYear, Fao56DeclinationStaysCloseToTheEquationsInBinary64) {
     const SolarCalendarYear year =
         computeCalendarYear(latitude, 2024, {PolarPolicy::clip, Declination::fao56});
     for (int J = 1; J <= 366; ++J) {
-      const double phi = M_PI / 180 * static_cast<double>(latitude);
-      const double dr = 1 + 0.033 * std::cos(2 * M_PI * J / 365);
-      const double delta = 0.409 * std::sin(2 * M_PI * J / 365 - 1.39);
-      const double a = -std::tan(phi) * std::tan(delta);
-      const double omega = a >= 1 ? 0 : a <= -1 ? M_PI : std::acos(a);
-      const double Ra = 24 * 60 / M_PI * 0.0820 * dr *
-                        (omega * std::sin(phi) * std::sin(delta) +
-                         std::cos(phi) * std::cos(delta) * std::sin(omega));
-      const double N = 24 / M_PI * omega;
+      const reference::Day day = reference::fao56Day(latitude, J);
       const std::size_t d = static_cast<std::size_t>(J - 1);
-      ASSERT_NEAR(year.RA[d], Ra, 1e-3) << latitude << " day " << J;
-      ASSERT_NEAR(year.H[d], N, 2e-3) << latitude << " day " << J;
-      ASSERT_NEAR(year.DELTA[d], delta, 1e-6) << "day " << J;
+      ASSERT_NEAR(year.RA[d], day.ra, 1e-3) << latitude << " day " << J;
+      ASSERT_NEAR(year.H[d], day.N, 2e-3) << latitude << " day " << J;
+      ASSERT_NEAR(year.DELTA[d], day.delta, 1e-6) << "day " << J;
     }
   }
 }

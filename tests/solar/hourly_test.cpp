@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "solar/day_at_latitude.h"
-#include "support/hourly_reference.h"
+#include "support/fao56_reference.h"
 #include "vexlo/solar.h"
 
 namespace vexlo {

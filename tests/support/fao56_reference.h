@@ -1,4 +1,9 @@
 #pragma once
+// FAO-56's equations in binary64 with exact pi and eq. 24's declination:
+// what the library's binary32 days and periods are checked against.
+//
+// A day (eqs. 21 to 25 and 34), polar days taking omega as 0 or pi.
+//
 // FAO-56 eqs. 28 to 33 for one period, in binary64 with exact pi and eq. 24's
 // declination: what the library's binary32 periods are checked against. The
 // midpoint's solar time angle is wrapped into [-pi, pi), and the period's
@@ -10,6 +15,25 @@
 #include <numbers>
 
 namespace reference {
+
+struct Day {
+  double ra;     // MJ m-2 day-1
+  double N;      // daylight hours
+  double delta;  // radians
+};
+
+inline Day fao56Day(double latitude, int J) {
+  constexpr double pi = std::numbers::pi;
+  const double phi = pi / 180 * latitude;
+  const double dr = 1 + 0.033 * std::cos(2 * pi * J / 365);
+  const double delta = 0.409 * std::sin(2 * pi * J / 365 - 1.39);
+  const double a = -std::tan(phi) * std::tan(delta);
+  const double omega = a >= 1 ? 0 : a <= -1 ? pi : std::acos(a);
+  const double ra =
+      24 * 60 / pi * 0.0820 * dr *
+      (omega * std::sin(phi) * std::sin(delta) + std::cos(phi) * std::cos(delta) * std::sin(omega));
+  return {ra, 24 / pi * omega, delta};
+}
 
 struct Period {
   double ra;  // MJ m-2 over the period
