@@ -18,7 +18,7 @@
 // (which the procedure decides by its own rule) lies on the boundary. A
 // value shows a minus sign exactly when it is negative and n is not zero.
 // Every binary32 value has been run through F10.3 and F11.3 both ways
-// (bench/fixed_point_proof.cpp).
+// (tests/numbers/exhaustive/fixed_point_proof_test.cpp).
 #include <bit>
 #include <cmath>
 #include <cstddef>

@@ -108,9 +108,11 @@ YearOutcome computeDays(float LATITUDE, const DaysOfYear& daysOfYear, std::int32
 
   // Most days are computed four at a time, in the vector registers, with
   // the very bits of the formulas below; those the lanes leave out are
-  // computed here one by one, in order, and every day's SUMH too.
+  // computed here one by one, in order, and every day's SUMH too. The year
+  // takes one target throughout.
+  const LaneTarget& target = laneTargetInUse();
   const DaysInLanes lanes =
-      computeDaysInLanes({sinPhi, cosPhi, polar == PolarPolicy::clip}, daysOfYear.columns, days,
+      target.computeDays({sinPhi, cosPhi, polar == PolarPolicy::clip}, daysOfYear.columns, days,
                          polar == PolarPolicy::stop, to);
 
   // Each quantity goes to its column as soon as it is known, so that few
@@ -172,7 +174,7 @@ YearOutcome computeDays(float LATITUDE, const DaysOfYear& daysOfYear, std::int32
   }
 
   // The shares of the year's total.
-  if (!computeSharesInLanes(to.H, SUMH, to.P, days))
+  if (!target.computeShares(to.H, SUMH, to.P, days))
     for (std::size_t d = 0; d < static_cast<std::size_t>(days); ++d)
       to.P[d] = formula([](auto h, auto sum) { return (h / sum) * kPercent; }, to.H[d], SUMH);
 

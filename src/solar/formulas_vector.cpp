@@ -1,41 +1,63 @@
-// The lanes for SSE2, which every x86-64 processor has, and the choice
-// between them, the AVX2 lanes of formulas_vector_avx2.cpp and none. On
-// another processor there are no lanes: every call leaves all days to the
-// day-by-day formulas.
+// The choice of the lanes: the target none, which leaves every day to the
+// day-by-day formulas, sse2 (formulas_vector_sse2.cpp) and avx2
+// (formulas_vector_avx2.cpp), by VEXLO_LANES and the processor.
 #include "solar/vector_math.h"
 
 #include <atomic>
-
-#if defined(__x86_64__)
-#define VEXLO_LANES sse2
-#include "solar/vector_lanes.h"
-#undef VEXLO_LANES
-#endif
+#include <cstdlib>
+#include <cstring>
 
 namespace vexlo::solar {
-
-#if defined(__x86_64__)
-namespace avx2 {
-DaysInLanes computeDays(const LatitudeTerms& latitude, const DaySeries& series, int days,
-                        bool stopAtLeftOut, const YearColumns& to);
-bool computeShares(const float* H, float SUMH, float* P, int days);
-int arctangent(const float* x, float* result);
-int sine(const float* x, float* result);
-}  // namespace avx2
-#endif
-
 namespace {
 
-Lanes widestLanes() {
-  if (processorHasAvx2()) return Lanes::avx2;
-  return processorHasSse2() ? Lanes::sse2 : Lanes::none;
+constexpr LaneTarget kNoLanes{
+    Lanes::none,
+    [](const LatitudeTerms&, const DaySeries&, int, bool, const YearColumns&) {
+      return DaysInLanes{};
+    },
+    [](const float*, float, float*, int) { return false; },
+    [](const float*, float*) { return 0; },
+    [](const float*, float*) { return 0; },
+};
+
+const LaneTarget& targetOf(Lanes lanes) {
+  switch (lanes) {
+    case Lanes::none:
+      break;
+#if defined(__x86_64__)
+    case Lanes::sse2:
+      return kSse2Lanes;
+    case Lanes::avx2:
+      return kAvx2Lanes;
+#else
+    case Lanes::sse2:
+    case Lanes::avx2:
+      break;
+#endif
+  }
+  return kNoLanes;
 }
 
-std::atomic<Lanes> chosen{widestLanes()};
+bool processorHas(Lanes lanes, bool hasSse2, bool hasAvx2) {
+  return lanes == Lanes::none || (lanes == Lanes::sse2 && hasSse2) ||
+         (lanes == Lanes::avx2 && hasAvx2);
+}
 
-Lanes inUse() { return chosen.load(std::memory_order_relaxed); }
+Lanes widest(bool hasSse2, bool hasAvx2) {
+  return hasAvx2 ? Lanes::avx2 : hasSse2 ? Lanes::sse2 : Lanes::none;
+}
+
+// The target in use, from VEXLO_LANES at the first call (a function-local
+// static: one reading, whichever thread comes first).
+std::atomic<const LaneTarget*>& chosen() {
+  static std::atomic<const LaneTarget*> target{&targetOf(
+      lanesFromSetting(std::getenv("VEXLO_LANES"), processorHasSse2(), processorHasAvx2()))};
+  return target;
+}
 
 }  // namespace
+
+const char* LaneTarget::name() const { return kLaneNames[static_cast<int>(lanes)]; }
 
 bool processorHasSse2() {
 #if defined(__x86_64__)
@@ -54,74 +76,31 @@ bool processorHasAvx2() {
 #endif
 }
 
-Lanes lanesInUse() { return chosen.load(); }
+Lanes lanesFromSetting(const char* setting, bool hasSse2, bool hasAvx2) {
+  if (setting) {
+    for (Lanes lanes : {Lanes::none, Lanes::sse2, Lanes::avx2})
+      if (std::strcmp(setting, kLaneNames[static_cast<int>(lanes)]) == 0 &&
+          processorHas(lanes, hasSse2, hasAvx2))
+        return lanes;
+  }
+  return widest(hasSse2, hasAvx2);
+}
+
+const LaneTarget& laneTargetInUse() { return *chosen().load(std::memory_order_relaxed); }
+
+Lanes lanesInUse() { return laneTargetInUse().lanes; }
 
 void useLanes(Lanes lanes) {
-  if (lanes == Lanes::avx2 && !processorHasAvx2()) lanes = Lanes::sse2;
-  if (lanes == Lanes::sse2 && !processorHasSse2()) lanes = Lanes::none;
-  chosen.store(lanes);
-}
-
-#if defined(__x86_64__)
-
-// One build's kernels.
-struct Kernels {
-  DaysInLanes (*computeDays)(const LatitudeTerms&, const DaySeries&, int, bool, const YearColumns&);
-  bool (*computeShares)(const float*, float, float*, int);
-  int (*arctangent)(const float*, float*);
-  int (*sine)(const float*, float*);
-};
-
-constexpr Kernels kSse2{sse2::computeDays, sse2::computeShares, sse2::arctangent, sse2::sine};
-constexpr Kernels kAvx2{avx2::computeDays, avx2::computeShares, avx2::arctangent, avx2::sine};
-
-// The kernels of the lanes in use; none without lanes.
-const Kernels* kernelsInUse() {
-  switch (inUse()) {
-    case Lanes::none:
-      break;
-    case Lanes::sse2:
-      return &kSse2;
-    case Lanes::avx2:
-      return &kAvx2;
-  }
-  return nullptr;
-}
-
-DaysInLanes computeDaysInLanes(const LatitudeTerms& latitude, const DaySeries& series, int days,
-                               bool stopAtLeftOut, const YearColumns& to) {
-  const Kernels* kernels = kernelsInUse();
-  return kernels ? kernels->computeDays(latitude, series, days, stopAtLeftOut, to) : DaysInLanes{};
-}
-
-bool computeSharesInLanes(const float* H, float SUMH, float* P, int days) {
-  const Kernels* kernels = kernelsInUse();
-  return kernels && kernels->computeShares(H, SUMH, P, days);
+  const bool hasSse2 = processorHasSse2();
+  const bool hasAvx2 = processorHasAvx2();
+  if (!processorHas(lanes, hasSse2, hasAvx2)) lanes = widest(hasSse2, hasAvx2);
+  chosen().store(&targetOf(lanes));
 }
 
 int arctangentInLanes(const float* x, float* result) {
-  const Kernels* kernels = kernelsInUse();
-  return kernels ? kernels->arctangent(x, result) : 0;
+  return laneTargetInUse().arctangent(x, result);
 }
 
-int sineInLanes(const float* x, float* result) {
-  const Kernels* kernels = kernelsInUse();
-  return kernels ? kernels->sine(x, result) : 0;
-}
-
-#else
-
-DaysInLanes computeDaysInLanes(const LatitudeTerms&, const DaySeries&, int, bool,
-                               const YearColumns&) {
-  return {};
-}
-
-bool computeSharesInLanes(const float*, float, float*, int) { return false; }
-
-int arctangentInLanes(const float*, float*) { return 0; }
-
-int sineInLanes(const float*, float*) { return 0; }
-
-#endif
+int sineInLanes(const float* x, float* result) { return laneTargetInUse().sine(x, result); }
 
 }  // namespace vexlo::solar

@@ -1,13 +1,14 @@
-// The lanes themselves, compiled twice: by formulas_vector.cpp for SSE2 and
-// by formulas_vector_avx2.cpp for AVX2, each in a namespace of its own
-// (VEXLO_LANES), so that neither build's code can stand in for the other's.
+// The lanes themselves, the body of a target, compiled twice: by
+// formulas_vector_sse2.cpp for SSE2 and by formulas_vector_avx2.cpp for
+// AVX2, each in a namespace of its own (VEXLO_LANES: lanes_sse2,
+// lanes_avx2), so that neither build's code can stand in for the other's.
 // Only builtins are used here, no inline function of a library that the two
 // builds could share.
 //
 // A quantity in the lanes is a binary64 vector; "rounded" rounds it to
 // binary32 and widens it back, which is what assigning to a single and
 // reading it again does.
-// x86-64 only: formulas_vector.cpp includes it there alone.
+// x86-64 only: the two files include it there alone.
 #include <immintrin.h>
 
 #include <cstdint>

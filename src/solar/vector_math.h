@@ -1,21 +1,28 @@
 #pragma once
 // The daily formulas four days at a time, in the vector registers: SSE2 on
-// every x86-64 processor, AVX2 where the processor has it (chosen once, at
-// the start). On other processors no day is computed in lanes and every day
-// goes through the day-by-day formulas. Every quantity comes out bit for bit as the day-by-day
-// formulas give it: the arithmetic is the same binary64 arithmetic, one
-// operation for one operation, and the square root is the processor's,
-// correctly rounded in both. Only the arctangent and the sine are computed
-// another way, by polynomials whose binary64 result lies within a small
-// fraction of a binary32 unit of the true value; where a binary32 rounding
-// boundary comes that close, the lanes are left to the day-by-day formulas.
-// bench/vector_math_proof.cpp runs both functions on every binary32 argument
-// they can meet here and finds no difference.
+// every x86-64 processor, AVX2 where the processor has it. On other
+// processors no day is computed in lanes and every day goes through the
+// day-by-day formulas. Every quantity comes out bit for bit as the
+// day-by-day formulas give it: the arithmetic is the same binary64
+// arithmetic, one operation for one operation, and the square root is the
+// processor's, correctly rounded in both. Only the arctangent and the sine
+// are computed another way, by polynomials whose binary64 result lies within
+// a small fraction of a binary32 unit of the true value; where a binary32
+// rounding boundary comes that close, the lanes are left to the day-by-day
+// formulas. tests/solar/exhaustive/vector_math_proof_test.cpp runs both
+// functions on every binary32 argument they can meet here and finds no
+// difference.
 //
 // Four days that are not all plain (a polar day under the nan and stop
 // policies, 1 - A*A exactly 0, a NaN, a refused argument, a value too near a
 // rounding boundary) are left out whole, for the caller to compute day by
 // day; so are the days after the last group of four.
+//
+// The lanes are chosen at the first use, from the environment:
+// VEXLO_LANES=none|sse2|avx2 names the target; unset, a name not in that
+// list, or a target the processor lacks gives the widest the processor has
+// ("avx2" without AVX2 is SSE2, "sse2" off x86-64 is none). Every target
+// gives the same bits, so the setting only ever changes the speed.
 #include <cstddef>
 #include <cstdint>
 
@@ -52,29 +59,54 @@ struct DaysInLanes {
   bool computed(std::size_t d) const { return (groups[d / kLanes / 64] >> (d / kLanes % 64)) & 1; }
 };
 
-// Days 1 to `days` at one latitude: DOY (when wanted), DR, DELTA, A, OMEGA,
-// H, B and RA of the days computed. With `stopAtLeftOut` nothing after the
-// first group left out is computed.
-DaysInLanes computeDaysInLanes(const LatitudeTerms& latitude, const DaySeries& series, int days,
-                               bool stopAtLeftOut, const YearColumns& to);
-
-// P of days 1 to `days` from H and the year's SUMH; false where a share is
-// a NaN, whose sign the day-by-day formula decides: P is then the caller's
-// to write again.
-bool computeSharesInLanes(const float* H, float SUMH, float* P, int days);
-
-// Which lanes are used: AVX2 where the processor has it, else SSE2. Tests
-// and bench/vector_math_proof choose (AVX2 only where the processor has it).
-// `none` is all there is on a processor other than x86-64.
+// The targets, as VEXLO_LANES names them, in the order of Lanes: none is
+// the day-by-day formulas alone.
 enum class Lanes { none, sse2, avx2 };
+inline constexpr const char* kLaneNames[] = {"none", "sse2", "avx2"};
+
+// One target's kernels. Those of none compute no day.
+struct LaneTarget {
+  Lanes lanes;
+  // Days 1 to `days` at one latitude: DOY (when wanted), DR, DELTA, A,
+  // OMEGA, H, B and RA of the days computed. With `stopAtLeftOut` nothing
+  // after the first group left out is computed.
+  DaysInLanes (*computeDays)(const LatitudeTerms& latitude, const DaySeries& series, int days,
+                             bool stopAtLeftOut, const YearColumns& to);
+  // P of days 1 to `days` from H and the year's SUMH; false where a share
+  // is a NaN, whose sign the day-by-day formula decides: P is then the
+  // caller's to write again.
+  bool (*computeShares)(const float* H, float SUMH, float* P, int days);
+  // The two functions as the lanes compute them, for the proof and the
+  // tests: each writes the binary32 results of four arguments and returns
+  // a bit for each lane whose result may be used.
+  int (*arctangent)(const float* x, float* result);
+  int (*sine)(const float* x, float* result);
+
+  // "none", "sse2" or "avx2". Defined out of line, in a file not compiled
+  // for AVX2: an inline copy made there could stand in for everyone's.
+  const char* name() const;
+};
+
+#if defined(__x86_64__)
+extern const LaneTarget kSse2Lanes;  // formulas_vector_sse2.cpp
+extern const LaneTarget kAvx2Lanes;  // formulas_vector_avx2.cpp
+#endif
+
 bool processorHasSse2();
 bool processorHasAvx2();
+
+// The lanes a VEXLO_LANES setting (null when unset) gives on a processor
+// with the targets named: "avx2" without AVX2 gives sse2, "fast" the widest.
+Lanes lanesFromSetting(const char* setting, bool hasSse2, bool hasAvx2);
+
+// The target in use: VEXLO_LANES's, read at the first call, until useLanes
+// chooses another (the tests and the proof, for every target the processor
+// has; one the processor lacks gives the widest it has).
+const LaneTarget& laneTargetInUse();
 Lanes lanesInUse();
 void useLanes(Lanes lanes);
 
-// The two functions as the lanes compute them, for bench/vector_math_proof:
-// each writes the binary32 results of four arguments and returns a bit for
-// each lane whose result may be used.
+// The functions of the target in use.
 int arctangentInLanes(const float* x, float* result);
 int sineInLanes(const float* x, float* result);
 

@@ -145,9 +145,10 @@ void sweepThreeDecimals(std::uint32_t first, std::uint32_t last, std::uint32_t s
   }
 }
 
-// The whole proof runs every pattern (bench/fixed_point_proof.cpp); this
-// sweeps every 4099th one below 10^5 of both signs, and every pattern near
-// the report's ties and its largest values.
+// The whole proof runs every pattern
+// (tests/numbers/exhaustive/fixed_point_proof_test.cpp); this sweeps every
+// 4099th one below 10^5 of both signs, and every pattern near the report's
+// ties and its largest values.
 TEST(FastPaths, ThreeDecimalsAgreeWithTheProcedureOverASweep) {
   for (std::uint32_t sign : {0u, 0x80000000u}) {
     sweepThreeDecimals<10>(sign, sign | 0x47C35000u, 4099);
