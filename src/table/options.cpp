@@ -12,43 +12,16 @@
 namespace vexlo::table {
 namespace {
 
-constexpr std::string_view kUsage =
+constexpr std::string_view kUsageIntro =
     "Usage: vexlo-table [OPTIONS] [LATITUDE...]\n"
     "Write the daily extraterrestrial radiation and day length of a 365-day year,\n"
     "or of calendar dates, one row per day, for each latitude (decimal degrees,\n"
     "north positive). Latitudes come from the arguments and --grid, in the order\n"
     "given, or from a station file; without any, from standard input, one per\n"
     "line (blank lines and lines starting with '#' are skipped).\n"
-    "\n"
-    "  --format=FORMAT    csv (default), tsv, or jsonl (one JSON object a row)\n"
-    "  --no-header        no header line in csv and tsv\n"
-    "  --units=UNITS      the ra column in MJ (MJ m-2 day-1, default), W (W m-2)\n"
-    "                     or mm (equivalent evaporation, mm day-1)\n"
-    "  --polar=POLICY     a day without sunrise or sunset: clip (default; omega\n"
-    "                     0 or 3.14159, h 0 or 24), nan (NaN values), or stop\n"
-    "                     (end with exit status 1, as vexlo does)\n"
-    "  --declination=FORM cooper (default, as vexlo) or fao56 (FAO-56 eq. 24)\n"
-    "  --grid=START:STOP:STEP\n"
-    "                     the latitudes START, START+STEP, ... up to STOP,\n"
-    "                     computed exactly in decimal\n"
-    "  --year=YYYY        the days of calendar year YYYY (1 to 9999), 365 or 366\n"
-    "  --dates=START:END  the days from START to END (YYYY-MM-DD), both included\n"
-    "  --stations=FILE    the latitudes of a CSV file with a header row ('-' for\n"
-    "                     standard input); its other columns go into every row\n"
-    "  --lat-column=NAME  the station file's latitude column (default: the one\n"
-    "                     named lat or latitude, in any case)\n"
-    "  --columns=LIST     the columns to write, in this order (comma-separated)\n"
-    "  --hourly           rows of periods of a day, with --year or --dates and a\n"
-    "                     longitude, instead of days\n"
-    "  --period=MINUTES   the periods' length: 60 (default) or any length that\n"
-    "                     divides a day (30, 15, 10, 5, 1, ...)\n"
-    "  --longitude=DEG    the longitude, degrees east positive (-180 to 180), or\n"
-    "                     a lon or longitude column of the station file\n"
-    "  --utc-offset=+HH:MM  periods on a clock this far ahead of UTC (-14:00 to\n"
-    "                     +14:00), so written; default UTC, written Z\n"
-    "  --jobs=N           compute with N threads (default: the processors)\n"
-    "  -h, --help         show this help and exit\n"
-    "      --version      show the version and exit\n"
+    "\n";
+
+constexpr std::string_view kUsageClosing =
     "\n"
     "Columns: the station file's, then latitude, date (with --year or --dates),\n"
     "doy, ra, dr, delta, a, omega, h, sumh, b, p. Each value is the shortest\n"
@@ -67,6 +40,9 @@ constexpr std::string_view kUsage =
     "--polar=stop, a read or write error), 2 a usage error (an unknown option,\n"
     "a bad latitude, grid, date, column or station file).\n";
 
+// Where the description of an option starts in the usage text.
+constexpr std::size_t kHelpColumn = 21;
+
 template <class Value>
 struct Choice {
   std::string_view text;
@@ -80,11 +56,6 @@ constexpr Choice<PolarPolicy> kPolicies[] = {
     {"clip", PolarPolicy::clip}, {"nan", PolarPolicy::nan}, {"stop", PolarPolicy::stop}};
 constexpr Choice<Declination> kDeclinations[] = {{"cooper", Declination::cooper},
                                                  {"fao56", Declination::fao56}};
-// The options that take a value.
-constexpr std::string_view kValued[] = {
-    "format", "units",    "polar",      "declination", "jobs",   "grid",      "year",
-    "dates",  "stations", "lat-column", "columns",     "period", "longitude", "utc-offset"};
-
 Failure invalidValue(std::string_view name, std::string_view value, std::string_view expected) {
   return failed("invalid value " + inQuotes(value) + " for --" + std::string(name) + ": expected " +
                 std::string(expected));
@@ -126,10 +97,187 @@ bool looksLikeOption(std::string_view arg) {
   return arg.size() > 1 && arg[0] == '-' && !isDigit(arg[1]) && arg[1] != '.';
 }
 
+}  // namespace
+
+// What the parser knows while it reads the command line.
+struct OptionState {
+  CommandLine line;
+  std::set<std::string_view> given;  // the names of the options read
+};
+
+namespace {
+
+TableOptions& options(OptionState& state) { return state.line.options; }
+
+// Each setter takes the option's value (empty for a flag) and returns its
+// failure, if any.
+std::optional<Failure> setFormat(OptionState& s, std::string_view value) {
+  return choose(options(s).format, kFormats, "format", value);
+}
+std::optional<Failure> setNoHeader(OptionState& s, std::string_view) {
+  options(s).header = false;
+  return std::nullopt;
+}
+std::optional<Failure> setUnits(OptionState& s, std::string_view value) {
+  return choose(options(s).units, kUnits, "units", value);
+}
+std::optional<Failure> setPolar(OptionState& s, std::string_view value) {
+  return choose(options(s).polar, kPolicies, "polar", value);
+}
+std::optional<Failure> setDeclination(OptionState& s, std::string_view value) {
+  return choose(options(s).declination, kDeclinations, "declination", value);
+}
+std::optional<Failure> setGrid(OptionState& s, std::string_view value) {
+  options(s).sources.push_back({LatitudeSource::Kind::grid, std::string(value)});
+  return std::nullopt;
+}
+std::optional<Failure> setDays(OptionState& s, Parsed<DateSpan> dates) {
+  if (!dates) return failed(dates.problem());
+  options(s).dates = *dates;
+  return std::nullopt;
+}
+std::optional<Failure> setYear(OptionState& s, std::string_view value) {
+  return setDays(s, parseYear(value));
+}
+std::optional<Failure> setDates(OptionState& s, std::string_view value) {
+  return setDays(s, parseDates(value));
+}
+std::optional<Failure> setStations(OptionState& s, std::string_view value) {
+  if (value.empty()) return invalidValue("stations", value, "a file name, or - for standard input");
+  options(s).stations = std::string(value);
+  return std::nullopt;
+}
+std::optional<Failure> setLatitudeColumn(OptionState& s, std::string_view value) {
+  options(s).latitudeColumn = std::string(value);
+  return std::nullopt;
+}
+std::optional<Failure> setColumns(OptionState& s, std::string_view value) {
+  options(s).columns = std::string(value);
+  return std::nullopt;
+}
+std::optional<Failure> setHourly(OptionState& s, std::string_view) {
+  options(s).hourly = true;
+  return std::nullopt;
+}
+std::optional<Failure> setPeriod(OptionState& s, std::string_view value) {
+  Parsed<std::int32_t> minutes = parsePeriodLength(value);
+  if (!minutes) return failed(minutes.problem());
+  options(s).periodMinutes = *minutes;
+  return std::nullopt;
+}
+std::optional<Failure> setLongitude(OptionState& s, std::string_view value) {
+  Parsed<float> longitude = parseLongitude(value);
+  if (!longitude) return failed(longitude.problem());
+  options(s).longitude = *longitude;
+  return std::nullopt;
+}
+std::optional<Failure> setUtcOffset(OptionState& s, std::string_view value) {
+  Parsed<std::int32_t> offset = parseUtcOffset(value);
+  if (!offset) return failed(offset.problem());
+  options(s).utcOffset = *offset;
+  return std::nullopt;
+}
+std::optional<Failure> setJobs(OptionState& s, std::string_view value) {
+  const std::optional<int> n = jobCount(value);
+  if (!n)
+    return invalidValue("jobs", value, "a whole number from 1 to " + std::to_string(kMostJobs));
+  options(s).jobs = *n;
+  return std::nullopt;
+}
+std::optional<Failure> setHelp(OptionState& s, std::string_view) {
+  s.line.action = Action::help;
+  return std::nullopt;
+}
+std::optional<Failure> setVersion(OptionState& s, std::string_view) {
+  s.line.action = Action::version;
+  return std::nullopt;
+}
+
+// In the order of the usage text.
+constexpr OptionSpec kOptions[] = {
+    {"format", "FORMAT", "csv (default), tsv, or jsonl (one JSON object a row)", setFormat},
+    {"no-header", "", "no header line in csv and tsv", setNoHeader},
+    {"units", "UNITS",
+     "the ra column in MJ (MJ m-2 day-1, default), W (W m-2)\n"
+     "or mm (equivalent evaporation, mm day-1)",
+     setUnits},
+    {"polar", "POLICY",
+     "a day without sunrise or sunset: clip (default; omega\n"
+     "0 or 3.14159, h 0 or 24), nan (NaN values), or stop\n"
+     "(end with exit status 1, as vexlo does)",
+     setPolar},
+    {"declination", "FORM", "cooper (default, as vexlo) or fao56 (FAO-56 eq. 24)", setDeclination},
+    {"grid", "START:STOP:STEP",
+     "the latitudes START, START+STEP, ... up to STOP,\n"
+     "computed exactly in decimal",
+     setGrid},
+    {"year", "YYYY", "the days of calendar year YYYY (1 to 9999), 365 or 366", setYear},
+    {"dates", "START:END", "the days from START to END (YYYY-MM-DD), both included", setDates},
+    {"stations", "FILE",
+     "the latitudes of a CSV file with a header row ('-' for\n"
+     "standard input); its other columns go into every row",
+     setStations},
+    {"lat-column", "NAME",
+     "the station file's latitude column (default: the one\n"
+     "named lat or latitude, in any case)",
+     setLatitudeColumn, "stations"},
+    {"columns", "LIST", "the columns to write, in this order (comma-separated)", setColumns},
+    {"hourly", "",
+     "rows of periods of a day, with --year or --dates and a\n"
+     "longitude, instead of days",
+     setHourly},
+    {"period", "MINUTES",
+     "the periods' length: 60 (default) or any length that\n"
+     "divides a day (30, 15, 10, 5, 1, ...)",
+     setPeriod, "hourly"},
+    {"longitude", "DEG",
+     "the longitude, degrees east positive (-180 to 180), or\n"
+     "a lon or longitude column of the station file",
+     setLongitude, "hourly"},
+    {"utc-offset", "+HH:MM",
+     "periods on a clock this far ahead of UTC (-14:00 to\n"
+     "+14:00), so written; default UTC, written Z",
+     setUtcOffset, "hourly"},
+    {"jobs", "N", "compute with N threads (default: the processors)", setJobs},
+    {"help", "", "show this help and exit", setHelp, {}, 'h'},
+    {"version", "", "show the version and exit", setVersion},
+};
+
+const OptionSpec* findLong(std::string_view name) {
+  for (const OptionSpec& spec : kOptions)
+    if (spec.name == name) return &spec;
+  return nullptr;
+}
+
+const OptionSpec* findShort(char letter) {
+  for (const OptionSpec& spec : kOptions)
+    if (spec.shortName != '\0' && spec.shortName == letter) return &spec;
+  return nullptr;
+}
+
+// One option's lines of the usage text.
+void appendUsage(std::string& usage, const OptionSpec& spec) {
+  std::string head = "  ";
+  if (spec.shortName != '\0') head.append({'-', spec.shortName, ',', ' '});
+  head.append("--").append(spec.name);
+  if (!spec.valueName.empty()) head.append("=").append(spec.valueName);
+  usage += head;
+  if (head.size() < kHelpColumn) {
+    usage.append(kHelpColumn - head.size(), ' ');
+  } else {
+    usage.append("\n").append(kHelpColumn, ' ');
+  }
+  for (const char c : spec.help) {
+    usage += c;
+    if (c == '\n') usage.append(kHelpColumn, ' ');
+  }
+  usage += '\n';
+}
+
 class Parser {
  public:
   Parser(std::span<const std::string_view> args, int defaultJobs) : args_(args) {
-    line_.options.jobs = defaultJobs;
+    state_.line.options.jobs = defaultJobs;
   }
 
   Parsed<CommandLine> parse() {
@@ -137,15 +285,15 @@ class Parser {
     while (next_ < args_.size()) {
       const std::string_view arg = args_[next_++];
       if (optionsEnded || !looksLikeOption(arg)) {
-        line_.options.sources.push_back({LatitudeSource::Kind::latitude, std::string(arg)});
+        options(state_).sources.push_back({LatitudeSource::Kind::latitude, std::string(arg)});
       } else if (arg == "--") {
         optionsEnded = true;
-      } else if (arg == "-h") {
-        line_.action = Action::help;
-        return line_;
+      } else if (const OptionSpec* spec = arg.size() == 2 ? findShort(arg[1]) : nullptr) {
+        if (std::optional<Failure> error = spec->set(state_, {})) return std::move(*error);
+        if (state_.line.action != Action::table) return state_.line;
       } else if (arg.starts_with("--")) {
         if (std::optional<Failure> error = longOption(arg)) return std::move(*error);
-        if (line_.action != Action::table) return line_;
+        if (state_.line.action != Action::table) return state_.line;
       } else {
         return failed("unrecognized option " + inQuotes(arg));
       }
@@ -154,31 +302,27 @@ class Parser {
   }
 
  private:
+  bool given(std::string_view name) const { return state_.given.contains(name); }
+
   // The options that cannot go together, once all are read.
   Parsed<CommandLine> checkedTogether() {
-    const TableOptions& o = line_.options;
-    if (yearGiven_ && datesGiven_) return failed("--year and --dates cannot be given together");
+    const TableOptions& o = state_.line.options;
+    if (given("year") && given("dates"))
+      return failed("--year and --dates cannot be given together");
     if (o.stations && !o.sources.empty())
       return failed("--stations cannot be given with latitude arguments or --grid");
-    if (o.latitudeColumn && !o.stations) return failed("--lat-column needs --stations");
-    if (std::optional<Failure> error = checkedPeriods()) return std::move(*error);
-    return line_;
-  }
-
-  std::optional<Failure> checkedPeriods() const {
-    const TableOptions& o = line_.options;
-    if (!o.hourly) {
-      for (std::string_view name : {"period", "longitude", "utc-offset"})
-        if (periodOptions_.contains(std::string(name)))
-          return failed("--" + std::string(name) + " needs --hourly");
-      return std::nullopt;
+    for (const OptionSpec& spec : kOptions) {
+      if (!spec.needs.empty() && given(spec.name) && !given(spec.needs))
+        return failed("--" + std::string(spec.name) + " needs --" + std::string(spec.needs));
     }
-    if (!o.dates) return failed("--hourly needs dates: --year=YYYY or --dates=START:END");
-    if (!o.longitude && !o.stations)
-      return failed(
-          "--hourly needs a longitude: --longitude=DEG, or a lon or longitude column in "
-          "--stations");
-    return std::nullopt;
+    if (o.hourly) {
+      if (!o.dates) return failed("--hourly needs dates: --year=YYYY or --dates=START:END");
+      if (!o.longitude && !o.stations)
+        return failed(
+            "--hourly needs a longitude: --longitude=DEG, or a lon or longitude column in "
+            "--stations");
+    }
+    return state_.line;
   }
 
   // Returns an error, or nothing when the option was taken.
@@ -189,84 +333,22 @@ class Parser {
     std::optional<std::string_view> value;
     if (equals != std::string_view::npos) value = arg.substr(equals + 1);
 
-    if (name == "help" || name == "version" || name == "no-header" || name == "hourly") {
+    const OptionSpec* spec = findLong(name);
+    if (spec == nullptr) return failed("unrecognized option " + inQuotes(arg));
+    if (spec->valueName.empty()) {
       if (value) return failed("option '--" + std::string(name) + "' takes no value");
-      if (name == "help") line_.action = Action::help;
-      if (name == "version") line_.action = Action::version;
-      if (name == "no-header") line_.options.header = false;
-      if (name == "hourly") line_.options.hourly = true;
-      return std::nullopt;
-    }
-    if (std::find(std::begin(kValued), std::end(kValued), name) == std::end(kValued))
-      return failed("unrecognized option " + inQuotes(arg));
-    if (!value) {
+    } else if (!value) {
       if (next_ == args_.size())
         return failed("option '--" + std::string(name) + "' needs a value");
       value = args_[next_++];
     }
-    return setValue(name, *value);
-  }
-
-  std::optional<Failure> setValue(std::string_view name, std::string_view value) {
-    TableOptions& o = line_.options;
-    if (name == "grid") {
-      o.sources.push_back({LatitudeSource::Kind::grid, std::string(value)});
-    } else if (name == "year" || name == "dates") {
-      Parsed<DateSpan> dates = name == "year" ? parseYear(value) : parseDates(value);
-      if (!dates) return failed(dates.problem());
-      o.dates = *dates;
-      (name == "year" ? yearGiven_ : datesGiven_) = true;
-    } else if (name == "stations") {
-      if (value.empty()) return invalidValue(name, value, "a file name, or - for standard input");
-      o.stations = std::string(value);
-    } else if (name == "lat-column") {
-      o.latitudeColumn = std::string(value);
-    } else if (name == "columns") {
-      o.columns = std::string(value);
-    } else if (name == "period" || name == "longitude" || name == "utc-offset") {
-      return setPeriodValue(name, value);
-    } else if (name == "declination") {
-      return choose(o.declination, kDeclinations, name, value);
-    } else if (name == "format") {
-      return choose(o.format, kFormats, name, value);
-    } else if (name == "units") {
-      return choose(o.units, kUnits, name, value);
-    } else if (name == "polar") {
-      return choose(o.polar, kPolicies, name, value);
-    } else {
-      const std::optional<int> n = jobCount(value);
-      if (!n)
-        return invalidValue(name, value, "a whole number from 1 to " + std::to_string(kMostJobs));
-      o.jobs = *n;
-    }
-    return std::nullopt;
-  }
-
-  std::optional<Failure> setPeriodValue(std::string_view name, std::string_view value) {
-    TableOptions& o = line_.options;
-    periodOptions_.insert(std::string(name));
-    if (name == "period") {
-      Parsed<std::int32_t> minutes = parsePeriodLength(value);
-      if (!minutes) return failed(minutes.problem());
-      o.periodMinutes = *minutes;
-    } else if (name == "utc-offset") {
-      Parsed<std::int32_t> offset = parseUtcOffset(value);
-      if (!offset) return failed(offset.problem());
-      o.utcOffset = *offset;
-    } else {
-      Parsed<float> longitude = parseLongitude(value);
-      if (!longitude) return failed(longitude.problem());
-      o.longitude = *longitude;
-    }
-    return std::nullopt;
+    state_.given.insert(spec->name);
+    return spec->set(state_, value.value_or(std::string_view()));
   }
 
   std::span<const std::string_view> args_;
   std::size_t next_ = 0;
-  std::set<std::string> periodOptions_;  // those of --hourly that were given
-  CommandLine line_;
-  bool yearGiven_ = false;
-  bool datesGiven_ = false;
+  OptionState state_;
 };
 
 }  // namespace
@@ -275,6 +357,15 @@ Parsed<CommandLine> parseCommandLine(std::span<const std::string_view> args, int
   return Parser(args, defaultJobs).parse();
 }
 
-std::string_view usageText() { return kUsage; }
+std::span<const OptionSpec> optionTable() { return kOptions; }
+
+std::string_view usageText() {
+  static const std::string usage = [] {
+    std::string text(kUsageIntro);
+    for (const OptionSpec& spec : kOptions) appendUsage(text, spec);
+    return text.append(kUsageClosing);
+  }();
+  return usage;
+}
 
 }  // namespace vexlo::table

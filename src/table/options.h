@@ -69,6 +69,23 @@ struct CommandLine {
 // message what follows "vexlo-table: ".
 Parsed<CommandLine> parseCommandLine(std::span<const std::string_view> args, int defaultJobs);
 
+// One row of vexlo-table's option table: the parser, the usage text and the
+// documentation checks all read this table, so an option exists everywhere
+// or nowhere.
+struct OptionState;
+using OptionSetter = std::optional<Failure> (*)(OptionState&, std::string_view value);
+
+struct OptionSpec {
+  std::string_view name;       // without "--"
+  std::string_view valueName;  // as the usage shows it ("FORMAT"); empty for a flag
+  std::string_view help;       // the usage's lines, '\n' between them
+  OptionSetter set;
+  std::string_view needs = {};  // the option this one needs, as "hourly"
+  char shortName = '\0';        // 'h' for -h
+};
+
+std::span<const OptionSpec> optionTable();
+
 // The text of --help.
 std::string_view usageText();
 

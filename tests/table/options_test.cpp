@@ -210,16 +210,5 @@ TEST(Options, UsageErrorsQuoteWhatIsWrong) {
   }
 }
 
-TEST(Options, UsageNamesEveryOption) {
-  const std::string_view usage = usageText();
-  EXPECT_TRUE(usage.starts_with("Usage: vexlo-table [OPTIONS] [LATITUDE...]\n"));
-  for (const char* option :
-       {"--format=", "--no-header", "--units=", "--polar=", "--grid=", "--jobs=", "-h, --help",
-        "--version",
-        "--declination=", "--year=", "--dates=", "--stations=", "--lat-column=", "--columns="})
-    EXPECT_NE(usage.find(option), std::string_view::npos) << option;
-  EXPECT_TRUE(usage.ends_with("\n"));
-}
-
 }  // namespace
 }  // namespace vexlo::table
