@@ -1,4 +1,8 @@
-#include "numeric/elementary.h"
+// The refused calls' diagnostics, met through the library's guarded
+// elementary functions as the daily computation calls them: each refusal is
+// raised as the report run raises it, and the computation goes on with the
+// library's quiet NaN when the run does.
+#include "run/refused_calls.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +16,21 @@
 #include <vector>
 
 #include "diagnostics/diagnostics.h"
+#include "solar/elementary.h"
 #include "support/recorded_diagnostics.h"
 
-namespace vexlo::numeric {
+namespace vexlo::run {
 namespace {
+
+float raiseRefusal(GuardedFunction function, float argument) {
+  endRunOnRejection({function, 1, argument});
+  return solar::correctiveResult();
+}
+
+float sine(float x) { return solar::sine(x, raiseRefusal); }
+float cosine(float x) { return solar::cosine(x, raiseRefusal); }
+float arctangent(float x) { return solar::arctangent(x); }
+float squareRoot(float x) { return solar::squareRoot(x, raiseRefusal); }
 
 using diagnostics::Request;
 
@@ -278,4 +293,4 @@ TEST_F(ElementaryTest, SquareRootIsCorrectlyRounded) {
 }
 
 }  // namespace
-}  // namespace vexlo::numeric
+}  // namespace vexlo::run
