@@ -131,7 +131,8 @@ def year(latitude, polar="clip"):
     Parameters
     ----------
     latitude : float
-        Degrees, north positive. A Python float (or int) is rounded to
+        Degrees, north positive: a real number, a numpy scalar or a 0-d
+        array. A Python float (or int) is rounded to
         binary32 first, as a typed latitude would be; a ``numpy.float32`` is
         taken as it is. The binary32 value must lie in [-90, 90] (so
         90.000001 is taken as 90).
@@ -177,9 +178,10 @@ def _year_latitude(latitude):
 def grid(latitudes, polar="clip", jobs=None):
     """The 365 days at each of many latitudes, computed in parallel.
 
-    The computation runs without holding the GIL, on several threads; a
-    signal (Ctrl-C) stops it within about a tenth of a second, and its
-    exception (KeyboardInterrupt) propagates.
+    The computation runs without holding the GIL, on several threads, in
+    pieces of a few milliseconds; a signal (Ctrl-C) stops it within a few
+    hundredths of a second, and its exception (KeyboardInterrupt)
+    propagates, as for ``series``, ``dataset`` and ``hourly``.
 
     Parameters
     ----------
@@ -234,7 +236,9 @@ def series(latitudes, dates, *, polar="clip", declination="cooper", jobs=None):
         One-dimensional: anything numpy turns into ``datetime64[D]`` (ISO
         strings such as ``"2024-02-29"``, a datetime64 array, a pandas
         DatetimeIndex, datetime.date objects), years 1 to 9999, in any order.
-        A time of day is dropped.
+        A time of day is dropped; the dates of a time-zone-aware index (or
+        datetimes with a tzinfo) are those its clocks show, as written.
+        Timedeltas are refused.
     polar : {"clip", "nan", "stop"}
         What a day without sunrise or sunset gets (see the module's help).
     declination : {"cooper", "fao56"}
@@ -262,8 +266,9 @@ def series(latitudes, dates, *, polar="clip", declination="cooper", jobs=None):
         latitudes of a shape that does not fit, a latitude outside
         [-90, 90], or an unknown policy or declination.
     TypeError
-        For dates that are not dates (numbers, say), latitudes that are not
-        real numbers, or a policy or declination that is not a str.
+        For dates that are not dates (numbers or timedeltas, say), latitudes
+        that are not real numbers, or a policy or declination that is not a
+        str.
 
     Example: ``vexlo.series(45.0, ["2024-02-29"])["doy"]`` is ``array([60])``.
     """
@@ -318,7 +323,9 @@ def dataset(latitudes, dates=None, *, polar="clip", declination="cooper", units=
         Without xarray (and without dask, for a dask-backed DataArray).
     PolarError, ValueError, TypeError
         As for ``series``; for a dask-backed DataArray, a bad latitude or a
-        polar day under ``polar="stop"`` is raised when it is computed.
+        polar day under ``polar="stop"`` is raised when it is computed, and
+        names the latitude's position in the whole field (C order), as the
+        eager result does.
 
     Example: ``vexlo.dataset(np.arange(-90, 90.1, 0.25), ["2024-01-01"]).ra.dims``
     is ``("lat", "time")``.
@@ -681,8 +688,9 @@ def hourly(latitudes, longitudes, times, *, minutes=60, polar="clip", declinatio
     times : array_like
         1-D, the periods' starts in UTC: anything numpy turns into
         ``datetime64`` (ISO strings, datetime64 arrays, a pandas
-        DatetimeIndex without a time zone), on whole minutes, in years 1
-        to 9999.
+        DatetimeIndex), on whole minutes, in years 1 to 9999. The times of a
+        time-zone-aware index (or datetimes with a tzinfo) are instants,
+        taken at their UTC times. Timedeltas are refused.
     minutes : int
         The periods' length, 1 to 1440, dividing 1440 (60, 30, 15, ...).
     polar : {"clip", "nan", "stop"}
