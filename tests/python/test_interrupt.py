@@ -25,6 +25,7 @@ from conftest import bits
 # until a SIGINT stops it inside the compiled `function` (any KeyboardInterrupt
 # counts when `inside` is False: a call too short to look for signals).
 CHILD = """
+import os
 import sys
 import numpy as np
 import vexlo
@@ -44,6 +45,9 @@ def watch(frame, event, arg):
     elif event == "c_exception":
         state["raised"] = True
 
+# On one processor the library's part of a call is long beside the Python
+# around it, so that most signals land in it, however loaded the machine.
+os.sched_setaffinity(0, {{min(os.sched_getaffinity(0))}})
 {setup}
 while True:
     try:
@@ -68,9 +72,9 @@ CALLS = [
      "vexlo.grid(latitudes, jobs=2)", True),
     ("series", "compute_days", f"dates = {DAYS.format('1_000_000')}",
      "vexlo.series(np.linspace(-60, 60, 8), dates, jobs=2)", True),
-    ("hourly", "hourly", f"times = {MINUTES.format('10_000_000')}",
+    ("hourly", "hourly", f"times = {MINUTES.format('5_000_000')}",
      "vexlo.hourly(45.0, 10.0, times, minutes=1)", True),
-    ("hourly of stations", "hourly", f"times = {MINUTES.format('100_000')}",
+    ("hourly of stations", "hourly", f"times = {MINUTES.format('50_000')}",
      "vexlo.hourly(np.linspace(-60, 60, 100), 10.0, times, minutes=1)", True),
     ("dataset", "compute_days", f"dates = {DAYS.format('100_000')}",
      "vexlo.dataset(np.linspace(-60, 60, 40), dates)", True),
