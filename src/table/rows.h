@@ -138,7 +138,13 @@ class TextBuffer {
  public:
   std::string_view text() const { return {data_.get(), size_}; }
   std::size_t size() const { return size_; }
+  std::size_t capacity() const { return capacity_; }
   void clear() { size_ = 0; }
+  // Empty, and its room given back.
+  void release() {
+    data_.reset();
+    capacity_ = size_ = 0;
+  }
   // Room for `capacity` bytes in all, kept by the text.
   void reserve(std::size_t capacity);
   // Where `bytes` more can be written, behind the text.
