@@ -15,6 +15,10 @@ constexpr std::size_t kSpareBatches = 2;
 // jobs; many jobs get smaller batches, and fewer of them in flight than
 // slots in the window once each holds a year at least.
 constexpr std::size_t kWindowBytes = std::size_t{32} << 20;
+// Many jobs share the window's bytes, but a batch stays large enough that
+// handing it on costs little beside its rows; the window then holds fewer
+// batches than it has slots.
+constexpr std::size_t kLeastBatchBytes = std::size_t{256} << 10;
 // The room a row asks for beyond its text while it is written (rows.cpp):
 // a batch's buffer has room for its last year's rows from the start, with
 // half a batch for rows longer than guessed, so that it seldom grows.
@@ -51,12 +55,14 @@ RowPipeline::RowPipeline(TableSettings settings, int jobs, RowSink& sink)
       sink_(sink),
       jobs_(static_cast<std::size_t>(jobs < 1 ? 1 : jobs)),
       window_(jobs_ + kSpareBatches) {
-  batchBytes_ = std::clamp(kWindowBytes / window_.size(), std::size_t{1}, settings.batchBytes);
+  batchBytes_ =
+      std::min(settings.batchBytes, std::max(kWindowBytes / window_.size(), kLeastBatchBytes));
   openBytes_ = batchBytes_;
   windowBatches_ = window_.size();
   windowBytes_ = kWindowBytes;
   for (std::unique_ptr<Batch>& b : window_) b = std::make_unique<Batch>();
   if (jobs_ > 1) workers_.reserve(jobs_);
+  spares_.reserve(window_.size());
   // What computing a latitude alone needs, had from the start: when memory
   // runs short, the threads and the batches have taken the rest.
   rewriteScratch_ = std::make_unique<Scratch>();
@@ -81,13 +87,10 @@ bool RowPipeline::submit(TableJob job) {
   Batch& b = batch(submitted_);
   const std::size_t bytes = estimatedBytes(job);
   std::size_t rows = job.lastDOY < job.firstDOY ? 0 : job.lastDOY - job.firstDOY + 1;
-  if (periods_) rows = 0;  // a few weeks of periods: their rows are small
-  std::size_t perRow = kRowRoom;
-  if (job.stationTexts)
-    for (const std::string& text : *job.stationTexts) perRow += text.size() + 1;
+  if (periods_) rows = 0;  // a few weeks of periods: their room is small
   b.jobs.push_back(std::move(job));
   b.bytes += bytes;
-  b.room = std::max(b.room, rows * perRow + kRowRoom);
+  b.room = std::max(b.room, rows * kRowRoom + kRowRoom);
   if (b.bytes >= openBytes_) handOn();
   return !ended_;
 }
@@ -130,10 +133,22 @@ void RowPipeline::openBatch() {
   b.bytes = 0;
   b.room = 0;
   b.text.clear();
+  if (b.held == 0 && !spares_.empty()) {
+    b.text.swap(spares_.back());
+    b.held = b.text.capacity();
+    spares_.pop_back();
+  }
   b.stopped = false;
   b.finished = false;
   b.outOfMemory = false;
   open_ = true;
+  lock.unlock();
+  // The room for a batch of rows, had once for the slot (no other thread
+  // uses it now); without it the batch grows while it is computed.
+  try {
+    b.text.reserve(openBytes_ + openBytes_ / 2 + kRowRoom * (kMostDaysInYear + 1));
+  } catch (const std::bad_alloc&) {
+  }
 }
 
 // The batch gathered goes to a worker, or without one is computed here.
@@ -144,7 +159,7 @@ void RowPipeline::handOn() {
   const bool here = workers_.empty();
   if (here) computeHere(b);
   std::unique_lock lock(mutex_);
-  b.charge = b.bytes + b.bytes / 2 + b.room;
+  b.charge = std::max(b.text.capacity(), b.bytes + b.bytes / 2 + b.room);
   inFlightBytes_ += b.charge;
   if (here) {
     ++taken_;
@@ -216,8 +231,15 @@ bool RowPipeline::writeHead(std::unique_lock<std::mutex>& lock, bool wait) {
     ended_ = true;
   }
   inFlightBytes_ -= head.charge;
-  // The buffers kept for the next batches stay within the window's bytes.
-  if (heldBytes_ > windowBytes_) release(head);
+  // The buffer goes to the next batch opened, unless the buffers kept come
+  // to more than twice the window's bytes.
+  if (heldBytes_ > 2 * windowBytes_) {
+    release(head);
+  } else if (head.held != 0) {
+    spares_.emplace_back();  // room reserved for every slot's buffer
+    spares_.back().swap(head.text);
+    head.held = 0;
+  }
   ++writtenCount_;
   written_.notify_all();
   return !ended_;

@@ -144,6 +144,7 @@ class RowPipeline {
   std::optional<PolarStop> polarStop_;  // set by the writer before it ends the table
 
   std::vector<std::unique_ptr<Batch>> window_;
+  std::vector<TextBuffer> spares_;          // buffers of batches written, for the next ones
   std::unique_ptr<Scratch> callerScratch_;  // without a worker
   // Of whoever writes, for the rows of a batch computed again.
   std::unique_ptr<Scratch> rewriteScratch_;
