@@ -7,7 +7,9 @@
 
 namespace vexlo::platform {
 
-// False when the size is refused (the threads then keep the default).
+// False when a thread cannot start with a stack of that size (its static
+// thread-local storage needs more, as under some sanitizers): threads then
+// keep the default.
 bool setThreadStackSize(std::size_t bytes);
 
 }  // namespace vexlo::platform
