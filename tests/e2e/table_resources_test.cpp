@@ -73,6 +73,9 @@ TEST(TableResources, RefusedThreadsLeaveTheSameTable) {
     limited.args = {"--nproc=" + std::to_string(c.processes), tableProgramPath()};
     limited.args.insert(limited.args.end(), c.args.begin(), c.args.end());
     limited.otherUser = true;
+    // LeakSanitizer's check at exit runs in a thread of its own, which the
+    // limit refuses as well.
+    if (kProgramIsSanitized) limited.env.emplace_back("ASAN_OPTIONS", "detect_leaks=0");
     const Result r = run(limited);
     ASSERT_TRUE(r.finishedCleanly()) << r.describe();
     EXPECT_EQ(r.exitCode, expected.exitCode) << r.describe();
