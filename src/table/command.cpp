@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/threads.h"
 #include "platform/write_all.h"
 #include "table/columns.h"
 #include "table/field_text.h"
@@ -29,6 +30,9 @@ namespace vexlo::table {
 namespace {
 
 constexpr std::string_view kProgram = "vexlo-table";
+// The stack of each thread the table starts: the threads keep their large
+// parts on the heap, and a small stack leaves the address space to them.
+constexpr std::size_t kThreadStackBytes = std::size_t{256} << 10;
 // The periods of --hourly a job has at most, unless one day has more.
 constexpr std::int32_t kPeriodsPerJob = 1024;
 
@@ -38,10 +42,22 @@ std::optional<PeriodOptions> periodOptions(const TableOptions& options) {
                        options.utcOffset};
 }
 
-// One line on standard error; a failure to write it has nowhere to go.
+// One line on standard error; a failure to write it has nowhere to go. A
+// short line takes no memory, so that running out of it can still be told.
 void message(std::string_view text) {
-  const std::string line = std::string(kProgram) + ": " + std::string(text) + "\n";
-  platform::writeAll(2, line.data(), line.size());
+  char line[512];
+  const std::size_t size = kProgram.size() + 2 + text.size() + 1;
+  if (size > sizeof line) {
+    const std::string whole = std::string(kProgram) + ": " + std::string(text) + "\n";
+    platform::writeAll(2, whole.data(), whole.size());
+    return;
+  }
+  char* out = std::copy(kProgram.begin(), kProgram.end(), line);
+  *out++ = ':';
+  *out++ = ' ';
+  out = std::copy(text.begin(), text.end(), out);
+  *out = '\n';
+  platform::writeAll(2, line, size);
 }
 
 int defaultJobs() {
@@ -71,6 +87,12 @@ class TableOutput : public RowSink {
   bool take(std::string_view rows) override {
     if (rows.empty()) return !out_.failed();
     return writeHeader() && out_.write(rows);
+  }
+
+  void startedThreads(std::size_t started, std::size_t wanted) override {
+    message((started == 0 ? std::string("started none") : "started " + std::to_string(started)) +
+            " of " + std::to_string(wanted) + (wanted == 1 ? " thread" : " threads") +
+            "; going on with " + (started == 0 ? "the main thread alone" : "those"));
   }
 
   // A table without rows still has its header.
@@ -109,9 +131,18 @@ class Table {
             options.jobs, output_) {}
 
   int run() {
-    const int status = stations_                  ? readStations()
-                       : options_.sources.empty() ? readStandardInput()
-                                                  : readSources();
+    int status = kSuccess;
+    try {
+      status = stations_                  ? readStations()
+               : options_.sources.empty() ? readStandardInput()
+                                          : readSources();
+    } catch (const std::bad_alloc&) {
+      // The rows handed on before are written or not, whole batches in
+      // order: what is on standard output is the table's beginning.
+      message(stations_ ? "out of memory while reading the station file"
+                        : "out of memory while reading the latitudes");
+      return kFailure;
+    }
     if (status != kSuccess) return status;
     if (!pipeline_.drain() || !output_.writeHeader()) return ended();
     if (!out_.close()) return writeFailure();
@@ -248,6 +279,10 @@ class Table {
   // The table ended early: a write failed, or a polar day stopped it.
   int ended() {
     if (out_.failed()) return writeFailure();
+    if (pipeline_.outOfMemory()) {
+      message("out of memory while computing the rows");
+      return kFailure;
+    }
     if (const std::optional<PolarStop>& stop = pipeline_.polarStop()) {
       std::string day = "day " + std::to_string(stop->day);
       if (options_.dates) {
@@ -345,7 +380,17 @@ int runTable(const TableOptions& options) {
   // A pipe's room for one batch: the writer then hands the reader a whole
   // batch at once instead of waking it for every 64 KiB.
   platform::widenPipe(1, kBatchBytes);
-  return Table(options, columns, std::move(*header), stations.file.get()).run();
+  platform::setThreadStackSize(kThreadStackBytes);
+  // On the heap: the table's parts are large, and the stack may not grow
+  // under an address-space limit.
+  std::unique_ptr<Table> table;
+  try {
+    table = std::make_unique<Table>(options, columns, std::move(*header), stations.file.get());
+  } catch (const std::bad_alloc&) {
+    message("out of memory while preparing the table");
+    return kFailure;
+  }
+  return table->run();
 }
 
 }  // namespace

@@ -5,10 +5,18 @@
 // thread with one job), and a writer thread of its own hands the finished
 // buffers to the sink in order, so the calling thread only reads latitudes
 // and the output is kept busy with large writes. At most a window of batches
-// (a few more than the jobs) is in flight: a slow reader of the output holds
-// the workers back, so memory does not grow with the number of latitudes.
+// (a few more than the jobs, and some tens of mebibytes of rows whatever the
+// jobs) is in flight: a slow reader of the output holds the workers back, so
+// memory does not grow with the number of latitudes.
+//
+// A thread that cannot be started leaves the table to those there are: with
+// no worker the calling thread computes, with no writer it writes too. A
+// batch that finds no memory for its rows is computed again, a latitude at a
+// time, once it is the next to be written, with a smaller window from then
+// on; only when that fails too does the table end (outOfMemory()).
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -66,6 +74,12 @@ class RowSink {
   virtual ~RowSink() = default;
   // False when the rows could not be written; the table then ends.
   virtual bool take(std::string_view rows) = 0;
+  // Called once, on the thread that submits, when a thread could not be
+  // started: `started` of the `wanted` threads run and no more are tried.
+  virtual void startedThreads(std::size_t started, std::size_t wanted) {
+    static_cast<void>(started);
+    static_cast<void>(wanted);
+  }
 };
 
 class RowPipeline {
@@ -86,6 +100,9 @@ class RowPipeline {
   bool drain();
 
   const std::optional<PolarStop>& polarStop() const { return polarStop_; }
+  // The table ended because the rows of a latitude found no memory, even
+  // computed alone.
+  bool outOfMemory() const { return outOfMemory_; }
 
  private:
   struct Batch;
@@ -97,41 +114,63 @@ class RowPipeline {
   };
 
   Batch& batch(std::uint64_t index) { return *window_[index % window_.size()]; }
+  bool windowFull() const;
   void openBatch();
   void handOn();
+  void computeHere(Batch& batch);
   bool writeHead(std::unique_lock<std::mutex>& lock, bool wait);
+  bool rewrite(std::unique_lock<std::mutex>& lock, Batch& head);
+  void finish(Batch& batch);
+  void release(Batch& batch);
   void compute(Batch& batch, Scratch& scratch) const;
+  std::int32_t computeJob(const TableJob& job, Scratch& scratch, TextBuffer& out,
+                          bool& noSunrise) const;
   std::int32_t computeDays(const TableJob& job, Scratch& scratch, TextBuffer& out,
                            bool& noSunrise) const;
   std::int32_t computePeriods(const TableJob& job, Scratch& scratch, TextBuffer& out,
                               bool& noSunrise) const;
   std::size_t estimatedBytes(const TableJob& job) const;
   void startThreads();
-  void work();
+  void refuseThreads();
+  void work(std::unique_ptr<Scratch> scratch);
   void write();
+  void endOutOfMemory();
 
   const RowPlan plan_;
   const SolarOptions solar_;
   const std::optional<PeriodOptions> periods_;
   RowSink& sink_;
-  std::size_t jobs_;
-  std::size_t batchBytes_;
+  const std::size_t jobs_;
   std::optional<PolarStop> polarStop_;  // set by the writer before it ends the table
-  Scratch callerScratch_;               // with one job
 
   std::vector<std::unique_ptr<Batch>> window_;
-  bool open_ = false;  // the batch at index submitted_ is being gathered
+  std::vector<TextBuffer> spares_;          // buffers of batches written, for the next ones
+  std::unique_ptr<Scratch> callerScratch_;  // without a worker
+  // Of whoever writes, for the rows of a batch computed again.
+  std::unique_ptr<Scratch> rewriteScratch_;
+  TextBuffer rewriteText_;
+  bool open_ = false;      // the batch at index submitted_ is being gathered
+  std::size_t openBytes_;  // the rows a batch gathers, as the window last allowed
+  bool refused_ = false;   // a thread could not be started; no more are tried
   std::mutex mutex_;
   std::condition_variable workWaiting_;
   std::condition_variable headFinished_;  // or the table quit
   std::condition_variable written_;       // a batch left the window, or the table ended
-  std::uint64_t submitted_ = 0;           // batches handed on
-  std::uint64_t taken_ = 0;               // of these, the ones a worker has started
-  std::uint64_t writtenCount_ = 0;        // of these, the ones the writer is done with
-  // The writer met a failure or a polar stop; set under the lock.
+  // Under the lock from here on.
+  std::uint64_t submitted_ = 0;     // batches handed on
+  std::uint64_t taken_ = 0;         // of these, the ones a worker has started
+  std::uint64_t writtenCount_ = 0;  // of these, the ones the writer is done with
+  std::size_t idleWorkers_ = 0;     // waiting for a batch
+  std::size_t batchBytes_;          // a batch's rows, smaller once memory ran short
+  std::size_t windowBatches_;       // batches in flight at most
+  std::size_t windowBytes_;         // rows in flight at most, as guessed
+  std::size_t inFlightBytes_ = 0;   // of the batches handed on and not yet written
+  std::size_t heldBytes_ = 0;       // the room the batches' buffers hold
+  // The writer met a failure or a polar stop, or memory ran out; set under
+  // the lock.
   std::atomic<bool> ended_ = false;
+  bool outOfMemory_ = false;
   bool quit_ = false;
-  bool noWriter_ = false;  // no thread could be had for it: the caller writes
   std::vector<std::thread> workers_;
   std::thread writer_;
 };

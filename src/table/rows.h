@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "numbers/number_format.h"
@@ -138,7 +139,18 @@ class TextBuffer {
  public:
   std::string_view text() const { return {data_.get(), size_}; }
   std::size_t size() const { return size_; }
+  std::size_t capacity() const { return capacity_; }
   void clear() { size_ = 0; }
+  void swap(TextBuffer& other) noexcept {
+    data_.swap(other.data_);
+    std::swap(capacity_, other.capacity_);
+    std::swap(size_, other.size_);
+  }
+  // Empty, and its room given back.
+  void release() {
+    data_.reset();
+    capacity_ = size_ = 0;
+  }
   // Room for `capacity` bytes in all, kept by the text.
   void reserve(std::size_t capacity);
   // Where `bytes` more can be written, behind the text.

@@ -5,6 +5,9 @@
 #include "table/pipeline.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -72,7 +75,7 @@ TEST(Pipeline, RowsInInputOrderWithAnyNumberOfJobs) {
     latitudes.push_back(-89.5f + static_cast<float>(i) * 0.447f);
     expected.push_back(expectedRows(latitudes.back(), PolarPolicy::clip));
   }
-  for (int jobs : {1, 2, 3, 8, 32}) {
+  for (int jobs : {1, 2, 3, 8, 32, 1024}) {
     for (bool slow : {false, true}) {
       SCOPED_TRACE("jobs " + std::to_string(jobs) + (slow ? ", slow sink" : ""));
       CollectingSink sink(-1, slow);
@@ -222,6 +225,72 @@ TEST(Pipeline, APolarDayEndsItsBatch) {
     ASSERT_TRUE(pipeline.polarStop());
     EXPECT_EQ(pipeline.polarStop()->day, 169);
     EXPECT_FALSE(pipeline.submit(job(0.0f)));
+  }
+}
+
+// The rows of the latitudes, all in one text, and what the pipeline said
+// about the threads it started.
+class ThreadCountingSink : public RowSink {
+ public:
+  bool take(std::string_view rows) override {
+    all.append(rows);
+    return true;
+  }
+  void startedThreads(std::size_t started, std::size_t wanted) override {
+    ++calls;
+    lastStarted = started;
+    lastWanted = wanted;
+  }
+  std::string all;
+  int calls = 0;
+  std::size_t lastStarted = 0, lastWanted = 0;
+};
+
+// Threads the system refuses (RLIMIT_NPROC of a user with no other process
+// than this one, in a child that became that user): the pipeline says once
+// how many it started and gives the same rows with those, with none at all
+// too.
+TEST(Pipeline, RefusedThreadsGiveTheSameRows) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to become the user 65534";
+  std::vector<float> latitudes;
+  std::string expected;
+  for (int i = 0; i < 120; ++i) {
+    latitudes.push_back(-60.0f + static_cast<float>(i));
+    expected += expectedRows(latitudes.back(), PolarPolicy::clip);
+  }
+  const struct {
+    rlim_t processes;
+    int jobs;
+    std::size_t batchBytes;
+  } cases[] = {{1, 1, 1}, {1, 4, 1}, {2, 4, 1}, {3, 4, 1}, {3, 8, kBatchBytes}, {2, 2, 1}};
+  enum Verdict { kSame = 0, kNoUser = 10, kOtherRows, kNotToldOnce, kToldWrong, kDrainFailed };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("RLIMIT_NPROC " + std::to_string(c.processes) + ", jobs " +
+                 std::to_string(c.jobs));
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      const rlimit limit{c.processes, c.processes};
+      if (setrlimit(RLIMIT_NPROC, &limit) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
+        _exit(kNoUser);
+      ThreadCountingSink sink;
+      bool drained = false;
+      {
+        RowPipeline pipeline(settings(PolarPolicy::clip, c.batchBytes), c.jobs, sink);
+        for (float latitude : latitudes) pipeline.submit(job(latitude));
+        drained = pipeline.drain();
+      }
+      const std::size_t wanted = c.jobs == 1 ? 1 : static_cast<std::size_t>(c.jobs) + 1;
+      if (!drained) _exit(kDrainFailed);
+      if (sink.all != expected) _exit(kOtherRows);
+      if (sink.calls != 1) _exit(kNotToldOnce);
+      if (sink.lastWanted != wanted || sink.lastStarted >= c.processes) _exit(kToldWrong);
+      _exit(kSame);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), kSame);
   }
 }
 
