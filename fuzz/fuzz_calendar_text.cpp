@@ -24,8 +24,8 @@
 #include <string_view>
 
 #include "fuzz_check.h"
-#include "table/calendar_text.h"
-#include "table/quoting.h"
+#include "table/text/calendar_text.h"
+#include "table/text/quoting.h"
 #include "vexlo/solar.h"
 
 namespace {

@@ -29,9 +29,9 @@
 #include <vector>
 
 #include "descriptor_input.h"
-#include "table/csv_reader.h"
-#include "table/line_reader.h"
-#include "table/quoting.h"
+#include "table/sources/csv_reader.h"
+#include "table/sources/line_reader.h"
+#include "table/text/quoting.h"
 
 namespace {
 

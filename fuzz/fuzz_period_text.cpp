@@ -33,9 +33,9 @@
 #include "fuzz_check.h"
 #include "numbers/latitude_text.h"
 #include "numbers/number_format.h"
-#include "table/calendar_text.h"
-#include "table/period_text.h"
-#include "table/quoting.h"
+#include "table/text/calendar_text.h"
+#include "table/text/period_text.h"
+#include "table/text/quoting.h"
 #include "vexlo/hourly.h"
 #include "vexlo/solar.h"
 

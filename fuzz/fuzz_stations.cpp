@@ -28,11 +28,11 @@
 #include <vector>
 
 #include "descriptor_input.h"
-#include "table/csv_reader.h"
-#include "table/field_text.h"
-#include "table/latitude_argument.h"
-#include "table/period_text.h"
-#include "table/stations.h"
+#include "table/sources/csv_reader.h"
+#include "table/text/field_text.h"
+#include "table/sources/latitude_argument.h"
+#include "table/text/period_text.h"
+#include "table/sources/stations.h"
 
 namespace {
 

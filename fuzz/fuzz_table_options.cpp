@@ -29,9 +29,9 @@
 
 #include "numbers/latitude_text.h"
 #include "numbers/number_format.h"
-#include "table/grid.h"
-#include "table/options.h"
-#include "table/period_text.h"
+#include "table/sources/grid.h"
+#include "table/command/options.h"
+#include "table/text/period_text.h"
 #include "vexlo/hourly.h"
 
 namespace {

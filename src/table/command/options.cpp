@@ -1,0 +1,371 @@
+#include "table/command/options.h"
+
+#include <algorithm>
+#include <charconv>
+#include <iterator>
+#include <optional>
+#include <set>
+
+#include "table/text/period_text.h"
+#include "table/text/quoting.h"
+
+namespace vexlo::table {
+namespace {
+
+constexpr std::string_view kUsageIntro =
+    "Usage: vexlo-table [OPTIONS] [LATITUDE...]\n"
+    "Write the daily extraterrestrial radiation and day length of a 365-day year,\n"
+    "or of calendar dates, one row per day, for each latitude (decimal degrees,\n"
+    "north positive). Latitudes come from the arguments and --grid, in the order\n"
+    "given, or from a station file; without any, from standard input, one per\n"
+    "line (blank lines and lines starting with '#' are skipped).\n"
+    "\n";
+
+constexpr std::string_view kUsageClosing =
+    "\n"
+    "Columns: the station file's, then latitude, date (with --year or --dates),\n"
+    "doy, ra, dr, delta, a, omega, h, sumh, b, p. Each value is the shortest\n"
+    "decimal that reads back as the same single-precision number. doy is the\n"
+    "day of its own year (29 February is day 60); sumh counts from 1 January of\n"
+    "it, and p is the share of that whole year's daylight hours.\n"
+    "With --hourly: the station file's columns, latitude, longitude, time (the\n"
+    "period's start, 2024-10-01T14:00Z), doy (of the period's midpoint), ra (MJ\n"
+    "m-2 over the period; W its mean W m-2, mm its equivalent evaporation),\n"
+    "omega (the midpoint's solar time angle), omega1 and omega2 (its ends,\n"
+    "clipped to sunrise and sunset).\n"
+    "A negative latitude may be given as such (vexlo-table -33.75); after '--'\n"
+    "every argument is a latitude.\n"
+    "\n"
+    "Exit status: 0 success, 1 a failure while running (a polar day under\n"
+    "--polar=stop, a read or write error), 2 a usage error (an unknown option,\n"
+    "a bad latitude, grid, date, column or station file).\n";
+
+// Where the description of an option starts in the usage text.
+constexpr std::size_t kHelpColumn = 21;
+
+template <class Value>
+struct Choice {
+  std::string_view text;
+  Value value;
+};
+
+constexpr Choice<Format> kFormats[] = {
+    {"csv", Format::csv}, {"tsv", Format::tsv}, {"jsonl", Format::jsonl}};
+constexpr Choice<Units> kUnits[] = {{"MJ", Units::MJ}, {"W", Units::W}, {"mm", Units::mm}};
+constexpr Choice<PolarPolicy> kPolicies[] = {
+    {"clip", PolarPolicy::clip}, {"nan", PolarPolicy::nan}, {"stop", PolarPolicy::stop}};
+constexpr Choice<Declination> kDeclinations[] = {{"cooper", Declination::cooper},
+                                                 {"fao56", Declination::fao56}};
+Failure invalidValue(std::string_view name, std::string_view value, std::string_view expected) {
+  return failed("invalid value " + inQuotes(value) + " for --" + std::string(name) + ": expected " +
+                std::string(expected));
+}
+
+// "a, b or c": the texts of the choices, as a failure lists them.
+template <class Value, std::size_t N>
+std::string listed(const Choice<Value> (&choices)[N]) {
+  std::string list(choices[0].text);
+  for (std::size_t i = 1; i < N; ++i)
+    list.append(i + 1 == N ? " or " : ", ").append(choices[i].text);
+  return list;
+}
+
+// Sets `target` to the value the text names, or fails listing the choices.
+template <class Value, std::size_t N>
+std::optional<Failure> choose(Value& target, const Choice<Value> (&choices)[N],
+                              std::string_view name, std::string_view text) {
+  for (const Choice<Value>& c : choices) {
+    if (c.text != text) continue;
+    target = c.value;
+    return std::nullopt;
+  }
+  return invalidValue(name, text, listed(choices));
+}
+
+std::optional<int> jobCount(std::string_view text) {
+  int n = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (error != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+  if (n < 1 || n > kMostJobs) return std::nullopt;
+  return n;
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// "-33.75" and "-.5" are negative latitudes, "-x" is an option.
+bool looksLikeOption(std::string_view arg) {
+  return arg.size() > 1 && arg[0] == '-' && !isDigit(arg[1]) && arg[1] != '.';
+}
+
+}  // namespace
+
+// What the parser knows while it reads the command line.
+struct OptionState {
+  CommandLine line;
+  std::set<std::string_view> given;  // the names of the options read
+};
+
+namespace {
+
+TableOptions& options(OptionState& state) { return state.line.options; }
+
+// Each setter takes the option's value (empty for a flag) and returns its
+// failure, if any.
+std::optional<Failure> setFormat(OptionState& s, std::string_view value) {
+  return choose(options(s).format, kFormats, "format", value);
+}
+std::optional<Failure> setNoHeader(OptionState& s, std::string_view) {
+  options(s).header = false;
+  return std::nullopt;
+}
+std::optional<Failure> setUnits(OptionState& s, std::string_view value) {
+  return choose(options(s).units, kUnits, "units", value);
+}
+std::optional<Failure> setPolar(OptionState& s, std::string_view value) {
+  return choose(options(s).polar, kPolicies, "polar", value);
+}
+std::optional<Failure> setDeclination(OptionState& s, std::string_view value) {
+  return choose(options(s).declination, kDeclinations, "declination", value);
+}
+std::optional<Failure> setGrid(OptionState& s, std::string_view value) {
+  options(s).sources.push_back({LatitudeSource::Kind::grid, std::string(value)});
+  return std::nullopt;
+}
+std::optional<Failure> setDays(OptionState& s, Parsed<DateSpan> dates) {
+  if (!dates) return failed(dates.problem());
+  options(s).dates = *dates;
+  return std::nullopt;
+}
+std::optional<Failure> setYear(OptionState& s, std::string_view value) {
+  return setDays(s, parseYear(value));
+}
+std::optional<Failure> setDates(OptionState& s, std::string_view value) {
+  return setDays(s, parseDates(value));
+}
+std::optional<Failure> setStations(OptionState& s, std::string_view value) {
+  if (value.empty()) return invalidValue("stations", value, "a file name, or - for standard input");
+  options(s).stations = std::string(value);
+  return std::nullopt;
+}
+std::optional<Failure> setLatitudeColumn(OptionState& s, std::string_view value) {
+  options(s).latitudeColumn = std::string(value);
+  return std::nullopt;
+}
+std::optional<Failure> setColumns(OptionState& s, std::string_view value) {
+  options(s).columns = std::string(value);
+  return std::nullopt;
+}
+std::optional<Failure> setHourly(OptionState& s, std::string_view) {
+  options(s).hourly = true;
+  return std::nullopt;
+}
+std::optional<Failure> setPeriod(OptionState& s, std::string_view value) {
+  Parsed<std::int32_t> minutes = parsePeriodLength(value);
+  if (!minutes) return failed(minutes.problem());
+  options(s).periodMinutes = *minutes;
+  return std::nullopt;
+}
+std::optional<Failure> setLongitude(OptionState& s, std::string_view value) {
+  Parsed<float> longitude = parseLongitude(value);
+  if (!longitude) return failed(longitude.problem());
+  options(s).longitude = *longitude;
+  return std::nullopt;
+}
+std::optional<Failure> setUtcOffset(OptionState& s, std::string_view value) {
+  Parsed<std::int32_t> offset = parseUtcOffset(value);
+  if (!offset) return failed(offset.problem());
+  options(s).utcOffset = *offset;
+  return std::nullopt;
+}
+std::optional<Failure> setJobs(OptionState& s, std::string_view value) {
+  const std::optional<int> n = jobCount(value);
+  if (!n)
+    return invalidValue("jobs", value, "a whole number from 1 to " + std::to_string(kMostJobs));
+  options(s).jobs = *n;
+  return std::nullopt;
+}
+std::optional<Failure> setHelp(OptionState& s, std::string_view) {
+  s.line.action = Action::help;
+  return std::nullopt;
+}
+std::optional<Failure> setVersion(OptionState& s, std::string_view) {
+  s.line.action = Action::version;
+  return std::nullopt;
+}
+
+// In the order of the usage text.
+constexpr OptionSpec kOptions[] = {
+    {"format", "FORMAT", "csv (default), tsv, or jsonl (one JSON object a row)", setFormat},
+    {"no-header", "", "no header line in csv and tsv", setNoHeader},
+    {"units", "UNITS",
+     "the ra column in MJ (MJ m-2 day-1, default), W (W m-2)\n"
+     "or mm (equivalent evaporation, mm day-1)",
+     setUnits},
+    {"polar", "POLICY",
+     "a day without sunrise or sunset: clip (default; omega\n"
+     "0 or 3.14159, h 0 or 24), nan (NaN values), or stop\n"
+     "(end with exit status 1, as vexlo does)",
+     setPolar},
+    {"declination", "FORM", "cooper (default, as vexlo) or fao56 (FAO-56 eq. 24)", setDeclination},
+    {"grid", "START:STOP:STEP",
+     "the latitudes START, START+STEP, ... up to STOP,\n"
+     "computed exactly in decimal",
+     setGrid},
+    {"year", "YYYY", "the days of calendar year YYYY (1 to 9999), 365 or 366", setYear},
+    {"dates", "START:END", "the days from START to END (YYYY-MM-DD), both included", setDates},
+    {"stations", "FILE",
+     "the latitudes of a CSV file with a header row ('-' for\n"
+     "standard input); its other columns go into every row",
+     setStations},
+    {"lat-column", "NAME",
+     "the station file's latitude column (default: the one\n"
+     "named lat or latitude, in any case)",
+     setLatitudeColumn, "stations"},
+    {"columns", "LIST", "the columns to write, in this order (comma-separated)", setColumns},
+    {"hourly", "",
+     "rows of periods of a day, with --year or --dates and a\n"
+     "longitude, instead of days",
+     setHourly},
+    {"period", "MINUTES",
+     "the periods' length: 60 (default) or any length that\n"
+     "divides a day (30, 15, 10, 5, 1, ...)",
+     setPeriod, "hourly"},
+    {"longitude", "DEG",
+     "the longitude, degrees east positive (-180 to 180), or\n"
+     "a lon or longitude column of the station file",
+     setLongitude, "hourly"},
+    {"utc-offset", "+HH:MM",
+     "periods on a clock this far ahead of UTC (-14:00 to\n"
+     "+14:00), so written; default UTC, written Z",
+     setUtcOffset, "hourly"},
+    {"jobs", "N", "compute with N threads (default: the processors)", setJobs},
+    {"help", "", "show this help and exit", setHelp, {}, 'h'},
+    {"version", "", "show the version and exit", setVersion},
+};
+
+const OptionSpec* findLong(std::string_view name) {
+  for (const OptionSpec& spec : kOptions)
+    if (spec.name == name) return &spec;
+  return nullptr;
+}
+
+const OptionSpec* findShort(char letter) {
+  for (const OptionSpec& spec : kOptions)
+    if (spec.shortName != '\0' && spec.shortName == letter) return &spec;
+  return nullptr;
+}
+
+// One option's lines of the usage text.
+void appendUsage(std::string& usage, const OptionSpec& spec) {
+  std::string head = "  ";
+  if (spec.shortName != '\0') head.append({'-', spec.shortName, ',', ' '});
+  head.append("--").append(spec.name);
+  if (!spec.valueName.empty()) head.append("=").append(spec.valueName);
+  usage += head;
+  if (head.size() < kHelpColumn) {
+    usage.append(kHelpColumn - head.size(), ' ');
+  } else {
+    usage.append("\n").append(kHelpColumn, ' ');
+  }
+  for (const char c : spec.help) {
+    usage += c;
+    if (c == '\n') usage.append(kHelpColumn, ' ');
+  }
+  usage += '\n';
+}
+
+class Parser {
+ public:
+  Parser(std::span<const std::string_view> args, int defaultJobs) : args_(args) {
+    state_.line.options.jobs = defaultJobs;
+  }
+
+  Parsed<CommandLine> parse() {
+    bool optionsEnded = false;
+    while (next_ < args_.size()) {
+      const std::string_view arg = args_[next_++];
+      if (optionsEnded || !looksLikeOption(arg)) {
+        options(state_).sources.push_back({LatitudeSource::Kind::latitude, std::string(arg)});
+      } else if (arg == "--") {
+        optionsEnded = true;
+      } else if (const OptionSpec* spec = arg.size() == 2 ? findShort(arg[1]) : nullptr) {
+        if (std::optional<Failure> error = spec->set(state_, {})) return std::move(*error);
+        if (state_.line.action != Action::table) return state_.line;
+      } else if (arg.starts_with("--")) {
+        if (std::optional<Failure> error = longOption(arg)) return std::move(*error);
+        if (state_.line.action != Action::table) return state_.line;
+      } else {
+        return failed("unrecognized option " + inQuotes(arg));
+      }
+    }
+    return checkedTogether();
+  }
+
+ private:
+  bool given(std::string_view name) const { return state_.given.contains(name); }
+
+  // The options that cannot go together, once all are read.
+  Parsed<CommandLine> checkedTogether() {
+    const TableOptions& o = state_.line.options;
+    if (given("year") && given("dates"))
+      return failed("--year and --dates cannot be given together");
+    if (o.stations && !o.sources.empty())
+      return failed("--stations cannot be given with latitude arguments or --grid");
+    for (const OptionSpec& spec : kOptions) {
+      if (!spec.needs.empty() && given(spec.name) && !given(spec.needs))
+        return failed("--" + std::string(spec.name) + " needs --" + std::string(spec.needs));
+    }
+    if (o.hourly) {
+      if (!o.dates) return failed("--hourly needs dates: --year=YYYY or --dates=START:END");
+      if (!o.longitude && !o.stations)
+        return failed(
+            "--hourly needs a longitude: --longitude=DEG, or a lon or longitude column in "
+            "--stations");
+    }
+    return state_.line;
+  }
+
+  // Returns an error, or nothing when the option was taken.
+  std::optional<Failure> longOption(std::string_view arg) {
+    const std::size_t equals = arg.find('=');
+    const std::string_view name =
+        arg.substr(2, equals == std::string_view::npos ? arg.npos : equals - 2);
+    std::optional<std::string_view> value;
+    if (equals != std::string_view::npos) value = arg.substr(equals + 1);
+
+    const OptionSpec* spec = findLong(name);
+    if (spec == nullptr) return failed("unrecognized option " + inQuotes(arg));
+    if (spec->valueName.empty()) {
+      if (value) return failed("option '--" + std::string(name) + "' takes no value");
+    } else if (!value) {
+      if (next_ == args_.size())
+        return failed("option '--" + std::string(name) + "' needs a value");
+      value = args_[next_++];
+    }
+    state_.given.insert(spec->name);
+    return spec->set(state_, value.value_or(std::string_view()));
+  }
+
+  std::span<const std::string_view> args_;
+  std::size_t next_ = 0;
+  OptionState state_;
+};
+
+}  // namespace
+
+Parsed<CommandLine> parseCommandLine(std::span<const std::string_view> args, int defaultJobs) {
+  return Parser(args, defaultJobs).parse();
+}
+
+std::span<const OptionSpec> optionTable() { return kOptions; }
+
+std::string_view usageText() {
+  static const std::string usage = [] {
+    std::string text(kUsageIntro);
+    for (const OptionSpec& spec : kOptions) appendUsage(text, spec);
+    return text.append(kUsageClosing);
+  }();
+  return usage;
+}
+
+}  // namespace vexlo::table

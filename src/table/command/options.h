@@ -1,0 +1,90 @@
+#pragma once
+// The command line of vexlo-table. Options shape the whole table and are all
+// read before the first row; the latitudes they come with (arguments and
+// --grid) are kept as texts, in the order given, and are read one by one as
+// the table is written.
+//
+// Long options take their value as "--name=value" or as the next argument.
+// An argument that starts with "-" and then a digit or a point is a
+// latitude ("-33.75"), not an option; after "--" every argument is one.
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "table/text/calendar_text.h"
+#include "table/text/parsed.h"
+#include "table/text/style.h"
+#include "vexlo/solar.h"
+
+namespace vexlo::table {
+
+struct LatitudeSource {
+  enum class Kind { latitude, grid };
+  Kind kind;
+  std::string text;
+  bool operator==(const LatitudeSource&) const = default;
+};
+
+inline constexpr int kMostJobs = 1024;
+
+struct TableOptions {
+  Format format = Format::csv;
+  bool header = true;
+  Units units = Units::MJ;
+  PolarPolicy polar = PolarPolicy::clip;
+  Declination declination = Declination::cooper;
+  int jobs = 1;
+  // Empty: the latitudes come from standard input (or the station file).
+  std::vector<LatitudeSource> sources;
+  // --year or --dates; without them, the 365-day year.
+  std::optional<DateSpan> dates;
+  // The station file, "-" for standard input.
+  std::optional<std::string> stations;
+  std::optional<std::string> latitudeColumn;
+  // --columns as given; the columns it names are known once the station
+  // file's header is read.
+  std::optional<std::string> columns;
+  // --hourly: rows of periods of `periodMinutes` on a clock `utcOffset`
+  // minutes ahead of UTC, at `longitude` or the station file's longitudes.
+  bool hourly = false;
+  std::int32_t periodMinutes = 60;
+  std::int32_t utcOffset = 0;
+  std::optional<float> longitude;
+  bool operator==(const TableOptions&) const = default;
+};
+
+enum class Action { table, help, version };
+
+struct CommandLine {
+  Action action = Action::table;
+  TableOptions options;
+};
+
+// `args` is the command line without the program name; `defaultJobs` is
+// what --jobs is without the option. A failure is a usage error, its
+// message what follows "vexlo-table: ".
+Parsed<CommandLine> parseCommandLine(std::span<const std::string_view> args, int defaultJobs);
+
+// One row of vexlo-table's option table: the parser, the usage text and the
+// documentation checks all read this table, so an option exists everywhere
+// or nowhere.
+struct OptionState;
+using OptionSetter = std::optional<Failure> (*)(OptionState&, std::string_view value);
+
+struct OptionSpec {
+  std::string_view name;       // without "--"
+  std::string_view valueName;  // as the usage shows it ("FORMAT"); empty for a flag
+  std::string_view help;       // the usage's lines, '\n' between them
+  OptionSetter set;
+  std::string_view needs = {};  // the option this one needs, as "hourly"
+  char shortName = '\0';        // 'h' for -h
+};
+
+std::span<const OptionSpec> optionTable();
+
+// The text of --help.
+std::string_view usageText();
+
+}  // namespace vexlo::table

@@ -1,3 +1,0 @@
-#include "table/command.h"
-
-int main(int argc, char** argv) { return vexlo::table::runCommand(argc, argv); }

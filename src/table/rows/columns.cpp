@@ -1,0 +1,134 @@
+#include "table/rows/columns.h"
+
+#include <string>
+#include <unordered_map>
+
+#include "table/text/field_text.h"
+#include "table/text/quoting.h"
+
+namespace vexlo::table {
+namespace {
+
+constexpr std::string_view kNames[kAllQuantities] = {
+    "latitude", "date", "doy", "ra", "dr",        "delta", "a",      "omega",
+    "h",        "sumh", "b",   "p",  "longitude", "time",  "omega1", "omega2"};
+
+// Every computed column the table has, in the order of a full row.
+std::vector<Quantity> computedColumns(bool dated) {
+  std::vector<Quantity> all;
+  for (std::size_t i = 0; i < kQuantities; ++i) {
+    const auto quantity = static_cast<Quantity>(i);
+    if (quantity != Quantity::date || dated) all.push_back(quantity);
+  }
+  return all;
+}
+
+std::vector<std::string_view> splitAtCommas(std::string_view list) {
+  std::vector<std::string_view> names;
+  for (;;) {
+    const std::size_t comma = list.find(',');
+    names.push_back(list.substr(0, comma));
+    if (comma == std::string_view::npos) return names;
+    list.remove_prefix(comma + 1);
+  }
+}
+
+}  // namespace
+
+std::string_view nameOf(Quantity quantity) { return kNames[static_cast<std::size_t>(quantity)]; }
+
+namespace {
+
+Parsed<TableColumns> chooseAmong(StationColumns stations, const std::vector<Quantity>& computed,
+                                 const std::optional<std::string>& list);
+
+}  // namespace
+
+Parsed<TableColumns> chooseColumns(StationColumns stations, bool dated,
+                                   const std::optional<std::string>& list) {
+  return chooseAmong(std::move(stations), computedColumns(dated), list);
+}
+
+Parsed<TableColumns> choosePeriodColumns(StationColumns stations,
+                                         const std::optional<std::string>& list) {
+  using enum Quantity;
+  return chooseAmong(std::move(stations),
+                     {latitude, longitude, time, doy, ra, omega, omega1, omega2}, list);
+}
+
+namespace {
+
+Parsed<TableColumns> chooseAmong(StationColumns stations, const std::vector<Quantity>& computed,
+                                 const std::optional<std::string>& list) {
+  TableColumns columns;
+  columns.stations = std::move(stations);
+  const std::vector<std::string>& keys = columns.stations.keys;
+  std::vector<Column> all;
+  for (std::size_t i = 0; i < keys.size(); ++i) all.push_back({Quantity::latitude, i});
+  for (Quantity quantity : computed) all.push_back({quantity, Column::kNoStation});
+  const auto name = [&](const Column& c) -> std::string_view {
+    return c.isStation() ? std::string_view(keys[c.station]) : nameOf(c.quantity);
+  };
+  for (const std::string& station : keys)
+    for (Quantity quantity : computed)
+      if (station == nameOf(quantity))
+        return failed("the station file's column " + inQuotes(station) +
+                      " has the name of a computed column");
+  if (!list) {
+    columns.chosen = std::move(all);
+    return columns;
+  }
+
+  // Looked up by name, so that a file of many columns costs no search per
+  // name of the list.
+  constexpr std::size_t kMany = static_cast<std::size_t>(-1);
+  std::unordered_map<std::string_view, std::size_t> byName;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const auto [at, first] = byName.try_emplace(name(all[i]), i);
+    if (!first) at->second = kMany;
+  }
+  std::vector<bool> taken(all.size(), false);
+  for (std::string_view wanted : splitAtCommas(*list)) {
+    const auto found = byName.find(wanted);
+    if (found == byName.end()) {
+      std::string known;
+      for (std::size_t i = 0; i < all.size(); ++i) {
+        if (i != 0) known += ',';
+        known += name(all[i]);
+      }
+      return failed("unknown column " + inQuotes(wanted) + " in --columns: this table has " +
+                    known);
+    }
+    if (found->second == kMany)
+      return failed("column " + inQuotes(wanted) +
+                    " in --columns: the station file has more than one of that name");
+    if (taken[found->second])
+      return failed("column " + inQuotes(wanted) + " is named twice in --columns");
+    taken[found->second] = true;
+    columns.chosen.push_back(all[found->second]);
+  }
+  return columns;
+}
+
+}  // namespace
+
+Parsed<std::string> headerLine(const TableColumns& columns, Format format) {
+  if (format == Format::jsonl) return std::string();
+  std::string line;
+  for (std::size_t i = 0; i < columns.chosen.size(); ++i) {
+    // Only by its place: the first name may be empty.
+    if (i != 0) line += format == Format::csv ? ',' : '\t';
+    const Column& c = columns.chosen[i];
+    if (!c.isStation()) {
+      line += nameOf(c.quantity);
+      continue;
+    }
+    const std::string& name = columns.stations.names[c.station];
+    Parsed<std::string> text = fieldText(name, format);
+    if (!text) return failed("the station file's column " + inQuotes(name) + ": " + text.problem());
+    line += *text;
+  }
+  return line + '\n';
+}
+
+}  // namespace vexlo::table
