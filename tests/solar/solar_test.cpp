@@ -193,9 +193,7 @@ TEST(SolarCalendarYear, EveryWidthOfLanesGivesTheBitsOfTheDayByDayFormulas) {
                            const SolarOptions& options, std::vector<Rejection>& rejections) {
     solar::useLanes(lanes);
     SolarCalendarYear days;
-    YearColumns columns{days.DOY.data(), days.RA.data(),    days.DR.data(), days.DELTA.data(),
-                        days.A.data(),   days.OMEGA.data(), days.H.data(),  days.SUMH.data(),
-                        days.B.data(),   days.P.data()};
+    YearColumns columns = columnsOf(days);
     rejections.assign(kMaxCalendarRejections, Rejection{});
     days.outcome = computeCalendarYear(latitude, year, options, columns, rejections);
     return days;
@@ -334,9 +332,7 @@ bool polarDayAtSeventy(int DOY) { return DOY <= 21 || (DOY >= 141 && DOY <= 204)
 TEST(SolarYear, NanCarriesTheRefusedSquareRootOn) {
   std::vector<Rejection> room(kMaxRejections);
   SolarYear year;
-  const YearColumns columns{year.DOY.data(), year.RA.data(),    year.DR.data(), year.DELTA.data(),
-                            year.A.data(),   year.OMEGA.data(), year.H.data(),  year.SUMH.data(),
-                            year.B.data(),   year.P.data()};
+  const YearColumns columns = columnsOf(year);
   const YearOutcome outcome = computeYear(70.0f, PolarPolicy::nan, columns, room);
   std::size_t next = 0;
   for (int DOY = 1; DOY <= kDaysInYear; ++DOY) {
