@@ -6,6 +6,9 @@
 //   - the same arguments read twice give the same result;
 //   - a usage error is one line of text in one of the known forms;
 //   - --jobs stays from 1 to 1024, and is the default unless given;
+//   - the values of --hourly are the defaults without it; with it there
+//     are dates and a longitude or a station file, a period that divides
+//     the day, an offset within 14 hours and a longitude within 180 degrees;
 //   - help and version come only from their options;
 //   - every latitude and grid text was one of the arguments, or the value
 //     part of one;
@@ -28,6 +31,8 @@
 #include "numbers/number_format.h"
 #include "table/grid.h"
 #include "table/options.h"
+#include "table/period_text.h"
+#include "vexlo/hourly.h"
 
 namespace {
 
@@ -85,7 +90,9 @@ bool looksLikeOption(std::string_view text) {
 }
 
 // The options in their canonical spelling; nothing when a latitude cannot
-// be written so that it stays a latitude in its place.
+// be written so that it stays a latitude in its place, or a longitude's
+// shortest decimal does not read back as it (a subnormal single, or
+// 7.038531e-26: fuzz_period_text.cpp).
 std::optional<std::vector<std::string>> rebuilt(const table::TableOptions& o) {
   static const char* const kFormats[] = {"csv", "tsv", "jsonl"};
   static const char* const kUnits[] = {"MJ", "W", "mm"};
@@ -106,6 +113,22 @@ std::optional<std::vector<std::string>> rebuilt(const table::TableOptions& o) {
   if (o.stations) args.push_back("--stations=" + *o.stations);
   if (o.latitudeColumn) args.push_back("--lat-column=" + *o.latitudeColumn);
   if (o.columns) args.push_back("--columns=" + *o.columns);
+  if (o.hourly) {
+    args.push_back("--hourly");
+    args.push_back("--period=" + std::to_string(o.periodMinutes));
+    char offset[table::kLongestOffset];
+    args.push_back("--utc-offset=" +
+                   std::string(offset, table::writeUtcOffset(offset, o.utcOffset)));
+  }
+  if (o.longitude) {
+    char degrees[numbers::kLongestNumber];
+    const std::string text(degrees,
+                           numbers::writeSingle(degrees, *o.longitude, numbers::NonFinite::words));
+    const table::Parsed<float> back = table::parseLongitude(text);
+    if (!back || std::bit_cast<std::uint32_t>(*back) != std::bit_cast<std::uint32_t>(*o.longitude))
+      return std::nullopt;
+    args.push_back("--longitude=" + text);
+  }
   for (const table::LatitudeSource& source : o.sources) {
     if (source.kind == table::LatitudeSource::Kind::grid) {
       args.push_back("--grid=" + source.text);
@@ -173,6 +196,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (line.action == table::Action::help) check(mentioned(args, "-h") || mentioned(args, "--help"));
   if (line.action == table::Action::version) check(mentioned(args, "--version"));
   if (line.action != table::Action::table) return 0;
+  if (!o.hourly) {
+    check(o.periodMinutes == 60 && o.utcOffset == 0 && !o.longitude);
+  } else {
+    check(o.dates && (o.longitude || o.stations));
+    check(vexlo::isPeriodLength(o.periodMinutes));
+    check(o.utcOffset >= -vexlo::kMostUtcOffset && o.utcOffset <= vexlo::kMostUtcOffset);
+  }
+  if (o.longitude) check(*o.longitude >= -180.0f && *o.longitude <= 180.0f);
+  if (o.dates) check(!(o.dates->last < o.dates->first));
   check(o.sources.size() <= args.size());
   for (const table::LatitudeSource& source : o.sources) {
     check(mentioned(args, source.text));

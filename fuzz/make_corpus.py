@@ -2,8 +2,8 @@
 """Writes the seed inputs of the fuzz targets under fuzz/corpus/.
 
 Each seed is one edge case of the programs' input: a latitude line, an option
-text, a value with its field width and decimals, or a vexlo-table command
-line. Run it again after
+text, a value with its field width and decimals, a vexlo-table command
+line, a station file, a date or a value of --hourly. Run it again after
 changing a list; it rewrites the corpus directories from scratch.
 """
 import os
@@ -83,6 +83,84 @@ TABLE_COMMAND_LINES = [
     ["1.0000000597"], ["--format"], ["--format=xml"], ["--no-header=1"], ["-"], [""],
     ["10", "--grid=0:1:0.5", "-10", "--format=jsonl", "--units=W"],
     ["--grid=-9:.00e+090:1"],
+    ["--hourly", "--year=2024", "--longitude=-16.25", "16.22"],
+    ["--hourly", "--dates", "2024-10-01:2024-10-02", "--period=15", "--utc-offset=+05:45",
+     "--longitude", "86.5", "27.7"],
+    ["--hourly", "--year=2024", "--stations=-", "--utc-offset=Z"],
+    ["--hourly", "--year=2024", "--stations=s.csv", "--longitude=0", "--period", "1440"],
+    ["--hourly", "--year=2024"], ["--hourly", "--longitude=1"], ["--hourly=1"],
+    ["--period=30", "45"], ["--utc-offset=-14:00", "--hourly", "--year=1", "--longitude=180"],
+    ["--hourly", "--year=9999", "--longitude=-180", "--utc-offset=+14:01"],
+    ["--hourly", "--year=2024", "--longitude=180.00001"], ["--period=7"], ["--period=0060"],
+    ["--hourly", "--year=2024", "--longitude=2E-45"],
+    ["--year=2024", "--dates=2024-01-01:2024-01-02"], ["--year=0"], ["--year=10000"],
+    ["--dates=2024-02-30:2024-03-01"], ["--dates=2024-03-01:2024-02-29"],
+    ["--declination=fao56", "--year", "2023", "0"], ["--declination=x"],
+    ["--stations=s.csv", "--lat-column=where", "--columns=station_id,date,ra"],
+    ["--stations="], ["--lat-column=lat"], ["--stations=s.csv", "45"],
+    ["--columns=latitude,longitude,time,doy,ra,omega,omega1,omega2", "--hourly", "--year=2024",
+     "--longitude=5"],
+]
+
+# Station files. The first byte of a CSV seed picks the packets of a second
+# read (bits 0-2), the long runs (bit 3: NUL, n, c for (n + 1) x 1024 bytes
+# c) and a bound for a line reader besides (bits 4-7).
+CSV_FILES = [
+    (0x00, b"id,lat\n1,45\n"), (0x01, b"id,lat\r\n1,45\r\n"),
+    (0x02, b"\xef\xbb\xbfid,lat\r\n1,45"), (0x03, b'name,lat\n"Uccle, BE",50.8\n'),
+    (0x04, b'name\n"say ""hi"""\n'), (0x05, b'a,b\n"two\nlines",1\n'),
+    (0x06, b'a,b\r\n"two\r\nlines",1\r\n'), (0x07, b'a,b\n"",\n,,\n'),
+    (0x00, b'a\n\n5\r\n\r\nx"y\n'), (0x01, b"a, b \n c ,d\n"), (0x02, b'a\n"open\n'),
+    (0x03, b'a,b\n"x"y,1\n'), (0x04, b'a\n"x\r"\n'), (0x05, b"\r\r\n\r"),
+    (0x06, b'"\xef\xbb\xbf",x\n'), (0x07, b'"a""",b\n"""\n'),
+    (0x34, b"a\nbcdefgh\r\nij\n"), (0x15, b"\n\n\n"), (0xf3, b"0123456789abcde\n0123456789abcdef"),
+    (0x21, b"\xef\xbb\xbf\n"), (0x12, b"\r\n"),
+    # Lines and records at the 64 KiB bounds.
+    (0x08, b"a\n\x00\x3fx\n1\n"), (0x09, b"a\n\x00\x3fxy\n"), (0x0e, b"a\n\x00\x3fx"),
+    (0x0f, b"a\n\x00\x40x\nnever read\n"), (0x0b, b'a\n"\x00\x1fx\n\x00\x1fx\n"\n'),
+    (0x0c, b'a\n"\x00\x1fx\n\x00\x1fxx\n"\n'), (0x0d, b"\xef\xbb\xbf\x00\x3fx\n"),
+]
+# The first byte of a station seed: the format (bits 0-1), --hourly (bit 2),
+# and --lat-column (bit 3), whose name stands before a NUL.
+STATION_FILES = [
+    (0x00, b"id,lat\n1,45\n2,-33.75\n"), (0x01, b"id,Latitude\nx\ty,1\n"),
+    (0x02, b'name,LAT\n"Uccle, BE",50.8\n"caf\xc3\xa9",1\n'), (0x02, b"n,lat\n\xff,1\n"),
+    (0x04, b"name,lat,lon\nDakar,14.7,-17.45\n"), (0x05, b"name,lat,Longitude\nx,1,181\n"),
+    (0x04, b"lat,lon,LON\n1,2,3\n"), (0x00, b"lat,latitude\n1,2\n"), (0x00, b"id\n1\n"),
+    (0x08, b"where\x00a,where\n x ,  -3 \n"), (0x08, b"lat\x00lat,lat\n1,2\n"),
+    (0x08, b"missing\x00lat\n1\n"), (0x00, b"id,lat\n1,45,x\n"), (0x00, b"id,lat\n1,45x\n"),
+    (0x00, b"id,lat\n1,90.000001\n1,2E-45\n"), (0x06, b"lat,lon\n1,\n"), (0x00, b""),
+    (0x00, b"\n\n"), (0x01, b'id,lat\n"a\nb",1\n'), (0x03, b'id,lat\n"a,""b""",1\n'),
+]
+
+# The first byte picks the reader: 0 a date, 1 --year, 2 --dates, 3 the
+# writer (two bytes for the year, two for the day).
+CALENDAR_TEXTS = [
+    (0, b"2024-02-29"), (0, b"2023-02-29"), (0, b"1900-02-29"), (0, b"2000-02-29"),
+    (0, b"0001-01-01"), (0, b"9999-12-31"), (0, b"0000-01-01"), (0, b"2024-13-01"),
+    (0, b"2024-00-10"), (0, b"2024-04-31"), (0, b"2024-1-01"), (0, b"+024-01-01"),
+    (0, b"2024-01-01x"), (0, b"2024/01/01"), (0, b""), (1, b"2024"), (1, b"1"), (1, b"0"),
+    (1, b"0001"), (1, b"9999"), (1, b"10000"), (1, b"+2024"), (1, b" 2024"), (1, b""),
+    (2, b"2023-12-30:2024-01-02"), (2, b"2024-01-02:2024-01-02"),
+    (2, b"2024-01-03:2024-01-02"), (2, b"2024-01-01"), (2, b":"), (2, b"2024-01-01::"),
+    (2, b"2024-02-30:2024-03-01"), (2, b"2024-03-01:2024-02-30"),
+    (3, b"\x07\xe8\x00\x3b"), (3, b"\x07\xe7\x01\x6d"), (3, b"\x27\x0e\x01\x6d"),
+    (3, b"\x00\x00\x00\x00"),
+]
+
+# The first byte picks the reader: 0 --period, 1 --utc-offset, 2 --longitude,
+# 3 the writers (two bytes each for the minute, the offset, the year and
+# the day).
+PERIOD_TEXTS = [
+    (0, b"60"), (0, b"30"), (0, b"1"), (0, b"1440"), (0, b"7"), (0, b"0"), (0, b"2880"),
+    (0, b"0060"), (0, b"+60"), (0, b"-60"), (0, b" 60"), (0, b"60 "), (0, b"99999999999"),
+    (0, b""), (1, b"Z"), (1, b"+00:00"), (1, b"-00:00"), (1, b"+05:45"), (1, b"-14:00"),
+    (1, b"+14:00"), (1, b"+14:01"), (1, b"-09:60"), (1, b"+5:45"), (1, b"05:45"), (1, b"z"),
+    (1, b"+05:45 "), (1, b""), (2, b"-16.25"), (2, b"180"), (2, b"-180"), (2, b"180.00001"),
+    (2, b"1.0000000597"), (2, b"-0"), (2, b"2E-45"), (2, b"1e-45"), (2, b"45x"), (2, b"inf"),
+    (2, b"1.17549435E-38"), (2, b"7.038531e-26"), (2, b"-7.03853069e-26"),
+    (3, b"\x03\x48\x00\x3c\x07\xe8\x01\x13"),
+    (3, b"\x05\x9f\x00\x00\x27\x0e\x01\x6d"), (3, b"\x00\x00\x06\x90\x00\x00\x00\x00"),
 ]
 
 
@@ -119,6 +197,11 @@ def main():
 
     write_all(reset("fuzz_table_options"),
               [b"\x00".join(arg.encode() for arg in line) for line in TABLE_COMMAND_LINES])
+
+    for name, seeds in (("fuzz_csv_reader", CSV_FILES), ("fuzz_stations", STATION_FILES),
+                        ("fuzz_calendar_text", CALENDAR_TEXTS),
+                        ("fuzz_period_text", PERIOD_TEXTS)):
+        write_all(reset(name), [bytes([mode]) + text for mode, text in seeds])
 
 
 if __name__ == "__main__":

@@ -1,7 +1,5 @@
 // The diagnostics facility: the run-wide state (exit status word, counts,
 // settings) and the raising of diagnostics.
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -10,6 +8,7 @@
 #include "diagnostics/catalogue.h"
 #include "diagnostics/diagnostics.h"
 #include "diagnostics/message.h"
+#include "platform/descriptors.h"
 #include "platform/files.h"
 #include "platform/standard_streams.h"
 
@@ -138,10 +137,11 @@ void reportStartupWarning(Diagnostic number) {
 
 void endRunOutOfMemory() {
   State& s = state();
-  platform::writeAll(STDERR_FILENO, s.outOfMemoryLine.data(), s.outOfMemoryLine.size());
+  platform::writeAll(platform::kStandardErrorDescriptor, s.outOfMemoryLine.data(),
+                     s.outOfMemoryLine.size());
   s.exitStatus = kUnrecoverable;
   platform::standardOutput().flush();
-  _exit(kUnrecoverable);
+  platform::exitImmediately(kUnrecoverable);
 }
 
 void writeLine(std::string_view text, bool fold) {
@@ -153,7 +153,7 @@ void writeLine(std::string_view text, bool fold) {
 void configure(const Settings& settings) {
   State& s = state();
   s.settings = settings;
-  if (s.copyFd >= 0) close(s.copyFd);
+  if (s.copyFd >= 0) platform::closeDescriptor(s.copyFd);
   s.copyFd = -1;
   if (settings.copyFile) s.copyFd = platform::openForAppending(settings.copyFile->c_str());
 }
@@ -181,7 +181,7 @@ int totalCountForTesting() { return state().total; }
 
 void resetForTesting() {
   State& s = state();
-  if (s.copyFd >= 0) close(s.copyFd);
+  if (s.copyFd >= 0) platform::closeDescriptor(s.copyFd);
   s = State{};
 }
 

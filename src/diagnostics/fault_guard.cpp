@@ -6,11 +6,6 @@
 // the prepared bytes out with write(2).
 #include "diagnostics/fault_guard.h"
 
-#include <fcntl.h>
-#include <pthread.h>
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <csignal>
 #include <cstddef>
@@ -22,14 +17,10 @@
 
 #include "diagnostics/catalogue.h"
 #include "diagnostics/message.h"
+#include "platform/descriptors.h"
 #include "platform/fault_cut_back.h"
 #include "platform/fault_signals.h"
 #include "platform/write_all.h"
-
-#if defined(__GLIBC__)
-// The start-up frame of the main thread, recorded by the C library.
-extern "C" void* __libc_stack_end;
-#endif
 
 namespace vexlo::diagnostics {
 namespace {
@@ -73,7 +64,7 @@ constexpr std::size_t kSummaryLines = 4;
 constexpr std::size_t kReportLines = 2 + kSummaryLines;
 
 struct Guard {
-  int diagnosticFd = STDERR_FILENO;
+  int diagnosticFd = platform::kStandardErrorDescriptor;
   int copyFd = -1;
   std::uintptr_t stackLow = 0;  // 0 when the stack bounds are unknown
   Line faultLines[kFaultKinds];
@@ -107,41 +98,11 @@ void composeTexts() {
   guard.secondFault.set(standardStyleLine(second.number, second.severity, second.pieces));
 }
 
-// What the thread library reports; on the main thread it reads the process's
-// memory map, which costs more than the rest of start-up together.
-std::uintptr_t threadLibraryStackLow() {
-  pthread_attr_t attributes;
-  if (pthread_getattr_np(pthread_self(), &attributes) != 0) return 0;
-  void* low = nullptr;
-  std::size_t size = 0;
-  const int result = pthread_attr_getstack(&attributes, &low, &size);
-  pthread_attr_destroy(&attributes);
-  return result == 0 ? reinterpret_cast<std::uintptr_t>(low) : 0;
-}
-
-// The stack may grow down from its top by the stack size limit. Its top is
-// the end of the page that holds the start-up frame, as the thread library
-// counts it; the arguments and environment above that are a few pages at
-// most, well inside the overflow zone. Without a limit the bound is the
-// mapping below the stack, which only the thread library knows.
-std::uintptr_t findStackLow() {
-#if defined(__GLIBC__)
-  rlimit limit{};
-  if (getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
-    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    const std::uintptr_t top =
-        (reinterpret_cast<std::uintptr_t>(__libc_stack_end) & ~(page - 1)) + page;
-    if (limit.rlim_cur < top) return (top - limit.rlim_cur) & ~(page - 1);
-  }
-#endif
-  return threadLibraryStackLow();
-}
-
-// Everything below runs inside the signal handler: write(2), open(2),
-// close(2), _exit(2) and the report's cut-back (lseek(2), fstat(2),
-// ftruncate(2)) only. It is built without sanitizer checks, whose run-time is not
-// async-signal-safe and whose clean-up before _exit expects the thread's
-// own stack, not the alternate one.
+// Everything below runs inside the signal handler, through the platform's
+// async-signal-safe calls only: write(2), open(2), close(2), _exit(2) and
+// the report's cut-back (lseek(2), fstat(2), ftruncate(2)). It is built without sanitizer checks,
+// whose run-time is not async-signal-safe and whose clean-up before _exit expects the thread's own
+// stack, not the alternate one.
 #define VEXLO_IN_SIGNAL_HANDLER __attribute__((no_sanitize("address", "undefined")))
 
 VEXLO_IN_SIGNAL_HANDLER
@@ -156,11 +117,12 @@ bool writeLines(int fd, const Line* const* lines, std::size_t count) {
 // is the descriptor that just failed or cannot be written either.
 VEXLO_IN_SIGNAL_HANDLER
 bool writeToConsole(const Line* const* lines, std::size_t count, int failedFd) {
-  if (failedFd != STDERR_FILENO && writeLines(STDERR_FILENO, lines, count)) return true;
-  const int terminal = ::open(guard.consoleDevice, O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC);
+  constexpr int kStandardError = platform::kStandardErrorDescriptor;
+  if (failedFd != kStandardError && writeLines(kStandardError, lines, count)) return true;
+  const int terminal = platform::openDeviceForAppending(guard.consoleDevice);
   if (terminal < 0) return false;
   const bool written = writeLines(terminal, lines, count);
-  ::close(terminal);
+  platform::closeDescriptor(terminal);
   return written;
 }
 
@@ -189,7 +151,7 @@ FaultKind classify(const platform::ProcessorFault& fault) {
     status = kFaultReportLostStatus;
   }
   if (guard.copyFd >= 0) writeLines(guard.copyFd, lines, kReportLines);
-  _exit(status);
+  platform::exitImmediately(status);
 }
 
 VEXLO_IN_SIGNAL_HANDLER
@@ -198,7 +160,7 @@ void onFault(const platform::ProcessorFault& fault) {
     platform::cutBackAfterFault();
     const Line* const line[] = {&guard.secondFault};
     writeToConsole(line, 1, -1);
-    _exit(kFaultExitStatus);
+    platform::exitImmediately(kFaultExitStatus);
   }
   handlingFault = 1;
   // The report first: whatever happens to the lines, it keeps its complete
@@ -220,7 +182,7 @@ void beforeOtherFault() { platform::cutBackAfterFault(); }
 void installFaultGuard(int diagnosticFd, int copyFd) {
   guard.diagnosticFd = diagnosticFd;
   guard.copyFd = copyFd;
-  guard.stackLow = findStackLow();
+  guard.stackLow = platform::mainStackLow();
   composeTexts();
   platform::runFaultHandlersOn(alternateStack, sizeof alternateStack);
   platform::catchProcessorFaults(onFault, beforeOtherFault);

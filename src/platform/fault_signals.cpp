@@ -2,6 +2,13 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#if defined(__GLIBC__)
+// The start-up frame of the main thread, recorded by the C library.
+extern "C" void* __libc_stack_end;
+#endif
 
 namespace vexlo::platform {
 namespace {
@@ -26,6 +33,18 @@ __attribute__((no_sanitize("address", "undefined"))) void onFault(int signal, si
 __attribute__((no_sanitize("address", "undefined"))) void onOtherFault(int signal) {
   hookBeforeDefault();
   raise(signal);  // the handler was reset to the default on entry
+}
+
+// What the thread library reports; on the main thread it reads the process's
+// memory map, which costs more than the rest of start-up together.
+std::uintptr_t threadLibraryStackLow() {
+  pthread_attr_t attributes;
+  if (pthread_getattr_np(pthread_self(), &attributes) != 0) return 0;
+  void* low = nullptr;
+  std::size_t size = 0;
+  const int result = pthread_attr_getstack(&attributes, &low, &size);
+  pthread_attr_destroy(&attributes);
+  return result == 0 ? reinterpret_cast<std::uintptr_t>(low) : 0;
 }
 
 }  // namespace
@@ -61,6 +80,24 @@ void catchProcessorFaults(FaultHandler handler, FaultHook beforeDefault) {
     sigaddset(&faults, signal);
   }
   pthread_sigmask(SIG_UNBLOCK, &faults, nullptr);
+}
+
+// The stack may grow down from its top by the stack size limit. Its top is
+// the end of the page that holds the start-up frame, as the thread library
+// counts it; the arguments and environment above that are a few pages at
+// most, well inside the slack the fault guard allows. Without a limit the
+// bound is the mapping below the stack, which only the thread library knows.
+std::uintptr_t mainStackLow() {
+#if defined(__GLIBC__)
+  rlimit limit{};
+  if (getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t top =
+        (reinterpret_cast<std::uintptr_t>(__libc_stack_end) & ~(page - 1)) + page;
+    if (limit.rlim_cur < top) return (top - limit.rlim_cur) & ~(page - 1);
+  }
+#endif
+  return threadLibraryStackLow();
 }
 
 }  // namespace vexlo::platform

@@ -3,6 +3,7 @@
 // on a stack of their own, so that they still run when the stack has run
 // out, and a fault inside a handler reaches it again.
 #include <cstddef>
+#include <cstdint>
 
 namespace vexlo::platform {
 
@@ -27,5 +28,10 @@ void runFaultHandlersOn(void* stack, std::size_t size);
 // blocked would kill the process past the handlers. `handler` and
 // `beforeDefault` run inside a signal handler.
 void catchProcessorFaults(FaultHandler handler, FaultHook beforeDefault);
+
+// The lowest address the main thread's stack may grow down to, 0 when it is
+// not known: a fault just below it is the stack running out. Called on the
+// main thread, before any fault.
+std::uintptr_t mainStackLow();
 
 }  // namespace vexlo::platform

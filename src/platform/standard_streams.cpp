@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/descriptors.h"
+
 namespace vexlo::platform {
 namespace {
 
@@ -100,13 +102,7 @@ TextOutput& standardError() {
   return stream;
 }
 
-long FdSource::read(char* buffer, std::size_t size) {
-  for (;;) {
-    ssize_t got = ::read(fd_, buffer, size);
-    if (got < 0 && errno == EINTR) continue;
-    return static_cast<long>(got);
-  }
-}
+long FdSource::read(char* buffer, std::size_t size) { return readSome(fd_, buffer, size); }
 
 long StringSource::read(char* buffer, std::size_t size) {
   std::size_t count = std::min(size, bytes_.size() - position_);

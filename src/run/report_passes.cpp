@@ -5,9 +5,7 @@
 #include <cmath>
 
 #include "diagnostics/diagnostics.h"
-#include "numeric/elementary.h"
-#include "solar/constants.h"
-#include "solar/elementary.h"
+#include "run/refused_calls.h"
 
 namespace vexlo::run {
 namespace {
@@ -20,9 +18,11 @@ constexpr float kPole = 90.0f;
 
 void endRunOnLatitudeBeyondThePoles(float LATITUDE) {
   if (!std::isfinite(LATITUDE) || std::fabs(LATITUDE) <= kPole) return;
-  // PHI as the first pass takes it: a finite latitude gives a finite PHI.
-  const float PHI = static_cast<float>((solar::kPi * LATITUDE) / solar::kHalfCircle);
-  if (!solar::sineCosineAccepts(PHI)) return;
+  // A latitude whose sine the library refuses is left to that diagnostic.
+  // The library tells: with clipped polar days the sine and cosine of the
+  // latitude are the only calls a year can have refused. Only a latitude
+  // beyond the poles costs this year.
+  if (computeYear(LATITUDE, PolarPolicy::clip, YearColumns{}).rejectionCount > 0) return;
   diagnostics::endRunOn({diagnostics::Diagnostic::kLatitudeBeyondPoles,
                          {diagnostics::Parameter::ofReal(LATITUDE)},
                          std::nullopt,
@@ -48,7 +48,7 @@ void firstPass(ReportYear& year, RowWriter& writer) {
   // run there; the days between refused calls go out as one run of rows.
   std::size_t next = 0;
   for (std::int32_t DOY = 1; DOY <= trips;) {
-    while (next < refusals && refused[next].day == DOY) numeric::endRunOnRejection(refused[next++]);
+    while (next < refusals && refused[next].day == DOY) endRunOnRejection(refused[next++]);
     std::int32_t last = trips;
     if (next < refusals) last = std::clamp(refused[next].day - 1, DOY, trips);
     const std::size_t k = static_cast<std::size_t>(DOY - 1);

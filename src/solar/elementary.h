@@ -4,7 +4,8 @@
 // once. Sine, cosine and square root guard their argument: a refused one is
 // handed to the caller's `refuse(function, argument)`, whose return value is
 // the result of the call. The daily computation records the refusal and goes
-// on with the quiet NaN; vexlo's numeric functions raise a diagnostic.
+// on with the quiet NaN; vexlo's report run raises a diagnostic for it
+// (run/refused_calls).
 #include <bit>
 #include <cmath>
 #include <cstdint>

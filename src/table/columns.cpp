@@ -1,6 +1,7 @@
 #include "table/columns.h"
 
-#include <algorithm>
+#include <string>
+#include <unordered_map>
 
 #include "table/field_text.h"
 #include "table/quoting.h"
@@ -36,42 +37,42 @@ std::vector<std::string_view> splitAtCommas(std::string_view list) {
 
 std::string_view nameOf(Quantity quantity) { return kNames[static_cast<std::size_t>(quantity)]; }
 
+std::string keyOfUnnamed(std::size_t place) { return "column " + std::to_string(place); }
+
 namespace {
 
-Parsed<TableColumns> chooseAmong(std::vector<std::string> stationNames,
-                                 const std::vector<Quantity>& computed,
+Parsed<TableColumns> chooseAmong(StationColumns stations, const std::vector<Quantity>& computed,
                                  const std::optional<std::string>& list);
 
 }  // namespace
 
-Parsed<TableColumns> chooseColumns(std::vector<std::string> stationNames, bool dated,
+Parsed<TableColumns> chooseColumns(StationColumns stations, bool dated,
                                    const std::optional<std::string>& list) {
-  return chooseAmong(std::move(stationNames), computedColumns(dated), list);
+  return chooseAmong(std::move(stations), computedColumns(dated), list);
 }
 
-Parsed<TableColumns> choosePeriodColumns(std::vector<std::string> stationNames,
+Parsed<TableColumns> choosePeriodColumns(StationColumns stations,
                                          const std::optional<std::string>& list) {
   using enum Quantity;
-  return chooseAmong(std::move(stationNames),
+  return chooseAmong(std::move(stations),
                      {latitude, longitude, time, doy, ra, omega, omega1, omega2}, list);
 }
 
 namespace {
 
-Parsed<TableColumns> chooseAmong(std::vector<std::string> stationNames,
-                                 const std::vector<Quantity>& computed,
+Parsed<TableColumns> chooseAmong(StationColumns stations, const std::vector<Quantity>& computed,
                                  const std::optional<std::string>& list) {
   TableColumns columns;
-  columns.stationNames = std::move(stationNames);
+  columns.stations = std::move(stations);
+  const std::vector<std::string>& keys = columns.stations.keys;
   std::vector<Column> all;
-  for (std::size_t i = 0; i < columns.stationNames.size(); ++i)
-    all.push_back({Quantity::latitude, i});
+  for (std::size_t i = 0; i < keys.size(); ++i) all.push_back({Quantity::latitude, i});
   for (Quantity quantity : computed) all.push_back({quantity, Column::kNoStation});
   const auto name = [&](const Column& c) -> std::string_view {
-    return c.isStation() ? std::string_view(columns.stationNames[c.station]) : nameOf(c.quantity);
+    return c.isStation() ? std::string_view(keys[c.station]) : nameOf(c.quantity);
   };
-  for (Quantity quantity : computed)
-    for (const std::string& station : columns.stationNames)
+  for (const std::string& station : keys)
+    for (Quantity quantity : computed)
       if (station == nameOf(quantity))
         return failed("the station file's column " + inQuotes(station) +
                       " has the name of a computed column");
@@ -80,24 +81,33 @@ Parsed<TableColumns> chooseAmong(std::vector<std::string> stationNames,
     return columns;
   }
 
+  // Looked up by name, so that a file of many columns costs no search per
+  // name of the list.
+  constexpr std::size_t kMany = static_cast<std::size_t>(-1);
+  std::unordered_map<std::string_view, std::size_t> byName;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const auto [at, first] = byName.try_emplace(name(all[i]), i);
+    if (!first) at->second = kMany;
+  }
+  std::vector<bool> taken(all.size(), false);
   for (std::string_view wanted : splitAtCommas(*list)) {
-    const auto named = [&](const Column& c) { return name(c) == wanted; };
-    const auto found = std::find_if(all.begin(), all.end(), named);
-    if (found == all.end()) {
+    const auto found = byName.find(wanted);
+    if (found == byName.end()) {
       std::string known;
-      for (const Column& c : all) {
-        if (!known.empty()) known += ',';
-        known += name(c);
+      for (std::size_t i = 0; i < all.size(); ++i) {
+        if (i != 0) known += ',';
+        known += name(all[i]);
       }
       return failed("unknown column " + inQuotes(wanted) + " in --columns: this table has " +
                     known);
     }
-    if (std::count_if(all.begin(), all.end(), named) > 1)
+    if (found->second == kMany)
       return failed("column " + inQuotes(wanted) +
                     " in --columns: the station file has more than one of that name");
-    if (std::find(columns.chosen.begin(), columns.chosen.end(), *found) != columns.chosen.end())
+    if (taken[found->second])
       return failed("column " + inQuotes(wanted) + " is named twice in --columns");
-    columns.chosen.push_back(*found);
+    taken[found->second] = true;
+    columns.chosen.push_back(all[found->second]);
   }
   return columns;
 }
@@ -107,13 +117,15 @@ Parsed<TableColumns> chooseAmong(std::vector<std::string> stationNames,
 Parsed<std::string> headerLine(const TableColumns& columns, Format format) {
   if (format == Format::jsonl) return std::string();
   std::string line;
-  for (const Column& c : columns.chosen) {
-    if (!line.empty()) line += format == Format::csv ? ',' : '\t';
+  for (std::size_t i = 0; i < columns.chosen.size(); ++i) {
+    // Only by its place: the first name may be empty.
+    if (i != 0) line += format == Format::csv ? ',' : '\t';
+    const Column& c = columns.chosen[i];
     if (!c.isStation()) {
       line += nameOf(c.quantity);
       continue;
     }
-    const std::string& name = columns.stationNames[c.station];
+    const std::string& name = columns.stations.names[c.station];
     Parsed<std::string> text = fieldText(name, format);
     if (!text) return failed("the station file's column " + inQuotes(name) + ": " + text.problem());
     line += *text;

@@ -55,25 +55,38 @@ struct Column {
   bool operator==(const Column&) const = default;
 };
 
+// The station file's columns that are passed through, in the file's order.
+struct StationColumns {
+  // The names as the header has them; empty for an unnamed column, which
+  // keeps its place.
+  std::vector<std::string> names;
+  // What --columns and jsonl call each: its name, or keyOfUnnamed() of its
+  // place in the file.
+  std::vector<std::string> keys;
+};
+
+// The key of the unnamed column at `place` (from 1) of a station file:
+//   ,id,lat  -> the first column is "column 1"
+std::string keyOfUnnamed(std::size_t place);
+
 struct TableColumns {
-  // The station file's columns, passed through: their names as the file has
-  // them.
-  std::vector<std::string> stationNames;
+  StationColumns stations;
   std::vector<Column> chosen;  // in the order of the output
 };
 
 // The columns of a table with these station columns (none without a station
 // file), dated or not, all of them or those that `list` (--columns) names.
 // A station column may not share its name with a computed one.
-Parsed<TableColumns> chooseColumns(std::vector<std::string> stationNames, bool dated,
+Parsed<TableColumns> chooseColumns(StationColumns stations, bool dated,
                                    const std::optional<std::string>& list);
 
 // The same for the periods of --hourly: the station columns, then latitude,
 // longitude, time, doy, ra, omega, omega1 and omega2.
-Parsed<TableColumns> choosePeriodColumns(std::vector<std::string> stationNames,
+Parsed<TableColumns> choosePeriodColumns(StationColumns stations,
                                          const std::optional<std::string>& list);
 
-// The header line with its line feed; empty for jsonl, which has none.
+// The header line with its line feed, the station columns by their names;
+// empty for jsonl, which has none.
 Parsed<std::string> headerLine(const TableColumns& columns, Format format);
 
 }  // namespace vexlo::table

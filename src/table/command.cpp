@@ -104,7 +104,7 @@ class Table {
         output_(out_, std::move(header)),
         pipeline_(
             TableSettings{
-                RowStyle{options.format, options.units, columns.chosen, columns.stationNames},
+                RowStyle{options.format, options.units, columns.chosen, columns.stations.keys},
                 SolarOptions{options.polar, options.declination}, periodOptions(options)},
             options.jobs, output_) {}
 
@@ -284,8 +284,8 @@ int writeText(std::string_view text) {
 
 // The station file opened and its header read; the failure is a usage
 // error, or a read error when `readError` is set.
-Parsed<std::vector<std::string>> openStations(const TableOptions& options, StationSource& source,
-                                              int& readError) {
+Parsed<StationColumns> openStations(const TableOptions& options, StationSource& source,
+                                    int& readError) {
   const std::string& path = *options.stations;
   const bool standardInput = path == "-";
   source.fd = standardInput ? 0 : platform::openForReading(path.c_str());
@@ -294,7 +294,7 @@ Parsed<std::vector<std::string>> openStations(const TableOptions& options, Stati
   const std::string name = standardInput ? "standard input" : fileName(path);
   source.file = std::make_unique<StationFile>(standardInput ? 0 : source.fd, name);
   if (options.hourly) source.file->takeLongitude();
-  Parsed<std::vector<std::string>> names = source.file->readHeader(options.latitudeColumn);
+  Parsed<StationColumns> names = source.file->readHeader(options.latitudeColumn);
   readError = source.file->error();
   if (readError != 0) return failed("read error on " + name + ": " + std::strerror(readError));
   if (names && options.hourly && source.file->hasLongitude() == options.longitude.has_value())
@@ -306,16 +306,16 @@ Parsed<std::vector<std::string>> openStations(const TableOptions& options, Stati
 }
 
 // The columns of the table and its header, checked before anything is written.
-Parsed<std::string> prepareColumns(const TableOptions& options,
-                                   std::vector<std::string> stationNames, TableColumns& columns) {
+Parsed<std::string> prepareColumns(const TableOptions& options, StationColumns stations,
+                                   TableColumns& columns) {
   if (options.format == Format::jsonl)
-    for (const std::string& name : stationNames)
+    for (const std::string& name : stations.keys)
       if (Parsed<std::string> key = fieldText(name, Format::jsonl); !key)
         return failed("the station file's column " + inQuotes(name) + ": " + key.problem());
   Parsed<TableColumns> chosen =
       options.hourly
-          ? choosePeriodColumns(std::move(stationNames), options.columns)
-          : chooseColumns(std::move(stationNames), options.dates.has_value(), options.columns);
+          ? choosePeriodColumns(std::move(stations), options.columns)
+          : chooseColumns(std::move(stations), options.dates.has_value(), options.columns);
   if (!chosen) return failed(chosen.problem());
   columns = std::move(*chosen);
   Parsed<std::string> header = headerLine(columns, options.format);
@@ -326,18 +326,18 @@ Parsed<std::string> prepareColumns(const TableOptions& options,
 
 int runTable(const TableOptions& options) {
   StationSource stations;
-  std::vector<std::string> stationNames;
+  StationColumns stationColumns;
   if (options.stations) {
     int readError = 0;
-    Parsed<std::vector<std::string>> names = openStations(options, stations, readError);
+    Parsed<StationColumns> names = openStations(options, stations, readError);
     if (!names) {
       message(names.problem());
       return readError != 0 ? kFailure : kUsageError;
     }
-    stationNames = std::move(*names);
+    stationColumns = std::move(*names);
   }
   TableColumns columns;
-  Parsed<std::string> header = prepareColumns(options, std::move(stationNames), columns);
+  Parsed<std::string> header = prepareColumns(options, std::move(stationColumns), columns);
   if (!header) {
     message(header.problem());
     return kUsageError;

@@ -11,75 +11,86 @@ std::string at(std::int64_t line) { return "line " + std::to_string(line) + ": "
 
 }  // namespace
 
-Parsed<bool> CsvReader::nextLine(std::string_view& line) {
-  switch (lines_.next(line)) {
-    case LineReader::Status::line:
-      return true;
-    case LineReader::Status::tooLong:
-      return failed(at(lines_.lineNumber()) + "line longer than " + std::to_string(kLongestLine) +
-                    " bytes, beginning " + inQuotes(lines_.head()));
-    case LineReader::Status::end:
-    case LineReader::Status::error:
-      break;
-  }
-  return false;
-}
-
 Parsed<bool> CsvReader::next(CsvRecord& record) {
-  record.fields.clear();
+  record.clear();
+  quoted_ = wasQuoted_ = false;
   std::string_view line;
   do {
-    Parsed<bool> read = nextLine(line);
-    if (!read || !*read) return read;
+    switch (lines_.next(line)) {
+      case LineReader::Status::line:
+        break;
+      case LineReader::Status::tooLong:
+        return failed(at(lines_.lineNumber()) + "line longer than " + std::to_string(kLongestLine) +
+                      " bytes, beginning " + inQuotes(lines_.head()));
+      case LineReader::Status::end:
+      case LineReader::Status::error:
+        return false;
+    }
   } while (line.empty());
   record.line = lines_.lineNumber();
 
-  std::size_t size = 0;
-  std::string field;
-  bool quoted = false;     // inside quotes
-  bool wasQuoted = false;  // the field began with a quote
+  std::size_t used = 0;  // of the record's bytes
   for (;;) {
-    std::size_t i = 0;
-    while (i < line.size()) {
-      const char c = line[i++];
-      if (quoted) {
-        if (c != '"') {
-          field += c;
-        } else if (i < line.size() && line[i] == '"') {
-          field += '"';
-          ++i;
-        } else {
-          quoted = false;
-          if (i < line.size() && line[i] != ',')
-            return failed(at(lines_.lineNumber()) + "text after the closing quote of a field");
-        }
-      } else if (c == ',') {
-        size += field.size();
-        record.fields.push_back(std::move(field));
-        field.clear();
-        wasQuoted = false;
-      } else if (c == '"' && field.empty() && !wasQuoted) {
-        quoted = wasQuoted = true;
-      } else {
-        field += c;
-      }
+    Parsed<bool> taken = take(line, record);
+    if (!taken) return taken;
+    used += line.size();
+    if (!quoted_) break;
+    // A line break inside quotes belongs to the field, and to the record's
+    // bytes: the next line may have only what is left.
+    const std::string_view lineBreak = lines_.endedWithCrLf() ? "\r\n" : "\n";
+    record.text_ += lineBreak;
+    used += lineBreak.size();
+    if (used > kLongestRecord) return tooLong(record);
+    switch (lines_.next(line, kLongestRecord - used)) {
+      case LineReader::Status::line:
+        continue;
+      case LineReader::Status::tooLong:
+        // The line up to the byte that passes the bound tells its column.
+        if (Parsed<bool> rest = take(lines_.taken().substr(0, kLongestRecord - used), record);
+            !rest)
+          return rest;
+        return tooLong(record);
+      case LineReader::Status::end:
+        return failed(at(record.line) + "a quoted field is not closed");
+      case LineReader::Status::error:
+        return false;
     }
-    if (size + field.size() > kLongestRecord)
-      return failed(at(record.line) + "a record longer than " + std::to_string(kLongestRecord) +
-                    " bytes");
-    if (!quoted) break;
-    // A line break inside quotes belongs to the field.
-    const bool crLf = lines_.endedWithCrLf();
-    Parsed<bool> read = nextLine(line);
-    if (!read) return read;
-    if (!*read) {
-      if (lines_.error() != 0) return false;
-      return failed(at(record.line) + "a quoted field is not closed");
-    }
-    field += crLf ? "\r\n" : "\n";
   }
-  record.fields.push_back(std::move(field));
+  record.endField();
   return true;
+}
+
+Parsed<bool> CsvReader::take(std::string_view text, CsvRecord& record) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const char c = text[i++];
+    if (quoted_) {
+      if (c != '"') {
+        record.text_ += c;
+      } else if (i < text.size() && text[i] == '"') {
+        record.text_ += '"';
+        ++i;
+      } else {
+        quoted_ = false;
+        if (i < text.size() && text[i] != ',')
+          return failed(at(lines_.lineNumber()) + "text after the closing quote of a field");
+      }
+    } else if (c == ',') {
+      record.endField();
+      wasQuoted_ = false;
+    } else if (c == '"' && !wasQuoted_ && record.fieldIsEmpty()) {
+      quoted_ = wasQuoted_ = true;
+    } else {
+      record.text_ += c;
+    }
+  }
+  return true;
+}
+
+Failure CsvReader::tooLong(const CsvRecord& record) const {
+  return failed("line " + std::to_string(record.line) + ", column " +
+                std::to_string(record.size() + 1) + ": a record longer than " +
+                std::to_string(kLongestRecord) + " bytes");
 }
 
 }  // namespace vexlo::table

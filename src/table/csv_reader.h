@@ -5,11 +5,16 @@
 // line feed or a carriage return and a line feed, and a line break inside
 // quotes is kept as it was written. A leading UTF-8 byte-order mark is
 // dropped, empty lines are skipped, and an unquoted field is taken as it
-// stands (a quote inside it too). Memory stays within one record, which
-// may hold at most kLongestRecord bytes.
+// stands (a quote inside it too).
 //   name,lat            -> "name", "lat"
 //   "Uccle, BE",50.8    -> "Uccle, BE", "50.8"
 //   "say ""hi""",1      -> "say \"hi\"", "1"
+// A record holds at most kLongestRecord bytes as the file has them (its
+// commas, quotes and the line breaks inside quotes counted, not the one
+// that ends it), the bound of a line: one longer is refused as soon as
+// that is known, with the column it was in, and its rest is never read.
+// So memory stays within one record, whatever the input, and a record has
+// at most kLongestRecord + 1 fields.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -21,11 +26,31 @@
 
 namespace vexlo::table {
 
-inline constexpr std::size_t kLongestRecord = 64 * 1024;
+inline constexpr std::size_t kLongestRecord = kLongestLine;
 
-struct CsvRecord {
-  std::vector<std::string> fields;
+// The fields of a record, one text after another and where each ends: a
+// field costs its bytes and four more, however many the record has.
+class CsvRecord {
+ public:
+  std::size_t size() const { return ends_.size(); }
+  std::string_view operator[](std::size_t i) const {
+    const std::size_t start = i == 0 ? 0 : ends_[i - 1];
+    return std::string_view(text_).substr(start, ends_[i] - start);
+  }
+
   std::int64_t line = 0;  // where the record starts
+
+ private:
+  friend class CsvReader;
+  void clear() {
+    text_.clear();
+    ends_.clear();
+  }
+  bool fieldIsEmpty() const { return text_.size() == (ends_.empty() ? 0 : ends_.back()); }
+  void endField() { ends_.push_back(static_cast<std::uint32_t>(text_.size())); }
+
+  std::string text_;
+  std::vector<std::uint32_t> ends_;
 };
 
 class CsvReader {
@@ -34,7 +59,8 @@ class CsvReader {
 
   // Reads the next record into `record`: true, or false at the end of the
   // input or on a read error (error() is then not 0). A malformed record is
-  // a failure whose message starts with its line ("line 7: ...").
+  // a failure whose message starts with its line ("line 7: ...", "line 7,
+  // column 3: ...").
   Parsed<bool> next(CsvRecord& record);
 
   int error() const { return lines_.error(); }
@@ -42,11 +68,13 @@ class CsvReader {
   bool ready() const { return lines_.ready(); }
 
  private:
-  // The next line: false at the end or on a read error, a failure for a
-  // line longer than the line reader takes.
-  Parsed<bool> nextLine(std::string_view& line);
+  // Takes a line's bytes, or the first of them, into the record.
+  Parsed<bool> take(std::string_view text, CsvRecord& record);
+  Failure tooLong(const CsvRecord& record) const;
 
   LineReader lines_;
+  bool quoted_ = false;     // inside quotes
+  bool wasQuoted_ = false;  // the field began with a quote
 };
 
 }  // namespace vexlo::table

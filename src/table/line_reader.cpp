@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace vexlo::table {
@@ -18,12 +19,16 @@ bool LineReader::ready() const {
   return atEnd_ || error_ != 0 || buffer_.find('\n', start_) != std::string::npos;
 }
 
-LineReader::Status LineReader::next(std::string_view& line) {
+std::string_view LineReader::head() const { return std::string_view(taken_).substr(0, kHeadBytes); }
+
+LineReader::Status LineReader::next(std::string_view& line, std::size_t longest) {
+  longest = std::min(longest, longestLine_);
   std::size_t end;
   // A long line is searched once: each block only from where it starts.
   std::size_t searchFrom = start_;
   while ((end = buffer_.find('\n', searchFrom)) == std::string::npos) {
-    if (buffer_.size() - start_ > longestLine_) return refuseLongLine();
+    // The byte past the bound may yet be the carriage return of a CR LF.
+    if (buffer_.size() - start_ > longest + 1) return refuseLongLine(longest);
     if (atEnd_ || error_ != 0) break;
     searchFrom = buffer_.size() - start_;  // where the new block will start, after fill's shift
     fill();
@@ -33,22 +38,22 @@ LineReader::Status LineReader::next(std::string_view& line) {
     if (start_ == buffer_.size()) return Status::end;
     end = buffer_.size();  // the last line has no line feed
   }
-  if (end - start_ > longestLine_) return refuseLongLine();
-  line = std::string_view(buffer_).substr(start_, end - start_);
   const bool ended = end != buffer_.size();  // by a line feed
+  // A line feed after a carriage return ends the line as one does alone.
+  crLf_ = ended && end > start_ && buffer_[end - 1] == '\r';
+  const std::size_t length = end - start_ - (crLf_ ? 1 : 0);
+  if (length > longest) return refuseLongLine(longest);
+  line = std::string_view(buffer_).substr(start_, length);
   start_ = ended ? end + 1 : end;
-  // A line feed after a carriage return ends the line as one does alone; a
-  // byte-order mark before the first line is no part of it.
-  crLf_ = ended && line.ends_with('\r');
-  if (crLf_) line.remove_suffix(1);
+  // A byte-order mark before the first line is no part of it.
   if (lineNumber_ == 0 && line.starts_with(kByteOrderMark))
     line.remove_prefix(kByteOrderMark.size());
   ++lineNumber_;
   return Status::line;
 }
 
-LineReader::Status LineReader::refuseLongLine() {
-  head_ = buffer_.substr(start_, kHeadBytes);
+LineReader::Status LineReader::refuseLongLine(std::size_t longest) {
+  taken_ = buffer_.substr(start_, longest + 1);
   ++lineNumber_;
   buffer_.clear();
   start_ = 0;

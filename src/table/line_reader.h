@@ -4,8 +4,9 @@
 // the rest of the input after the last one; its bytes are kept as they are,
 // but for a UTF-8 byte-order mark at the start of the input, which is
 // dropped. Lines are numbered from 1. A line longer than the longest one
-// taken is refused as soon as that is known, its rest never read: memory
-// stays bounded for any input.
+// taken (its line feed, or carriage return and line feed, not counted) is
+// refused as soon as that is known, its rest never read: memory stays
+// bounded for any input.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -24,9 +25,14 @@ class LineReader {
 
   // The next line, valid until the next call. May wait for input. After
   // tooLong (the line numbered lineNumber() is too long) nothing more is
-  // read; head() is where that line begins.
-  Status next(std::string_view& line);
-  std::string_view head() const { return head_; }
+  // read; taken() is as much of that line as was taken, one byte beyond
+  // the bound, and head() its first 32 bytes, for a message.
+  Status next(std::string_view& line) { return next(line, longestLine_); }
+  // The same with a tighter bound for this line alone (at most the
+  // reader's own), such as what a record has left.
+  Status next(std::string_view& line, std::size_t longest);
+  std::string_view taken() const { return taken_; }
+  std::string_view head() const;
 
   // next() can return without waiting for more input.
   bool ready() const;
@@ -39,11 +45,11 @@ class LineReader {
  private:
   void fill();
 
-  Status refuseLongLine();
+  Status refuseLongLine(std::size_t longest);
 
   int fd_;
   std::size_t longestLine_;
-  std::string head_;
+  std::string taken_;
   std::string buffer_;
   std::size_t start_ = 0;  // the first byte not yet handed out
   bool atEnd_ = false;

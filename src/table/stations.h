@@ -3,12 +3,14 @@
 // a record. One column holds the latitude, the one named "lat" or
 // "latitude" in any case, or the one --lat-column names exactly; every
 // other column is passed through, in the file's order, into each row of
-// the station.
+// the station. A column without a name keeps its place and goes by
+// "column N" (columns.h); no two columns may go by the same name.
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "table/columns.h"
 #include "table/csv_reader.h"
 #include "table/options.h"
 #include "table/parsed.h"
@@ -35,9 +37,9 @@ class StationFile {
   void takeLongitude() { takesLongitude_ = true; }
   bool hasLongitude() const { return longitudeIndex_ != kNoColumn; }
 
-  // Reads the header row: the names of the columns passed through. A
-  // failure is a usage error; so is the end of the input when error() is 0.
-  Parsed<std::vector<std::string>> readHeader(const std::optional<std::string>& latitudeColumn);
+  // Reads the header row: the columns passed through. A failure is a usage
+  // error; so is the end of the input when error() is 0.
+  Parsed<StationColumns> readHeader(const std::optional<std::string>& latitudeColumn);
 
   // The next station: true, or false at the end of the input or on a read
   // error (error() is then not 0). A failure is a usage error.
@@ -50,7 +52,13 @@ class StationFile {
  private:
   CsvReader reader_;
   std::string name_;
-  std::vector<std::string> header_;
+  Failure duplicateName(std::size_t later, std::size_t earlier) const;
+  // "column 'lat'" or, for an unnamed one, "column 3".
+  std::string columnName(std::size_t i) const;
+
+  std::vector<std::string> names_;  // the header's, as they are
+  std::vector<std::string> keys_;   // what each column goes by
+  std::int64_t headerLine_ = 0;
   std::size_t latitudeIndex_ = 0;
   static constexpr std::size_t kNoColumn = static_cast<std::size_t>(-1);
   bool takesLongitude_ = false;

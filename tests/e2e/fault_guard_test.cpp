@@ -10,13 +10,16 @@
 namespace e2e {
 namespace {
 
-// The fault is delivered while the program waits for the latitude, which
-// lies inside the run proper.
+// The fault is delivered once the program waits for the latitude, which
+// lies inside the run proper: standard input and output on the terminal, so
+// that the line end written just before the read tells that it now waits;
+// standard error is captured on its own.
 Scenario faultAtThePrompt(std::vector<std::string> args) {
   Scenario scenario;
-  scenario.input = Input::livePipe;
+  scenario.input = Input::terminal;
+  scenario.out = Output::terminal;
   scenario.args = std::move(args);
-  scenario.script = {expectRunning(200), sendSignal(SIGILL)};
+  scenario.script = {waitFor(kPromptOnTerminal), sendSignal(SIGILL)};
   scenario.timeout = std::chrono::seconds(10);
   return scenario;
 }
@@ -24,7 +27,8 @@ Scenario faultAtThePrompt(std::vector<std::string> args) {
 TEST(FaultGuard, IllegalInstructionIsReportedWithTheSummary) {
   Result r = run(faultAtThePrompt({}));
   ASSERT_FALSE(r.timedOut) << r.describe();
-  ASSERT_EQ(r.runningChecks, std::vector<bool>{true}) << "must be waiting at the prompt";
+  ASSERT_TRUE(r.scriptFailures.empty()) << "must be waiting at the prompt: " << r.describe();
+  EXPECT_EQ(printable(r.terminal), printable(kPromptOnTerminal));
   ASSERT_TRUE(r.exited) << r.describe();
   EXPECT_EQ(r.exitCode, 240) << r.describe();
   const std::string faultLine =
@@ -43,7 +47,8 @@ TEST(FaultGuard, IllegalInstructionIsReportedWithTheSummary) {
 TEST(FaultGuard, WithoutTheGuardTheSignalKillsTheProgram) {
   Result r = run(faultAtThePrompt({"-Wl,i"}));
   ASSERT_FALSE(r.timedOut) << r.describe();
-  ASSERT_EQ(r.runningChecks, std::vector<bool>{true}) << "must be waiting at the prompt";
+  ASSERT_TRUE(r.scriptFailures.empty()) << "must be waiting at the prompt: " << r.describe();
+  EXPECT_EQ(printable(r.terminal), printable(kPromptOnTerminal));
   EXPECT_FALSE(r.exited) << r.describe();
   EXPECT_EQ(r.signal, SIGILL) << r.describe();
   EXPECT_EQ(r.err, "");

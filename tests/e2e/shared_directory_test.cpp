@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -121,49 +124,134 @@ TEST(SharedDirectory, SecondRunWaitsForTheFirstToFinishWriting) {
   EXPECT_TRUE(sameReportAs(r.report.bytes, "-30\n"));
 }
 
-// Another process holds the report's lock for a while: a run that waits
-// for it says so once, after about half a second, and then completes as
-// usual; a run that waits less says nothing.
+// Holds the report's lock from another process until it is let go.
+class LockHolder {
+ public:
+  explicit LockHolder(const std::string& report) {
+    int held[2];
+    int release[2];
+    EXPECT_EQ(pipe2(held, O_CLOEXEC), 0);
+    EXPECT_EQ(pipe2(release, O_CLOEXEC), 0);
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(release[1]);
+      const int fd = open(report.c_str(), O_RDWR);
+      if (fd < 0 || flock(fd, LOCK_EX) != 0) _exit(1);
+      if (write(held[1], "h", 1) != 1) _exit(1);
+      char byte = 0;
+      while (read(release[0], &byte, 1) < 0 && errno == EINTR) {
+      }
+      _exit(0);  // the lock goes with the descriptor
+    }
+    close(held[1]);
+    close(release[0]);
+    release_ = release[1];
+    char byte = 0;
+    holding_ = pid_ > 0 && read(held[0], &byte, 1) == 1;
+    close(held[0]);
+  }
+  ~LockHolder() {
+    if (release_ >= 0) letGo();
+  }
+  LockHolder(const LockHolder&) = delete;
+  LockHolder& operator=(const LockHolder&) = delete;
+
+  bool holding() const { return holding_; }
+  // The holder's exit status once it has let the lock go.
+  int letGo() {
+    close(release_);
+    release_ = -1;
+    return waitForExit(pid_);
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int release_ = -1;
+  bool holding_ = false;
+};
+
+// Whether the run sleeps with the report open for writing. With all its
+// input there, it can only be waiting for the report's lock.
+bool waitsWithTheReportOpen(pid_t pid, const std::string& report) {
+  if (!isSleeping(pid)) return false;
+  std::error_code error;
+  const std::filesystem::path target = std::filesystem::canonical(report, error);
+  const std::filesystem::path descriptors = "/proc/" + std::to_string(pid) + "/fd";
+  for (const auto& entry : std::filesystem::directory_iterator(descriptors, error)) {
+    if (std::filesystem::read_symlink(entry.path(), error) == target) return true;
+  }
+  return false;
+}
+
+// Reads the run's standard error from `fd` into `got` until it holds
+// `until`, or to its end when `until` is empty. Only a run that writes
+// nothing for a long while is given up on, which `got` then shows.
+void readStandardError(int fd, std::string& got, const std::string& until = "") {
+  char buffer[512];
+  while (until.empty() || got.find(until) == std::string::npos) {
+    pollfd ready{fd, POLLIN, 0};
+    if (poll(&ready, 1, 30000) <= 0) {
+      got += "[nothing more for 30 s]";
+      return;
+    }
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) return;
+    got.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+// Another process holds the report's lock. A run that keeps meeting it says
+// so once, writes nothing while it waits, and completes as usual when the
+// lock is let go; a run that meets the lock and has it at a later try,
+// within the half second it waits silently, says nothing. The holder lets
+// go on what the run does, never after a time of its own.
 TEST(SharedDirectory, ARunBehindAnotherProcesssLockSaysItWaits) {
   const struct {
-    int holdMilliseconds;
-    bool said;
-  } cases[] = {{1500, true}, {100, false}};
+    const char* name;
+    bool letGoOnceItSaysSo;  // else as soon as it has met the lock
+  } cases[] = {{"let go once the run says it waits", true},
+               {"let go once the run has met the lock", false}};
   for (const auto& c : cases) {
-    SCOPED_TRACE("held for " + std::to_string(c.holdMilliseconds) + " ms");
+    SCOPED_TRACE(c.name);
     ScratchDirectory scratch;
     const std::string work = scratch.path() + "/work";
     ASSERT_EQ(mkdir(work.c_str(), 0755), 0);
     const std::string report = work + "/VEXLO.OUT";
     writeFile(report, olderReport200000());
-    int held[2];
-    ASSERT_EQ(pipe2(held, O_CLOEXEC), 0);
-    const pid_t holder = fork();
-    ASSERT_GE(holder, 0);
-    if (holder == 0) {
-      const int fd = open(report.c_str(), O_RDWR);
-      if (fd < 0 || flock(fd, LOCK_EX) != 0) _exit(1);
-      if (write(held[1], "h", 1) != 1) _exit(1);
-      usleep(static_cast<useconds_t>(c.holdMilliseconds) * 1000);
-      _exit(0);
-    }
-    close(held[1]);
-    char byte = 0;
-    ASSERT_EQ(read(held[0], &byte, 1), 1) << "the holder did not take the lock";
-    close(held[0]);
+    LockHolder holder(report);
+    ASSERT_TRUE(holder.holding()) << "the holder did not take the lock";
+
+    // The run's standard error is a FIFO read here as it is written; its
+    // reader is there before the run opens it, so neither open waits.
+    const std::string errFifo = scratch.path() + "/err";
+    ASSERT_EQ(mkfifo(errFifo.c_str(), 0600), 0);
+    const int err = open(errFifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(err, 0);
     int input[2];
     ASSERT_EQ(pipe2(input, O_CLOEXEC), 0);
-    const std::string err = scratch.path() + "/err";
-    const auto started = std::chrono::steady_clock::now();
-    const pid_t pid = startInDirectory(work, input[0], err);
+    const pid_t pid = startInDirectory(work, input[0], errFifo);
     close(input[0]);
     ASSERT_EQ(write(input[1], "45\n", 3), 3);
     close(input[1]);
+
+    std::string said;
+    if (c.letGoOnceItSaysSo) {
+      readStandardError(err, said, kWaitLine);
+      EXPECT_EQ(printable(said), printable(kWaitLine));
+      EXPECT_TRUE(readWholeFile(report) == olderReport200000())
+          << "the report was written while another held its lock";
+    } else {
+      const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      while (!waitsWithTheReportOpen(pid, report) && std::chrono::steady_clock::now() < giveUp)
+        usleep(200);
+      EXPECT_TRUE(waitsWithTheReportOpen(pid, report)) << "the run never met the held lock";
+    }
+    EXPECT_EQ(holder.letGo(), 0);
+    readStandardError(err, said);
+    close(err);
     EXPECT_EQ(waitForExit(pid), 3);
-    const auto waited = std::chrono::steady_clock::now() - started;
-    EXPECT_EQ(waitForExit(holder), 0);
-    EXPECT_GE(waited, std::chrono::milliseconds(c.holdMilliseconds));
-    EXPECT_EQ(printable(readWholeFile(err)), printable((c.said ? kWaitLine : "") + kNotice));
+    EXPECT_EQ(printable(said), printable((c.letGoOnceItSaysSo ? kWaitLine : "") + kNotice));
     EXPECT_TRUE(sameReportAs(readWholeFile(report), "45\n"));
   }
 }

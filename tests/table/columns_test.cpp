@@ -12,7 +12,13 @@
 namespace vexlo::table {
 namespace {
 
-std::string headerOf(std::vector<std::string> stations, bool dated, std::optional<std::string> list,
+// Station columns of these names, each its own key.
+StationColumns named(std::vector<std::string> names) {
+  StationColumns stations{names, names};
+  return stations;
+}
+
+std::string headerOf(StationColumns stations, bool dated, std::optional<std::string> list,
                      Format format = Format::csv) {
   Parsed<TableColumns> columns = chooseColumns(std::move(stations), dated, list);
   if (!columns) return "refused: " + columns.problem();
@@ -26,40 +32,66 @@ TEST(Columns, EveryColumnByDefault) {
             "latitude\tdoy\tra\tdr\tdelta\ta\tomega\th\tsumh\tb\tp\n");
   EXPECT_EQ(headerOf({}, false, {}, Format::jsonl), "");
   EXPECT_EQ(headerOf({}, true, {}), "latitude,date,doy,ra,dr,delta,a,omega,h,sumh,b,p\n");
-  EXPECT_EQ(headerOf({"id", "name, full", "say \"x\""}, true, {}),
+  EXPECT_EQ(headerOf(named({"id", "name, full", "say \"x\""}), true, {}),
             "id,\"name, full\",\"say \"\"x\"\"\",latitude,date,doy,ra,dr,delta,a,omega,h,sumh,b,"
             "p\n");
 }
 
 TEST(Columns, ListChoosesAndOrders) {
-  EXPECT_EQ(headerOf({"id"}, true, "ra,id,date"), "ra,id,date\n");
+  EXPECT_EQ(headerOf(named({"id"}), true, "ra,id,date"), "ra,id,date\n");
   EXPECT_EQ(headerOf({}, false, "p"), "p\n");
-  const Parsed<TableColumns> chosen = chooseColumns({"id", "elev"}, false, "elev,doy");
+  const Parsed<TableColumns> chosen = chooseColumns(named({"id", "elev"}), false, "elev,doy");
   ASSERT_TRUE(chosen);
   EXPECT_EQ(chosen->chosen,
             (std::vector<Column>{{Quantity::latitude, 1}, {Quantity::doy, Column::kNoStation}}));
+}
+
+// An unnamed column (a spreadsheet's index, say) keeps its place with an
+// empty name in the header, and goes by its key in --columns.
+TEST(Columns, UnnamedStationColumns) {
+  const StationColumns stations{{"", "id", ""}, {"column 1", "id", "column 4"}};
+  const struct {
+    std::optional<std::string> list;
+    Format format;
+    std::string header;
+  } cases[] = {
+      {{}, Format::csv, ",id,,latitude,doy,ra,dr,delta,a,omega,h,sumh,b,p\n"},
+      {{}, Format::tsv, "\tid\t\tlatitude\tdoy\tra\tdr\tdelta\ta\tomega\th\tsumh\tb\tp\n"},
+      {"column 4,id,doy", Format::csv, ",id,doy\n"},
+      {"column 1,column 4", Format::tsv, "\t\n"},
+      {"doy,column 1", Format::csv, "doy,\n"},
+      {"", Format::csv,
+       "refused: unknown column '' in --columns: this table has column 1,id,column "
+       "4,latitude,doy,ra,dr,delta,a,omega,h,sumh,b,p"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.list.value_or("(all)"));
+    EXPECT_EQ(headerOf(stations, false, c.list, c.format), c.header);
+  }
 }
 
 TEST(Columns, Refusals) {
   EXPECT_EQ(headerOf({}, false, "ra,date"),
             "refused: unknown column 'date' in --columns: this table has "
             "latitude,doy,ra,dr,delta,a,omega,h,sumh,b,p");
-  EXPECT_EQ(headerOf({"id"}, true, "RA"),
+  EXPECT_EQ(headerOf(named({"id"}), true, "RA"),
             "refused: unknown column 'RA' in --columns: this table has "
             "id,latitude,date,doy,ra,dr,delta,a,omega,h,sumh,b,p");
   EXPECT_EQ(headerOf({}, false, ""),
             "refused: unknown column '' in --columns: this table has "
             "latitude,doy,ra,dr,delta,a,omega,h,sumh,b,p");
   EXPECT_EQ(headerOf({}, false, "ra,ra"), "refused: column 'ra' is named twice in --columns");
-  EXPECT_EQ(headerOf({"x", "x"}, false, "x"),
+  EXPECT_EQ(headerOf(named({"x", "x"}), false, "x"),
             "refused: column 'x' in --columns: the station file has more than one of that name");
-  EXPECT_EQ(headerOf({"x", "x"}, false, {}), "x,x,latitude,doy,ra,dr,delta,a,omega,h,sumh,b,p\n");
-  EXPECT_EQ(headerOf({"doy"}, false, {}),
+  EXPECT_EQ(headerOf(named({"x", "x"}), false, {}),
+            "x,x,latitude,doy,ra,dr,delta,a,omega,h,sumh,b,p\n");
+  EXPECT_EQ(headerOf(named({"doy"}), false, {}),
             "refused: the station file's column 'doy' has the name of a computed column");
-  EXPECT_EQ(headerOf({"date"}, true, {}),
+  EXPECT_EQ(headerOf(named({"date"}), true, {}),
             "refused: the station file's column 'date' has the name of a computed column");
-  EXPECT_EQ(headerOf({"date"}, false, {}), "date,latitude,doy,ra,dr,delta,a,omega,h,sumh,b,p\n");
-  EXPECT_EQ(headerOf({"a\tb"}, false, {}, Format::tsv),
+  EXPECT_EQ(headerOf(named({"date"}), false, {}),
+            "date,latitude,doy,ra,dr,delta,a,omega,h,sumh,b,p\n");
+  EXPECT_EQ(headerOf(named({"a\tb"}), false, {}, Format::tsv),
             "refused: the station file's column 'a\\tb': a tab or line break cannot be written in "
             "tsv");
 }

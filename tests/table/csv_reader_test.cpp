@@ -15,8 +15,9 @@ namespace {
 using Fields = std::vector<std::string>;
 
 struct Read {
-  std::vector<CsvRecord> records;
-  std::string problem;  // of the record that failed, if any
+  std::vector<Fields> records;
+  std::vector<std::int64_t> lines;  // where each record starts
+  std::string problem;              // of the record that failed, if any
 };
 
 // The records of `bytes`, written into a pipe the reader reads.
@@ -37,7 +38,10 @@ Read readAll(const std::string& bytes) {
       break;
     }
     if (!*next) break;
-    read.records.push_back(record);
+    Fields fields;
+    for (std::size_t i = 0; i < record.size(); ++i) fields.emplace_back(record[i]);
+    read.records.push_back(std::move(fields));
+    read.lines.push_back(record.line);
   }
   writer.join();
   close(ends[0]);
@@ -66,18 +70,13 @@ TEST(CsvReader, FieldsAsTheFileMeansThem) {
   for (const auto& c : cases) {
     const Read read = readAll(c.input);
     EXPECT_EQ(read.problem, "") << c.input;
-    std::vector<Fields> got;
-    for (const CsvRecord& r : read.records) got.push_back(r.fields);
-    EXPECT_EQ(got, c.records) << c.input;
+    EXPECT_EQ(read.records, c.records) << c.input;
   }
 }
 
 TEST(CsvReader, RecordsKnowTheLineTheyStartOn) {
   const Read read = readAll("a,b\n\"x\ny\nz\",1\n\n2,3\n");
-  ASSERT_EQ(read.records.size(), 3u);
-  EXPECT_EQ(read.records[0].line, 1);
-  EXPECT_EQ(read.records[1].line, 2);
-  EXPECT_EQ(read.records[2].line, 6);
+  EXPECT_EQ(read.lines, (std::vector<std::int64_t>{1, 2, 6}));
 }
 
 TEST(CsvReader, MalformedRecords) {
@@ -91,8 +90,86 @@ TEST(CsvReader, MalformedRecords) {
   EXPECT_EQ(readAll("a\n" + huge + "\n").problem, longLine);
   const std::string half(kLongestRecord / 2, 'x');
   EXPECT_EQ(readAll("a\n\"" + half + "\n" + half + "\n\"\n").problem,
-            "line 2: a record longer than 65536 bytes");
+            "line 2, column 1: a record longer than 65536 bytes");
   EXPECT_EQ(readAll("a\n" + std::string(kLongestRecord, 'x') + "\n").records.size(), 2u);
+}
+
+// A record of several lines has the bound of one line, its quotes, commas
+// and line breaks counted as the file has them: up to the bound it is
+// taken, one byte more and it is refused in the column that byte is in (a
+// comma in the column it ends).
+TEST(CsvReader, ARecordOfSeveralLinesHasTheBoundOfALine) {
+  constexpr std::size_t kBound = kLongestRecord;
+  const auto xs = [](std::size_t n) { return std::string(n, 'x'); };
+  const auto commas = [](std::size_t n) { return std::string(n, ','); };
+  const std::string over = " a record longer than 65536 bytes";
+  const struct {
+    const char* name;
+    std::string record;   // after the header "a"
+    std::string problem;  // empty: taken
+  } cases[] = {
+      {"two lines at the bound", "\"" + xs(kBound - 4) + "\nx\"", ""},
+      {"two lines a byte over", "\"" + xs(kBound - 3) + "\nx\"", "line 2, column 1:" + over},
+      {"a CR LF counts two bytes", "\"" + xs(kBound - 5) + "\r\nx\"", ""},
+      {"a CR LF a byte over", "\"" + xs(kBound - 4) + "\r\nx\"", "line 2, column 1:" + over},
+      {"the line break itself over", "\"" + xs(kBound - 1) + "\n\"", "line 2, column 1:" + over},
+      {"many lines of one field",
+       "\"" +
+           [] {
+             std::string lines;
+             for (int i = 0; i < 2000; ++i) lines += "0123456789012345678901234567890123456789\n";
+             return lines;
+           }() +
+           "\"",
+       "line 2, column 1:" + over},
+      // Bytes 1 to 3 open and close a field across a line break; the comma
+      // at byte kBound + 1 ends column kBound - 2.
+      {"empty fields across lines", "\"\n\"" + commas(kBound),
+       "line 2, column " + std::to_string(kBound - 2) + ":" + over},
+      {"empty fields up to the bound", "\"\n\"" + commas(kBound - 3), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Read read = readAll("a\n" + c.record + "\n5\n");
+    EXPECT_EQ(read.problem, c.problem);
+    EXPECT_EQ(read.records.size(), c.problem.empty() ? 3u : 1u);
+  }
+  // A line of commas alone has the most fields a record can have.
+  const Read widest = readAll(commas(kBound) + "\n");
+  ASSERT_EQ(widest.records.size(), 1u);
+  EXPECT_EQ(widest.records[0].size(), kBound + 1);
+}
+
+// The refusal comes as soon as the bound is passed: of a record of 10 MB
+// in quotes no more than the bound and two blocks are read, whatever its
+// lines are like.
+TEST(CsvReader, TheRestOfARefusedRecordIsNeverRead) {
+  const std::string line(50, 'x');
+  std::string emptyFields;
+  for (int i = 0; i < 500; ++i) emptyFields += std::string(20000, ',') + "\"\n\"";
+  for (const std::string& record : {"\"" +
+                                        [&] {
+                                          std::string lines;
+                                          for (int i = 0; i < 200'000; ++i) lines += line + "\n";
+                                          return lines;
+                                        }(),
+                                    emptyFields}) {
+    char path[] = "/tmp/vexlo_csv_reader_XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    unlink(path);
+    const std::string bytes = "a\n" + record + "\"\n";
+    ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    lseek(fd, 0, SEEK_SET);
+    CsvReader reader(fd);
+    CsvRecord header;
+    ASSERT_TRUE(*reader.next(header));
+    CsvRecord refused;
+    const Parsed<bool> next = reader.next(refused);
+    EXPECT_TRUE(next.problem().ends_with(": a record longer than 65536 bytes")) << next.problem();
+    EXPECT_LE(lseek(fd, 0, SEEK_CUR), static_cast<off_t>(kLongestRecord + 2 * 64 * 1024));
+    close(fd);
+  }
 }
 
 }  // namespace

@@ -134,6 +134,44 @@ TEST(LineReader, ALineBeyondTheBoundIsRefused) {
   }
 }
 
+// A line's CR LF is no part of its length; a tighter bound for one line
+// (what a record has left) refuses it as the reader's own does, and keeps
+// what was taken of it: one byte beyond the bound.
+TEST(LineReader, TheBoundOfOneLine) {
+  const std::string longest(kLongestLine, '1');
+  EXPECT_EQ(allLines(longest + "\r\n-30\r\n"), (Lines{longest, "-30"}));
+  EXPECT_EQ(allLines(longest + "\r"), Lines{});  // a CR without LF is the line's own
+  const struct {
+    std::string input;
+    std::size_t bound;
+    LineReader::Status status;
+    std::string taken;  // the line, or what was taken of it
+  } cases[] = {
+      {"12345\n", 5, LineReader::Status::line, "12345"},
+      {"12345\r\n", 5, LineReader::Status::line, "12345"},
+      {"12345", 5, LineReader::Status::line, "12345"},
+      {"123456\n", 5, LineReader::Status::tooLong, "123456"},
+      {"12345\r", 5, LineReader::Status::tooLong, "12345\r"},
+      {"1234567\r\n", 5, LineReader::Status::tooLong, "123456"},
+      {"\r\n", 0, LineReader::Status::line, ""},
+      {"1\n", 0, LineReader::Status::tooLong, "1"},
+      {longest + "2\n", kLongestLine + 10, LineReader::Status::tooLong, longest + "2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.input.size() << " bytes within " << c.bound);
+    const int fd = fileHolding("first\n" + c.input);
+    LineReader reader(fd);
+    std::string_view line;
+    ASSERT_EQ(reader.next(line), LineReader::Status::line);
+    ASSERT_EQ(reader.next(line, c.bound), c.status);
+    EXPECT_EQ(reader.lineNumber(), 2);
+    EXPECT_EQ(
+        c.status == LineReader::Status::line ? std::string(line) : std::string(reader.taken()),
+        c.taken);
+    close(fd);
+  }
+}
+
 // The refusal comes as soon as the bound is passed: of a 10 MB line no more
 // than the bound and two blocks are read.
 TEST(LineReader, TheRestOfARefusedLineIsNeverRead) {
