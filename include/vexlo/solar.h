@@ -128,10 +128,21 @@ inline constexpr int kMaxRejections = 2 + 2 * kDaysInYear;
 // The same for a leap calendar year.
 inline constexpr int kMaxCalendarRejections = 2 + 2 * kMostDaysInYear;
 
+// Which kind of day a year stopped at.
+enum class PolarSide : std::uint8_t {
+  none,       // it did not stop
+  noSunrise,  // polar night: A > 1
+  noSunset,   // midnight sun: A < -1
+};
+
 struct YearOutcome {
-  // Under PolarPolicy::stop: the first day with |A| > 1, 0 if there is none.
-  // 0 under the other policies.
+  // Under PolarPolicy::stop: 1 + the index of the element that holds the
+  // first day without sunrise or sunset, 0 if there is none; for a year,
+  // whose element DOY-1 holds day DOY, that is its DOY. 0 under the other
+  // policies.
   std::int32_t stopDay = 0;
+  // What that day lacks; none when stopDay is 0.
+  PolarSide stoppedAt = PolarSide::none;
   // Every refused call of the year, also those beyond the room given for
   // them.
   std::int32_t rejectionCount = 0;
@@ -169,6 +180,11 @@ struct SolarYear {
 };
 
 SolarYear computeYear(float LATITUDE, PolarPolicy polar) noexcept;
+
+// The 365 days of a year with the options' declination and policy: with
+// Declination::cooper exactly computeYear(LATITUDE, options.polar, ...).
+YearOutcome computeYear(float LATITUDE, const SolarOptions& options, const YearColumns& out,
+                        std::span<Rejection> rejections = {}) noexcept;
 
 // --- The Gregorian calendar, proleptic for every year (year 0 is 1 BC). ---
 

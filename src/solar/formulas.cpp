@@ -161,6 +161,7 @@ YearOutcome computeDays(float LATITUDE, const DaysOfYear& daysOfYear, std::int32
     // The year ends here, without shares, as vexlo's report run does.
     if (polarDay && polar == PolarPolicy::stop) {
       outcome.stopDay = DOY;
+      outcome.stoppedAt = A > 0.0f ? PolarSide::noSunrise : PolarSide::noSunset;
       outcome.rejectionCount = refuse.count();
       return outcome;
     }
@@ -195,6 +196,12 @@ solar::DayAtLatitude solar::dayAtLatitude(float LATITUDE, std::int32_t DOY,
 YearOutcome computeYear(float LATITUDE, PolarPolicy polar, const YearColumns& out,
                         std::span<Rejection> rejections) noexcept {
   return computeDays(LATITUDE, daysOf(Declination::cooper), kDaysInYear, polar, out, rejections);
+}
+
+YearOutcome computeYear(float LATITUDE, const SolarOptions& options, const YearColumns& out,
+                        std::span<Rejection> rejections) noexcept {
+  return computeDays(LATITUDE, daysOf(options.declination), kDaysInYear, options.polar, out,
+                     rejections);
 }
 
 YearOutcome computeCalendarYear(float LATITUDE, std::int32_t year, const SolarOptions& options,
@@ -291,6 +298,7 @@ YearOutcome computeDays(float LATITUDE, std::span<const CalendarDay> days,
       if (float* to = out.*quantity.column) to[i] = (year.*quantity.inCalendarYear)[d];
     if (options.polar == PolarPolicy::stop && std::fabs(year.A[d]) > 1.0f) {
       outcome.stopDay = static_cast<std::int32_t>(i + 1);
+      outcome.stoppedAt = year.A[d] > 1.0f ? PolarSide::noSunrise : PolarSide::noSunset;
       return outcome;
     }
   }
