@@ -6,22 +6,16 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
-#include <algorithm>
 #include <array>
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <string_view>
-#include <system_error>
-#include <thread>
+#include <utility>
 #include <vector>
 
+#include "interruptible.h"
 #include "vexlo/solar.h"
 #include "vexlo/version.h"
 
@@ -29,79 +23,18 @@ namespace py = pybind11;
 
 namespace {
 
-constexpr std::size_t kDays = vexlo::kDaysInYear;
+using vexlo::python::computePieces;
+using vexlo::python::ElementSpans;
+using vexlo::python::spansByCost;
+using vexlo::python::Stop;
 
-// Rows a thread takes at a time from the shared counter: a few hundred
-// microseconds of work, so the counter is touched rarely, yet a grid of a
-// few hundred rows is still shared among the threads.
-constexpr std::size_t kRowsPerTake = 16;
+constexpr std::size_t kDays = vexlo::kDaysInYear;
 
 vexlo::PolarPolicy policyNamed(std::string_view name) {
   if (name == "clip") return vexlo::PolarPolicy::clip;
   if (name == "nan") return vexlo::PolarPolicy::nan;
   if (name == "stop") return vexlo::PolarPolicy::stop;
   throw py::value_error("polar must be \"clip\", \"nan\" or \"stop\"");
-}
-
-// How often the calling thread looks for a signal (Ctrl-C) while the
-// threads compute: a grid stops well within a second of one.
-constexpr auto kSignalCheckInterval = std::chrono::milliseconds(50);
-
-// Runs work() on `threads` threads while the calling thread, which holds
-// the GIL, waits for them without it and runs the signal handlers every
-// kSignalCheckInterval. work() takes its share in small chunks (well under
-// kSignalCheckInterval each) and returns once nothing is left or `stop` is
-// set. When a handler raises (KeyboardInterrupt), `stop` is set, the
-// threads are waited for and the exception propagates. Without any thread
-// to be had, the calling thread does the work itself.
-void computeInterruptibly(unsigned threads, std::atomic<bool>& stop,
-                          const std::function<void()>& work) {
-  std::mutex mutex;
-  std::condition_variable finished;
-  unsigned running = 0;
-  std::vector<std::thread> workers;
-  for (unsigned i = 0; i < threads; ++i) {
-    {
-      const std::lock_guard<std::mutex> lock(mutex);
-      ++running;
-    }
-    try {
-      workers.emplace_back([&] {
-        work();
-        const std::lock_guard<std::mutex> lock(mutex);
-        --running;
-        finished.notify_one();
-      });
-    } catch (const std::system_error&) {
-      const std::lock_guard<std::mutex> lock(mutex);
-      --running;
-      break;  // no more threads to be had: those running share the work
-    }
-  }
-  const auto joinAll = [&] {
-    py::gil_scoped_release released;
-    for (auto& worker : workers) worker.join();
-  };
-  if (workers.empty()) {
-    py::gil_scoped_release released;
-    work();
-    return;
-  }
-  for (;;) {
-    bool done;
-    {
-      py::gil_scoped_release released;
-      std::unique_lock<std::mutex> lock(mutex);
-      done = finished.wait_for(lock, kSignalCheckInterval, [&] { return running == 0; });
-    }
-    if (done) break;
-    if (PyErr_CheckSignals() != 0) {
-      stop.store(true, std::memory_order_relaxed);
-      joinAll();
-      throw py::error_already_set();
-    }
-  }
-  joinAll();
 }
 
 vexlo::Declination declinationNamed(std::string_view name) {
@@ -148,47 +81,13 @@ class GridArrays {
   py::array_t<float> reals_[kReals];
 };
 
-// Computes rows 0 to rows-1 with computeRow(row) on several threads,
-// interruptibly (see computeInterruptibly), in small takes. computeRow
-// returns true when a day without sunrise or sunset stopped its row, under
-// the stop policy. Returns the first such row; rows after it may be left
-// uncomputed.
-template <class ComputeRow>
-std::optional<std::size_t> computeRows(std::size_t rows, unsigned threads,
-                                       const ComputeRow& computeRow) {
-  std::atomic<std::size_t> next{0};
-  std::atomic<std::size_t> firstStopped{rows};
-  std::atomic<bool> interrupted{false};
-
-  const auto work = [&] {
-    for (;;) {
-      if (interrupted.load(std::memory_order_relaxed)) return;
-      const std::size_t begin = next.fetch_add(kRowsPerTake, std::memory_order_relaxed);
-      if (begin >= rows) return;
-      const std::size_t end = std::min(rows, begin + kRowsPerTake);
-      for (std::size_t row = begin; row < end; ++row) {
-        // A row after a stopped one is not needed: only the first is named.
-        std::size_t stopped = firstStopped.load(std::memory_order_relaxed);
-        if (row > stopped) return;
-        if (!computeRow(row)) continue;
-        while (row < stopped &&
-               !firstStopped.compare_exchange_weak(stopped, row, std::memory_order_relaxed)) {
-        }
-      }
-    }
-  };
-
-  computeInterruptibly(threads, interrupted, work);
-
-  const std::size_t stopped = firstStopped.load();
-  if (stopped == rows) return std::nullopt;
-  return stopped;
-}
-
-unsigned threadsFor(std::size_t rows, unsigned jobs) {
-  if (jobs == 0) jobs = std::max(1u, std::thread::hardware_concurrency());
-  const std::size_t takes = (rows + kRowsPerTake - 1) / kRowsPerTake;
-  return static_cast<unsigned>(std::clamp<std::size_t>(takes, 1, jobs));
+// A span's stop for computePieces: the element of a stop at `begin` + the
+// library's stop position (1 + the index among those given), with that
+// position as its detail.
+std::optional<std::pair<std::size_t, std::int32_t>> stopIn(std::size_t begin,
+                                                           std::int32_t stopPosition) {
+  if (stopPosition == 0) return std::nullopt;
+  return std::pair{begin + static_cast<std::size_t>(stopPosition - 1), stopPosition};
 }
 
 // compute(latitudes, polar, jobs) -> (columns, stopped row or None, stop day)
@@ -201,17 +100,20 @@ py::tuple compute(py::array_t<float, py::array::c_style> latitudes, std::string_
 
   GridArrays arrays(rows);
   const vexlo::YearColumns out = arrays.columns();
-  const std::optional<std::size_t> stopped =
-      computeRows(rows, threadsFor(rows, jobs), [&](std::size_t row) {
-        return vexlo::computeYear(latitude[row], polar, vexlo::gridRow(out, row)).stopDay != 0;
+  // A year is one span: its days are computed together.
+  ElementSpans year{{0, kDays}, kDays};
+  const std::optional<Stop> stopped =
+      computePieces(rows, year, jobs, [&](std::size_t row, std::size_t, std::size_t) {
+        return stopIn(0,
+                      vexlo::computeYear(latitude[row], polar, vexlo::gridRow(out, row)).stopDay);
       });
-
   if (!stopped) return py::make_tuple(arrays.toDict(), py::none(), 0);
-  // The stopped row again, for its stop day; its values are those it had.
-  const std::int32_t day =
-      vexlo::computeYear(latitude[*stopped], polar, vexlo::gridRow(out, *stopped)).stopDay;
-  return py::make_tuple(arrays.toDict(), *stopped, day);
+  return py::make_tuple(arrays.toDict(), stopped->row, stopped->detail);
 }
+
+// The cost of dated day i for spansByCost: a day whose year is not that of
+// the day before computes its whole year.
+constexpr std::size_t kYearCost = vexlo::kMostDaysInYear;
 
 // compute_days(latitudes, years, doys, polar, declination, jobs)
 //   -> (columns, stopped row or None, position of its stop day)
@@ -230,21 +132,28 @@ py::tuple computeDatedDays(py::array_t<float, py::array::c_style> latitudes,
     if (days[i].DOY < 1 || days[i].DOY > vexlo::daysInYear(days[i].year))
       throw py::value_error("a day of the year outside its year");
   }
+  // A span computes its first year anew: spans end where a year does, if
+  // they can (the values of a day are its whole year's wherever a span
+  // begins).
+  const auto newYear = [&](std::size_t i) { return i == 0 || days[i].year != days[i - 1].year; };
+  const ElementSpans spans = spansByCost(
+      days.size(), [&](std::size_t i) { return newYear(i) ? 1 + kYearCost : 1; }, newYear);
   const std::size_t rows = static_cast<std::size_t>(latitudes.shape(0));
   const float* latitude = latitudes.data();
 
   GridArrays arrays(rows, days.size());
   const vexlo::YearColumns out = arrays.columns();
-  const auto computeRow = [&](std::size_t row) {
-    const vexlo::YearColumns columns = vexlo::gridRow(out, row, days.size());
-    return vexlo::computeDays(latitude[row], days, options, columns).stopDay;
-  };
-  const std::optional<std::size_t> stopped = computeRows(
-      rows, threadsFor(rows, jobs), [&](std::size_t row) { return computeRow(row) != 0; });
+  const std::span<const vexlo::CalendarDay> all(days);
+  const std::optional<Stop> stopped =
+      computePieces(rows, spans, jobs, [&](std::size_t row, std::size_t begin, std::size_t end) {
+        // gridRow with rows of one element picks the columns at an offset.
+        const vexlo::YearColumns columns = vexlo::gridRow(out, row * days.size() + begin, 1);
+        return stopIn(begin, vexlo::computeDays(latitude[row], all.subspan(begin, end - begin),
+                                                options, columns)
+                                 .stopDay);
+      });
   if (!stopped) return py::make_tuple(arrays.toDict(), py::none(), 0);
-  // The stopped row again, for the position of its stop day; its values are
-  // those it had.
-  return py::make_tuple(arrays.toDict(), *stopped, computeRow(*stopped) - 1);
+  return py::make_tuple(arrays.toDict(), stopped->row, stopped->element);
 }
 
 // The keys of a year's dict, in the order of the report's columns, made
@@ -330,7 +239,7 @@ PYBIND11_MODULE(_core, m) {
         "compute(latitudes, polar, jobs) -> (columns, stopped_row, stop_day)\n\n"
         "latitudes: 1-D float32 array in [-90, 90]; polar: 'clip', 'nan' or 'stop';\n"
         "jobs: threads, 0 for the number of processors. The GIL is released while\n"
-        "the threads compute; a signal (Ctrl-C) stops them within a tenth of a second.");
+        "the threads compute; a signal (Ctrl-C) stops them within a few hundredths of a second.");
   m.def("year", &year, py::arg("latitude"), py::arg("polar"),
         "year(latitude, polar) -> (columns, stop_day)\n\n"
         "latitude: a binary32 value in [-90, 90]; polar: 'clip', 'nan' or 'stop'.\n"
@@ -343,6 +252,6 @@ PYBIND11_MODULE(_core, m) {
         "latitudes: 1-D float32 array in [-90, 90]; years, doys: 1-D int32 arrays of\n"
         "valid days; polar: 'clip', 'nan' or 'stop'; declination: 'cooper' or 'fao56';\n"
         "jobs: threads, 0 for the number of processors. The GIL is released while\n"
-        "the threads compute; a signal (Ctrl-C) stops them within a tenth of a second.");
+        "the threads compute; a signal (Ctrl-C) stops them within a few hundredths of a second.");
   bindHourly(m);
 }

@@ -7,21 +7,26 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
-#include <algorithm>
-#include <atomic>
+#include <cstddef>
 #include <cstdint>
-#include <mutex>
+#include <optional>
+#include <span>
 #include <string_view>
-#include <system_error>
-#include <thread>
+#include <utility>
 #include <vector>
 
+#include "interruptible.h"
 #include "vexlo/hourly.h"
 #include "vexlo/solar.h"
 
 namespace py = pybind11;
 
 namespace {
+
+using vexlo::python::computePieces;
+using vexlo::python::ElementSpans;
+using vexlo::python::evenSpans;
+using vexlo::python::Stop;
 
 vexlo::PolarPolicy polarNamed(std::string_view name) {
   if (name == "clip") return vexlo::PolarPolicy::clip;
@@ -58,11 +63,9 @@ vexlo::PeriodStart startAt(std::int64_t minutes) {
   return {vexlo::calendarDay(dateOfDay(day)), minute};
 }
 
-struct Stop {
-  std::size_t station;
-  std::int32_t DOY;
-  bool noSunrise;
-};
+// The cost of a period for evenSpans, in the units of kPieceCost: a
+// period takes a few times a dated day's copy.
+constexpr std::size_t kPeriodCost = 4;
 
 // hourly(latitudes, longitudes, starts, minutes, polar, declination)
 //   -> (columns, stopped station or None, its day, no sunrise)
@@ -81,51 +84,40 @@ py::tuple hourly(py::array_t<float, py::array::c_style> latitudes,
 
   const auto stations = static_cast<std::size_t>(latitudes.shape(0));
   const auto periods = static_cast<std::size_t>(startMinutes.shape(0));
-  std::vector<vexlo::PeriodStart> starts(periods);
-  for (std::size_t i = 0; i < periods; ++i) starts[i] = startAt(startMinutes.data()[i]);
-
   const std::vector<py::ssize_t> shape{static_cast<py::ssize_t>(stations),
                                        static_cast<py::ssize_t>(periods)};
   py::array_t<std::int32_t> doy(static_cast<py::ssize_t>(periods));
   py::array_t<float> ra(shape), omega(shape), omega1(shape), omega2(shape);
   const float* lat = latitudes.data();
   const float* lon = longitudes.data();
+  const std::int64_t* minute = startMinutes.data();
   std::int32_t* DOY = doy.mutable_data();
   float* columns[] = {ra.mutable_data(), omega.mutable_data(), omega1.mutable_data(),
                       omega2.mutable_data()};
 
-  std::vector<Stop> stops;
-  {
-    py::gil_scoped_release released;
-    // The day of each midpoint depends on the start alone.
-    vexlo::computePeriods(0.0f, 0.0f, starts, options, {DOY});
-    std::atomic<std::size_t> next{0};
-    std::mutex stopping;
-    const auto work = [&] {
-      for (std::size_t s; (s = next.fetch_add(1, std::memory_order_relaxed)) < stations;) {
-        const std::size_t at = s * periods;
+  // The values of a period do not depend on the periods around it (its day
+  // is its midpoint's), so stations and spans of periods are pieces alike.
+  const ElementSpans spans = evenSpans(periods, kPeriodCost);
+  std::vector<vexlo::PeriodStart> starts(periods);
+  // First the starts as days and minutes, and the day of each midpoint,
+  // which depends on the start alone (at the equator no day stops).
+  computePieces(1, spans, 0, [&](std::size_t, std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i) starts[i] = startAt(minute[i]);
+    vexlo::computePeriods(0.0f, 0.0f, std::span(starts).subspan(begin, end - begin), options,
+                          {DOY + begin});
+    return std::optional<std::pair<std::size_t, std::int32_t>>();
+  });
+  const std::optional<Stop> stopped =
+      computePieces(stations, spans, 0, [&](std::size_t s, std::size_t begin, std::size_t end) {
+        const std::size_t at = s * periods + begin;
         const vexlo::PeriodsOutcome outcome = vexlo::computePeriods(
-            lat[s], lon[s], starts, options,
+            lat[s], lon[s], std::span(starts).subspan(begin, end - begin), options,
             {nullptr, columns[0] + at, columns[1] + at, columns[2] + at, columns[3] + at});
-        if (outcome.stopPeriod == 0) continue;
-        std::lock_guard lock(stopping);
-        stops.push_back({s, DOY[outcome.stopPeriod - 1], outcome.noSunrise});
-      }
-    };
-    const unsigned threads = static_cast<unsigned>(std::clamp<std::size_t>(
-        std::min<std::size_t>(stations, std::max(1u, std::thread::hardware_concurrency())), 1,
-        256));
-    std::vector<std::thread> helpers;
-    for (unsigned i = 1; i < threads; ++i) {
-      try {
-        helpers.emplace_back(work);
-      } catch (const std::system_error&) {
-        break;  // no more threads to be had: those running share the stations
-      }
-    }
-    work();
-    for (std::thread& helper : helpers) helper.join();
-  }
+        std::optional<std::pair<std::size_t, std::int32_t>> stop;
+        if (outcome.stopPeriod != 0)
+          stop = std::pair{begin + outcome.stopPeriod - 1, outcome.noSunrise ? 1 : 0};
+        return stop;
+      });
 
   py::dict d;
   d["doy"] = doy;
@@ -133,11 +125,8 @@ py::tuple hourly(py::array_t<float, py::array::c_style> latitudes,
   d["omega"] = omega;
   d["omega1"] = omega1;
   d["omega2"] = omega2;
-  if (stops.empty()) return py::make_tuple(d, py::none(), 0, false);
-  const Stop first =
-      *std::min_element(stops.begin(), stops.end(),
-                        [](const Stop& a, const Stop& b) { return a.station < b.station; });
-  return py::make_tuple(d, first.station, first.DOY, first.noSunrise);
+  if (!stopped) return py::make_tuple(d, py::none(), 0, false);
+  return py::make_tuple(d, stopped->row, DOY[stopped->element], stopped->detail != 0);
 }
 
 }  // namespace
@@ -148,5 +137,6 @@ void bindHourly(py::module_& m) {
         "hourly(latitudes, longitudes, starts, minutes, polar, declination)\n"
         "  -> (columns, stopped_station, stop_day, no_sunrise)\n\n"
         "latitudes, longitudes: 1-D float32 arrays of one length; starts: 1-D int64\n"
-        "minutes since 1970-01-01T00:00 UTC. The GIL is released.");
+        "minutes since 1970-01-01T00:00 UTC. The GIL is released while threads compute;\n"
+        "a signal (Ctrl-C) stops them within a few hundredths of a second.");
 }

@@ -22,11 +22,21 @@
 //   RA     = (37.586 / 2) DR [(OMEGA2 - OMEGA1) sin(PHI) sin(DELTA)
 //            + cos(PHI) cos(DELTA) (sin(OMEGA2) - sin(OMEGA1))]  (eq. 28)
 // RA is in MJ m-2 over the period. 37.586 / 2 is the daily constant 37.586
-// halved, so the periods of a day (their OMEGA1 to OMEGA2 tile the circle)
-// add up to the day's RA of solar.h. A period wholly in the night has
-// OMEGA1 = OMEGA2 and RA = 0; one across sunrise or sunset counts its
-// daylight part only. 3.14159 stands for pi as in the daily formulas, so
-// the wrapped OMEGA lies in [-3.14159, 3.14159], the range of OMEGA_S.
+// halved, so the periods of a day (they tile the circle) add up to the
+// day's RA of solar.h. A period wholly in the night has OMEGA1 = OMEGA2 and
+// RA = 0; one across sunrise or sunset counts its daylight part only.
+// 3.14159 stands for pi as in the daily formulas, so the wrapped OMEGA lies
+// in [-3.14159, 3.14159], the range of OMEGA_S.
+//
+// Solar midnight is OMEGA = +-3.14159. A period whose end lies beyond it
+// goes on at the other end of the circle: RA is eq. 28 over [OMEGA1,
+// OMEGA_S] plus over [-OMEGA_S, E], E the end less 2 x 3.14159, clipped
+// like OMEGA2 (a start below -3.14159 likewise, taken a turn forward), the
+// two in one formula rounded once. A period of 1440 minutes turns once
+// round: RA over [-OMEGA_S, OMEGA_S]. OMEGA1 and OMEGA2 stay as above. So
+// the periods of a day add up to its RA for every length, midnight sun
+// included. RA is never below +0: where rounding leaves eq. 28 a little
+// under zero over a sliver of daylight at sunrise or sunset, it is +0.
 //
 // Polar days: under clip OMEGA_S is 0 without sunrise (every period 0) and
 // 3.14159 without sunset. Under nan and stop OMEGA_S is NaN on such a day,

@@ -51,6 +51,7 @@ Example:
 10.725852
 """
 
+import datetime
 import math
 import numbers
 import operator
@@ -130,7 +131,8 @@ def year(latitude, polar="clip"):
     Parameters
     ----------
     latitude : float
-        Degrees, north positive. A Python float (or int) is rounded to
+        Degrees, north positive: a real number, a numpy scalar or a 0-d
+        array. A Python float (or int) is rounded to
         binary32 first, as a typed latitude would be; a ``numpy.float32`` is
         taken as it is. The binary32 value must lie in [-90, 90] (so
         90.000001 is taken as 90).
@@ -168,15 +170,18 @@ def year(latitude, polar="clip"):
 
 
 def _year_latitude(latitude):
-    return _single(latitude) if type(latitude) is float else _latitude(latitude)
+    if type(latitude) is float:
+        return _single(latitude)
+    return _coordinates(latitude, "latitudes", 90, "scalar")[0][0]
 
 
 def grid(latitudes, polar="clip", jobs=None):
     """The 365 days at each of many latitudes, computed in parallel.
 
-    The computation runs without holding the GIL, on several threads; a
-    signal (Ctrl-C) stops it within about a tenth of a second, and its
-    exception (KeyboardInterrupt) propagates.
+    The computation runs without holding the GIL, on several threads, in
+    pieces of a few milliseconds; a signal (Ctrl-C) stops it within a few
+    hundredths of a second, and its exception (KeyboardInterrupt)
+    propagates, as for ``series``, ``dataset`` and ``hourly``.
 
     Parameters
     ----------
@@ -213,7 +218,7 @@ def grid(latitudes, polar="clip", jobs=None):
 
     Example: ``vexlo.grid(np.arange(-60, 61, 0.5))["h"].shape`` is (241, 365).
     """
-    values = _latitudes(latitudes)
+    values, _ = _coordinates(latitudes, "latitudes", 90, "array")
     policy = _policy(polar)
     threads = _jobs(jobs)
     return _compute(values, policy, min(threads, max(1, len(values))), in_grid=True)
@@ -231,7 +236,9 @@ def series(latitudes, dates, *, polar="clip", declination="cooper", jobs=None):
         One-dimensional: anything numpy turns into ``datetime64[D]`` (ISO
         strings such as ``"2024-02-29"``, a datetime64 array, a pandas
         DatetimeIndex, datetime.date objects), years 1 to 9999, in any order.
-        A time of day is dropped.
+        A time of day is dropped; the dates of a time-zone-aware index (or
+        datetimes with a tzinfo) are those its clocks show, as written.
+        Timedeltas are refused.
     polar : {"clip", "nan", "stop"}
         What a day without sunrise or sunset gets (see the module's help).
     declination : {"cooper", "fao56"}
@@ -259,13 +266,13 @@ def series(latitudes, dates, *, polar="clip", declination="cooper", jobs=None):
         latitudes of a shape that does not fit, a latitude outside
         [-90, 90], or an unknown policy or declination.
     TypeError
-        For dates that are not dates (numbers, say), latitudes that are not
-        real numbers, or a policy or declination that is not a str.
+        For dates that are not dates (numbers or timedeltas, say), latitudes
+        that are not real numbers, or a policy or declination that is not a
+        str.
 
     Example: ``vexlo.series(45.0, ["2024-02-29"])["doy"]`` is ``array([60])``.
     """
-    one = _is_scalar(latitudes)
-    values = np.array([_latitude(latitudes)], dtype=np.float32) if one else _latitudes(latitudes)
+    values, one = _coordinates(latitudes, "latitudes", 90, "either")
     days, years, doys = _dates(dates)
     policy = _policy(polar)
     form = _declination(declination)
@@ -316,7 +323,9 @@ def dataset(latitudes, dates=None, *, polar="clip", declination="cooper", units=
         Without xarray (and without dask, for a dask-backed DataArray).
     PolarError, ValueError, TypeError
         As for ``series``; for a dask-backed DataArray, a bad latitude or a
-        polar day under ``polar="stop"`` is raised when it is computed.
+        polar day under ``polar="stop"`` is raised when it is computed, and
+        names the latitude's position in the whole field (C order), as the
+        eager result does.
 
     Example: ``vexlo.dataset(np.arange(-90, 90.1, 0.25), ["2024-01-01"]).ra.dims``
     is ``("lat", "time")``.
@@ -338,8 +347,12 @@ def dataset(latitudes, dates=None, *, polar="clip", declination="cooper", units=
     if isinstance(latitudes, xr.DataArray):
         field = latitudes
         if _is_dask(field.data):
+            # Each chunk gets the positions of its latitudes in the whole
+            # field beside them, so that its refusals name those.
+            positions = xr.DataArray(field.data.map_blocks(_field_positions, dtype=np.int64),
+                                     dims=field.dims)
             outputs = xr.apply_ufunc(
-                _dataset_block, field, kwargs=options,
+                _dataset_block, field, positions, kwargs=options,
                 output_core_dims=[[day_dim]] * len(QUANTITIES),
                 dask="parallelized", output_dtypes=[np.float32] * len(QUANTITIES),
                 dask_gufunc_kwargs={"output_sizes": {day_dim: len(doys)}})
@@ -352,8 +365,7 @@ def dataset(latitudes, dates=None, *, polar="clip", declination="cooper", units=
         if "lat" not in result.coords and "lat" not in result.dims:
             result = result.assign_coords(lat=field.variable)
     else:
-        one = _is_scalar(latitudes)
-        values = np.array([_latitude(latitudes)], dtype=np.float32) if one else _latitudes(latitudes)
+        values, _ = _coordinates(latitudes, "latitudes", 90, "either")
         blocks = _dataset_block(values, **options)
         coords = {"lat": ("lat", values)}
         coords.update(day_coords)
@@ -369,17 +381,32 @@ def dataset(latitudes, dates=None, *, polar="clip", declination="cooper", units=
     return result
 
 
-def _dataset_block(latitudes, *, years, doys, polar, declination, units, dated):
+def _dataset_block(latitudes, positions=None, *, years, doys, polar, declination, units, dated):
     """The quantities of a block of latitudes of any shape: a tuple of float32 arrays
-    of its shape plus the days. A dask chunk of a dataset is computed here."""
+    of its shape plus the days. A dask chunk of a dataset is computed here, with
+    the positions of its latitudes in the whole field (C order), which its
+    refusals name; without them, the block is the field."""
     latitudes = np.asarray(latitudes)
     shape = latitudes.shape + (len(doys),)
     if latitudes.size == 0:
         return tuple(np.zeros(shape, dtype=np.float32) for _ in QUANTITIES)
-    flat = _latitudes(latitudes.reshape(-1))
-    columns = _compute_days(flat, years, doys, polar, declination, 0, in_grid=True, dated=dated)
+    index_of = None
+    if positions is not None:
+        flat_positions = np.asarray(positions).reshape(-1)
+        index_of = lambda i: int(flat_positions[i])  # noqa: E731
+    flat, _ = _coordinates(latitudes.reshape(-1), "latitudes", 90, "array", index_of)
+    columns = _compute_days(flat, years, doys, polar, declination, 0, in_grid=True, dated=dated,
+                            index_of=index_of)
     columns["ra"] = _converted(columns["ra"], units)
     return tuple(columns[key].reshape(shape) for key in QUANTITIES)
+
+
+def _field_positions(block, block_info=None):
+    """The positions (C order) in the whole field of a dask chunk's elements."""
+    info = block_info[0]
+    ranges = [np.arange(start, stop) for start, stop in info["array-location"]]
+    return np.ravel_multi_index(np.ix_(*ranges), info["shape"]) if ranges else \
+        np.zeros((), dtype=np.int64)
 
 
 def _converted(ra, units):
@@ -390,11 +417,11 @@ def _converted(ra, units):
     return (wide * 1e6 / 86400 if units == "W" else wide * 0.408).astype(np.float32)
 
 
-def _compute_days(latitudes, years, doys, policy, form, threads, in_grid, dated):
+def _compute_days(latitudes, years, doys, policy, form, threads, in_grid, dated, index_of=None):
     columns, stopped, position = _core.compute_days(latitudes, years, doys, policy, form, threads)
     if stopped is not None:
         no_sunset = columns["a"][stopped, position] < -1
-        index = stopped if in_grid else None
+        index = (index_of(stopped) if index_of else stopped) if in_grid else None
         date = None
         if dated:
             date = np.datetime64(f"{int(years[position]):04d}-01-01") + int(doys[position] - 1)
@@ -411,33 +438,38 @@ def _compute(latitudes, policy, threads, in_grid):
     return columns
 
 
-def _named(value, index):
+def _named(value, index, name="latitudes"):
     """'latitude 75.0', or 'latitudes[3] = 75.0' for one of a grid's."""
     # str() of a float or a numpy scalar is the shortest text that reads back.
     text = str(value)
-    return f"latitude {text}" if index is None else f"latitudes[{index}] = {text}"
+    return f"{name[:-1]} {text}" if index is None else f"{name}[{index}] = {text}"
 
 
-def _refusal(value, index):
+def _refusal(value, index, name="latitudes", bound=90):
     finite = isinstance(value, numbers.Integral) or math.isfinite(value)
     if not finite:
-        return f"{_named(value, index)} is not a finite number"
-    return f"{_named(value, index)} is outside [-90, 90]"
+        return f"{_named(value, index, name)} is not finite"
+    return f"{_named(value, index, name)} is outside [-{bound}, {bound}]"
+
+
+def _coordinate(value, index=None, name="latitudes", bound=90):
+    """One coordinate as binary32, checked."""
+    if isinstance(value, (bool, np.bool_)) or not isinstance(value, numbers.Real):
+        where = name[:-1] if index is None else f"{name}[{index}]"
+        raise TypeError(f"{where} must be a real number, not {type(value).__name__}")
+    # A first, coarse bound keeps the rounding clear of overflow; the range
+    # proper holds for the binary32 value, the one computed with.
+    if not -2 * bound <= value <= 2 * bound:  # also false for a NaN
+        raise ValueError(_refusal(value, index, name, bound))
+    single = np.float32(value)
+    if not -bound <= single <= bound:
+        raise ValueError(_refusal(value, index, name, bound))
+    return single
 
 
 def _latitude(value, index=None):
     """One latitude as binary32, checked."""
-    if isinstance(value, (bool, np.bool_)) or not isinstance(value, numbers.Real):
-        where = "latitude" if index is None else f"latitudes[{index}]"
-        raise TypeError(f"{where} must be a real number, not {type(value).__name__}")
-    # A first, coarse bound keeps the rounding clear of overflow; the range
-    # proper holds for the binary32 value, the one the year is computed at.
-    if not -_COARSE_BOUND <= value <= _COARSE_BOUND:  # also false for a NaN
-        raise ValueError(_refusal(value, index))
-    single = np.float32(value)
-    if not -90 <= single <= 90:
-        raise ValueError(_refusal(value, index))
-    return single
+    return _coordinate(value, index)
 
 
 _BINARY32 = struct.Struct("f")
@@ -454,30 +486,42 @@ def _single(value):
     return single
 
 
-def _latitudes(values):
-    """A 1-D array-like of latitudes as a contiguous binary32 array, checked."""
+def _coordinates(values, name, bound, shapes, index_of=None):
+    """Latitudes or longitudes (``name``, in [-bound, bound]) as a contiguous 1-D
+    binary32 array, checked, and whether they were one value. One value is a
+    real number, a numpy scalar or a 0-d array (an array of one); ``shapes``
+    says what the caller takes: "scalar", "array" (1-D) or "either". A
+    refusal names position i as index_of(i) (a chunk's in its field)."""
+    one = name[:-1]
+    if isinstance(values, np.ndarray) and values.ndim == 0:
+        values = values[()]  # a 0-d array is its value
     if isinstance(values, (str, bytes)):
-        raise TypeError(
-            f"latitudes must be an array-like of real numbers, not {type(values).__name__}"
-        )
+        kind = "a real number" if shapes == "scalar" else "an array-like of real numbers"
+        raise TypeError(f"{one if shapes == 'scalar' else name} must be {kind}, "
+                        f"not {type(values).__name__}")
+    if np.ndim(values) == 0:
+        if shapes == "array":
+            raise TypeError(
+                f"{name} must be a one-dimensional array-like, not {type(values).__name__}")
+        return np.array([_coordinate(values, None, name, bound)], dtype=np.float32), True
+    if shapes == "scalar":
+        raise TypeError(f"{one} must be a real number, not {type(values).__name__}")
+    index_of = index_of or (lambda i: i)
     array = np.asarray(values)
-    if array.ndim == 0:
-        raise TypeError(
-            f"latitudes must be a one-dimensional array-like, not {type(values).__name__}"
-        )
     if array.ndim != 1:
-        raise ValueError(f"latitudes must be one-dimensional, not of shape {array.shape}")
+        raise ValueError(f"{name} must be one-dimensional, not of shape {array.shape}")
     if array.dtype == object:
-        return np.array([_latitude(v, i) for i, v in enumerate(array)], dtype=np.float32)
+        singles = [_coordinate(v, index_of(i), name, bound) for i, v in enumerate(array)]
+        return np.array(singles, dtype=np.float32), False
     if array.dtype.kind not in "fiu":
-        raise TypeError(f"latitudes must be real numbers, not {array.dtype}")
+        raise TypeError(f"{name} must be real numbers, not {array.dtype}")
     with np.errstate(over="ignore", invalid="ignore"):
         singles = np.ascontiguousarray(array, dtype=np.float32)
-        outside = ~((singles >= -90) & (singles <= 90))  # a NaN is outside too
+        outside = ~((singles >= -bound) & (singles <= bound))  # a NaN is outside too
     if outside.any():
         i = int(np.argmax(outside))
-        raise ValueError(_refusal(array[i], i))
-    return singles
+        raise ValueError(_refusal(array[i], index_of(i), name, bound))
+    return singles, False
 
 
 def _choice(value, name, choices):
@@ -500,10 +544,6 @@ def _policy(polar):
 _COMMON_YEAR = 2023
 
 
-def _is_scalar(value):
-    return np.ndim(value) == 0 and not isinstance(value, (str, bytes))
-
-
 def _is_dask(data):
     return type(data).__module__.split(".")[0] == "dask"
 
@@ -522,17 +562,21 @@ def _dates(dates):
     """The dates as datetime64[D] with their years and days of the year (int32), checked."""
     if isinstance(dates, (str, bytes)):
         raise ValueError("dates must be one-dimensional: a list or an array of dates, not one str")
+    not_dates = "dates must be dates (datetime64, ISO strings, a DatetimeIndex), not"
+    # The dates of a time zone are those its clocks show.
+    dates = _without_zone(dates, utc=False)
     try:
-        given = np.asarray(dates)
+        given = _objects_without_zone(np.asarray(dates), not_dates, utc=False)
     except (TypeError, ValueError) as error:
+        if isinstance(error, TypeError) and str(error).startswith(not_dates):
+            raise
         raise ValueError(f"dates could not be read as dates: {error}") from None
-    if given.ndim != 1:
-        raise ValueError(f"dates must be one-dimensional, not of shape {given.shape}")
     if given.size == 0:
         given = given.astype("datetime64[D]")
-    if given.dtype.kind in "biufc" or given.dtype == np.bool_:
-        raise TypeError(f"dates must be dates (datetime64, ISO strings, a DatetimeIndex), "
-                        f"not {given.dtype}")
+    if given.dtype.kind in "biufcm":
+        raise TypeError(f"{not_dates} {given.dtype}")
+    if given.ndim != 1:
+        raise ValueError(f"dates must be one-dimensional, not of shape {given.shape}")
     try:
         days = given.astype("datetime64[D]")
     except (TypeError, ValueError) as error:
@@ -548,6 +592,43 @@ def _dates(dates):
         raise ValueError(f"dates[{i}] = {days[i]} is not in the years 1 to 9999")
     doys = (days - year_starts.astype("datetime64[D]")).astype(np.int64) + 1
     return days, years.astype(np.int32), doys.astype(np.int32)
+
+
+def _without_zone(values, utc):
+    """A time-zone-aware pandas index or Series (or Timestamp) as naive times:
+    the UTC instants (utc) or the times its clocks show; anything else as it is."""
+    if isinstance(values, (str, bytes)):
+        return values
+    holder = values
+    if getattr(values, "tz", None) is None:
+        try:
+            holder = values.dt  # a pandas Series
+        except (AttributeError, TypeError):  # no accessor, or none for this dtype
+            return values
+    if getattr(holder, "tz", None) is None:
+        return values
+    return holder.tz_convert(None) if utc else holder.tz_localize(None)
+
+
+def _objects_without_zone(array, not_times, utc):
+    """An array of objects with datetimes of a time zone made naive, as
+    _without_zone does; a timedelta among them is refused (TypeError)."""
+    if array.dtype != object:
+        return array
+
+    def naive(value):
+        if isinstance(value, (datetime.timedelta, np.timedelta64)):
+            raise TypeError(f"{not_times} {type(value).__name__}")
+        if isinstance(value, datetime.datetime) and value.tzinfo is not None:
+            if utc:
+                value = value.astimezone(datetime.timezone.utc)
+            return value.replace(tzinfo=None)
+        return value
+
+    flat = [naive(value) for value in array.reshape(-1)]
+    result = np.empty(array.shape, dtype=object)
+    result.reshape(-1)[:] = flat
+    return result
 
 
 def _declination(declination):
@@ -607,8 +688,9 @@ def hourly(latitudes, longitudes, times, *, minutes=60, polar="clip", declinatio
     times : array_like
         1-D, the periods' starts in UTC: anything numpy turns into
         ``datetime64`` (ISO strings, datetime64 arrays, a pandas
-        DatetimeIndex without a time zone), on whole minutes, in years 1
-        to 9999.
+        DatetimeIndex), on whole minutes, in years 1 to 9999. The times of a
+        time-zone-aware index (or datetimes with a tzinfo) are instants,
+        taken at their UTC times. Timedeltas are refused.
     minutes : int
         The periods' length, 1 to 1440, dividing 1440 (60, 30, 15, ...).
     polar : {"clip", "nan", "stop"}
@@ -643,8 +725,8 @@ def hourly(latitudes, longitudes, times, *, minutes=60, polar="clip", declinatio
     Example: ``vexlo.hourly(16.22, -16.25, ["2024-10-01T14:00"])["ra"]``
     is about 4.17 MJ m-2 for that hour.
     """
-    lat, lat_scalar = _hourly_coordinates(latitudes, "latitudes", 90)
-    lon, lon_scalar = _hourly_coordinates(longitudes, "longitudes", 180)
+    lat, lat_scalar = _coordinates(latitudes, "latitudes", 90, "either")
+    lon, lon_scalar = _coordinates(longitudes, "longitudes", 180, "either")
     if not lat_scalar and not lon_scalar and len(lat) != len(lon):
         raise ValueError(
             f"latitudes and longitudes must be of one length, not {len(lat)} and {len(lon)}"
@@ -668,39 +750,14 @@ def hourly(latitudes, longitudes, times, *, minutes=60, polar="clip", declinatio
     return result
 
 
-def _hourly_coordinates(values, name, bound):
-    """A scalar or 1-D array of coordinates as binary32, and whether it was a scalar."""
-    if isinstance(values, (str, bytes)):
-        raise TypeError(f"{name} must be real numbers, not str")
-    array = np.asarray(values)
-    if array.ndim == 0:
-        value = array.item() if isinstance(values, np.ndarray) else values
-        if isinstance(value, (bool, np.bool_)) or not isinstance(value, numbers.Real):
-            raise TypeError(f"{name} must be real numbers, not {type(value).__name__}")
-        array = np.array([value])
-        scalar = True
-    elif array.ndim == 1:
-        scalar = False
-    else:
-        raise ValueError(f"{name} must be a scalar or one-dimensional, not of shape {array.shape}")
-    if array.dtype == object or array.dtype.kind not in "fiu":
-        raise TypeError(f"{name} must be real numbers, not {array.dtype}")
-    with np.errstate(over="ignore", invalid="ignore"):
-        singles = np.ascontiguousarray(array, dtype=np.float32)
-        outside = ~((singles >= -bound) & (singles <= bound))  # a NaN is outside too
-    if outside.any():
-        i = int(np.argmax(outside))
-        where = name[:-1] if scalar else f"{name}[{i}]"
-        raise ValueError(f"{where} = {array[i]} is outside [-{bound}, {bound}] or not finite")
-    return singles, scalar
-
-
 def _hourly_times(times):
     """The starts as a 1-D datetime64[m] array, checked."""
     if isinstance(times, (str, bytes)):
         times = [times]  # one ISO time
+    # The times of a time zone are instants: their UTC times.
+    times = _without_zone(times, utc=True)
     try:
-        array = np.asarray(times)
+        array = _objects_without_zone(np.asarray(times), "times must be datetimes, not", utc=True)
         if array.dtype.kind != "M":
             if array.dtype.kind not in "UO" and array.size:
                 raise TypeError(f"times must be datetimes, not {array.dtype}")

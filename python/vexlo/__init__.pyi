@@ -13,7 +13,8 @@ DAYS_IN_YEAR: int
 Polar = Literal["clip", "nan", "stop"]
 DeclinationForm = Literal["cooper", "fao56"]
 Units = Literal["MJ", "W", "mm"]
-Latitude = float | np.floating | np.integer
+# One latitude: a real number, a numpy scalar or a 0-d array.
+Latitude = float | np.floating | np.integer | npt.NDArray[np.floating | np.integer]
 
 class Columns(TypedDict):
     """One array per quantity: 365 values for a year, (n, 365) for a grid."""

@@ -32,6 +32,7 @@ constexpr double kMinutesPerHalfDay = 720.0;
 constexpr double kDayMinutes = 1440.0;
 constexpr double kMinutesPerHour = 60.0;
 constexpr double kMinutesPerDegree = 4.0;  // of longitude: 24 x 60 / 360
+constexpr double kTurn = 2.0 * kPi;        // the circle of the solar time angle
 
 // The arguments here lie far inside what the sine and cosine take; a NaN
 // (a polar day under nan or stop) gives the corrective NaN, as in a year.
@@ -100,6 +101,56 @@ float clipped(float omega, float OMEGA_S) {
   return std::clamp(omega, 0.0f - OMEGA_S, OMEGA_S);
 }
 
+// Eq. 28 over [w1, w2]; across solar midnight, over its two arcs [w1, OMEGA_S]
+// and [-OMEGA_S, w2]; each rounded once. Rounding can leave a sliver at
+// sunrise or sunset a little below zero, which no sky gives: such a period,
+// and a -0, is +0. A NaN stays.
+float atLeastZero(float RA) { return RA <= 0.0f ? 0.0f : RA; }
+
+float radiation(const Place& place, const PeriodDay& day, float w1, float w2) {
+  return atLeastZero(formula(
+      [](auto k, auto dr, auto w1, auto w2, auto sp, auto sd, auto cp, auto cd, auto s1, auto s2) {
+        return (k * dr) * ((((w2 - w1) * sp) * sd) + ((cp * cd) * (s2 - s1)));
+      },
+      kPeriodRadiationConstant, day.DR, w1, w2, place.sinPhi, day.sinDelta, place.cosPhi,
+      day.cosDelta, sine(w1, corrective), sine(w2, corrective)));
+}
+
+float radiationAcrossMidnight(const Place& place, const PeriodDay& day, float w1, float w2) {
+  return atLeastZero(formula(
+      [](auto k, auto dr, auto w1, auto w2, auto ws, auto sp, auto sd, auto cp, auto cd, auto s1,
+         auto s2, auto ss) {
+        return (k * dr) *
+               (((((ws - w1) + (w2 + ws)) * sp) * sd) + ((cp * cd) * ((ss - s1) + (s2 + ss))));
+      },
+      kPeriodRadiationConstant, day.DR, w1, w2, day.OMEGA_S, place.sinPhi, day.sinDelta,
+      place.cosPhi, day.cosDelta, sine(w1, corrective), sine(w2, corrective),
+      sine(day.OMEGA_S, corrective)));
+}
+
+// The period's RA. Its ends OMEGA -/+ halfWidth may lie beyond solar
+// midnight, +-3.14159: that part of the period is the other end of the
+// circle, taken a turn back and clipped to the day's sunrise or sunset like
+// the rest, so that the periods of a day, which tile the circle, add up to
+// the day's RA whatever their length.
+float periodRadiation(const Place& place, const PeriodDay& day, const PeriodValues& v,
+                      double halfWidth, std::int32_t minutes) {
+  // A whole day turns once round: it counts the day's sunlit arc once.
+  if (minutes == vexlo::kMinutesPerDay)
+    return radiation(place, day, clipped(static_cast<float>(-kPi), day.OMEGA_S),
+                     clipped(static_cast<float>(kPi), day.OMEGA_S));
+  const double OMEGA = v.OMEGA;
+  if (OMEGA + halfWidth > kPi) {
+    const float end = formula([halfWidth](auto w) { return (w + halfWidth) - kTurn; }, v.OMEGA);
+    return radiationAcrossMidnight(place, day, v.OMEGA1, clipped(end, day.OMEGA_S));
+  }
+  if (OMEGA - halfWidth < -kPi) {
+    const float start = formula([halfWidth](auto w) { return (w - halfWidth) + kTurn; }, v.OMEGA);
+    return radiationAcrossMidnight(place, day, clipped(start, day.OMEGA_S), v.OMEGA2);
+  }
+  return radiation(place, day, v.OMEGA1, v.OMEGA2);
+}
+
 PeriodValues periodValues(const Place& place, const PeriodDay& day, std::int32_t halfMinutes,
                           const PeriodOptions& options) {
   // Eq. 31 in minutes: the midpoint's UTC minute, the site's longitude and
@@ -115,12 +166,7 @@ PeriodValues periodValues(const Place& place, const PeriodDay& day, std::int32_t
   const double halfWidth = (kPi * options.minutes) / kDayMinutes;
   v.OMEGA1 = clipped(formula([halfWidth](auto w) { return w - halfWidth; }, v.OMEGA), day.OMEGA_S);
   v.OMEGA2 = clipped(formula([halfWidth](auto w) { return w + halfWidth; }, v.OMEGA), day.OMEGA_S);
-  v.RA = formula(
-      [](auto k, auto dr, auto w1, auto w2, auto sp, auto sd, auto cp, auto cd, auto s1, auto s2) {
-        return (k * dr) * ((((w2 - w1) * sp) * sd) + ((cp * cd) * (s2 - s1)));
-      },
-      kPeriodRadiationConstant, day.DR, v.OMEGA1, v.OMEGA2, place.sinPhi, day.sinDelta,
-      place.cosPhi, day.cosDelta, sine(v.OMEGA1, corrective), sine(v.OMEGA2, corrective));
+  v.RA = periodRadiation(place, day, v, halfWidth, options.minutes);
   return v;
 }
 

@@ -4,6 +4,7 @@ latitudes computed on a two-worker distributed cluster."""
 
 import datetime
 import subprocess
+import warnings
 from unittest import mock
 
 import numpy as np
@@ -105,11 +106,71 @@ def test_stop_names_the_date():
     (np.datetime64("2024-01-01"), ValueError, "one-dimensional"),
     ([1, 2, 3], TypeError, "must be dates"),
     (np.array([1.5]), TypeError, "must be dates"),
+    # A timedelta is a length of time, not a date.
+    (np.array([1, 2], dtype="timedelta64[D]"), TypeError, "must be dates"),
+    ([datetime.timedelta(days=1)], TypeError, "not timedelta"),
+    (datetime.timedelta(days=1), TypeError, "not timedelta"),
+    (["2024-01-01", datetime.timedelta(days=1)], TypeError, "not timedelta"),
 ])
 def test_bad_dates(dates, error, words):
     with pytest.raises(error, match=None) as raised:
         vexlo.series(45.0, dates)
     assert words in str(raised.value)
+
+
+def test_timedelta_index_is_refused_as_dates_and_as_times():
+    pd = pytest.importorskip("pandas")
+    lengths = pd.to_timedelta([1, 2], unit="D")
+    for call in (lambda: vexlo.series(45.0, lengths), lambda: vexlo.dataset(45.0, lengths)):
+        with pytest.raises(TypeError, match="must be dates"):
+            call()
+    for times in (lengths, [datetime.timedelta(hours=1)], np.array([60], dtype="timedelta64[m]")):
+        with pytest.raises(TypeError, match="times must be datetimes"):
+            vexlo.hourly(45.0, 0.0, times)
+
+
+def zoned_forms(pd, index):
+    """A time-zone-aware index as a user may hold it."""
+    return {"DatetimeIndex": index, "Series": pd.Series(index), "Timestamps": list(index),
+            "datetimes": [t.to_pydatetime() for t in index]}
+
+
+def test_dates_of_a_time_zone_are_those_its_clocks_show():
+    pd = pytest.importorskip("pandas")
+    index = pd.date_range("2024-01-01", periods=3, tz="Asia/Tokyo")  # 15:00 UTC the day before
+    want = vexlo.series(45.0, ["2024-01-01", "2024-01-02", "2024-01-03"])
+    for form, dates in zoned_forms(pd, index).items():
+        with warnings.catch_warnings():
+            warnings.simplefilter("error")
+            got = vexlo.series(45.0, dates)
+            ds = vexlo.dataset(45.0, dates) if xr_present() else None
+        assert (got["date"] == want["date"]).all(), form
+        for key in QUANTITIES:
+            assert (bits(got[key]) == bits(want[key])).all(), (form, key)
+        if ds is not None:
+            assert (ds["time"].values.astype("datetime64[D]") == want["date"]).all(), form
+            assert (bits(ds["ra"].values[0]) == bits(want["ra"])).all(), form
+
+
+def test_times_of_a_time_zone_are_instants_taken_in_utc():
+    pd = pytest.importorskip("pandas")
+    index = pd.date_range("2024-06-21 09:00", periods=3, freq="H", tz="Asia/Tokyo")
+    want = vexlo.hourly(35.0, 139.0, ["2024-06-21T00:00", "2024-06-21T01:00",
+                                      "2024-06-21T02:00"])
+    for form, times in zoned_forms(pd, index).items():
+        with warnings.catch_warnings():
+            warnings.simplefilter("error")
+            got = vexlo.hourly(35.0, 139.0, times)
+        assert (got["time"] == want["time"]).all(), form
+        assert (bits(got["ra"]) == bits(want["ra"])).all(), form
+
+
+def xr_present():
+    try:
+        import xarray  # noqa: F401
+    except ImportError:
+        return False
+    return True
 
 
 @pytest.mark.parametrize("call, error, words", [
@@ -222,6 +283,26 @@ def test_dask_field_stays_lazy_then_equals_the_eager_result_on_a_cluster():
     for key in QUANTITIES:
         assert isinstance(result[key].data, np.ndarray)
         assert (bits(result[key].values) == bits(eager[key].values)).all(), key
+
+
+def test_a_dask_chunk_names_the_position_in_the_whole_field():
+    da = pytest.importorskip("dask.array")
+    values = np.array([[0.0, 10.0, 20.0], [30.0, 95.0, 40.0], [80.0, 50.0, -60.0]])
+    polar = values.copy()
+    polar[1, 1] = 0.0  # no refusal: then 80 degrees stops on 21 June
+    for field_values, options, words in [
+        (values, {}, "latitudes[4] = 95.0 is outside [-90, 90]"),
+        (polar, {"polar": "stop"}, "latitudes[6] = 80.0: 2024-06-21 (day 173)"),
+    ]:
+        # The refused latitude lies in the last chunk of each axis, not first.
+        lazy = xr.DataArray(da.from_array(field_values, chunks=(2, 2)), dims=("y", "x"))
+        eager = xr.DataArray(field_values, dims=("y", "x"))
+        for field in (lazy, eager):
+            with pytest.raises(ValueError) as raised:
+                vexlo.dataset(field, ["2024-06-21"], **options).compute(scheduler="synchronous")
+            assert words in str(raised.value)
+            if options:
+                assert raised.value.index == 6
 
 
 def test_dask_field_raises_when_computed():

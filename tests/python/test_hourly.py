@@ -17,7 +17,8 @@ LONGITUDES = [0.0, -16.25, 100.5, -179.9]
 
 
 def fao56_period(latitude, longitude, J, utc_hour, minutes=60):
-    """Eqs. 28-33 in binary64, eq. 24's declination, omega wrapped, ends clipped."""
+    """Eqs. 28-33 in binary64, eq. 24's declination, omega wrapped, ends clipped;
+    the part of a period beyond solar midnight counted at the other end of the circle."""
     phi = math.radians(latitude)
     dr = 1 + 0.033 * math.cos(2 * math.pi * J / 365)
     delta = 0.409 * math.sin(2 * math.pi * J / 365 - 1.39)
@@ -27,11 +28,22 @@ def fao56_period(latitude, longitude, J, utc_hour, minutes=60):
     omega = math.pi / 12 * ((utc_hour + longitude / 15 + sc) - 12)
     omega -= 2 * math.pi * math.floor((omega + math.pi) / (2 * math.pi))
     half = math.pi * minutes / 1440
-    w1 = min(omega_s, max(-omega_s, omega - half))
-    w2 = min(omega_s, max(-omega_s, omega + half))
-    return 12 * 60 / math.pi * 0.0820 * dr * (
-        (w2 - w1) * math.sin(phi) * math.sin(delta)
-        + math.cos(phi) * math.cos(delta) * (math.sin(w2) - math.sin(w1)))
+
+    def clip(w):
+        return min(omega_s, max(-omega_s, w))
+
+    def arc(w1, w2):
+        return 12 * 60 / math.pi * 0.0820 * dr * (
+            (w2 - w1) * math.sin(phi) * math.sin(delta)
+            + math.cos(phi) * math.cos(delta) * (math.sin(w2) - math.sin(w1)))
+
+    if minutes >= 1440:
+        return arc(-omega_s, omega_s)
+    if omega + half > math.pi:
+        return arc(clip(omega - half), omega_s) + arc(-omega_s, clip(omega + half - 2 * math.pi))
+    if omega - half < -math.pi:
+        return arc(clip(omega - half + 2 * math.pi), omega_s) + arc(-omega_s, clip(omega + half))
+    return arc(clip(omega - half), clip(omega + half))
 
 
 def day_of_hours(date):

@@ -8,6 +8,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "solar/day_at_latitude.h"
@@ -98,6 +99,100 @@ TEST(Hourly, ADayOfPeriodsAddsUpToTheDailyRa) {
           EXPECT_NEAR(sum, daily, 2e-5 * daily) << latitude << " day " << DOY << " " << minutes;
         }
       }
+}
+
+// The same across solar midnight, where a period's end lies beyond +-pi: at
+// 80 N and 80 S the sun shines there for months, and periods of 720 or 1440
+// minutes run into it on every day. A day is the periods starting at the
+// midnight of its clock, so a clock ahead of or behind UTC moves midnight
+// within them.
+TEST(Hourly, ThePeriodsOfADayAddUpToItAcrossSolarMidnightToo) {
+  constexpr float kSumLatitudes[] = {80.0f, -80.0f, 45.0f, 0.0f};
+  constexpr float kSumLongitudes[] = {-180.0f, -75.5f, 0.0f, 179.9f};
+  constexpr std::int32_t kOffsets[] = {0, 5 * 60 + 30, -10 * 60, 14 * 60};
+  for (float latitude : kSumLatitudes) {
+    const SolarCalendarYear year = computeCalendarYear(latitude, 2024, {});
+    for (std::int32_t minutes : {60, 180, 720, 1440})
+      for (float longitude : kSumLongitudes)
+        for (std::int32_t offset : kOffsets) {
+          PeriodOptions options;
+          options.minutes = minutes;
+          options.utcOffset = offset;
+          double worst = 0.0;
+          std::int32_t worstDOY = 0;
+          for (std::int32_t DOY = 1; DOY <= 366; ++DOY) {
+            double sum = 0.0;
+            for (const PeriodValues& v :
+                 dayOfPeriods(latitude, longitude, calendarDate({2024, DOY}), options))
+              sum += v.RA;
+            const double error = std::fabs(sum - year.RA[static_cast<std::size_t>(DOY - 1)]);
+            if (error > worst) {
+              worst = error;
+              worstDOY = DOY;
+            }
+          }
+          EXPECT_LE(worst, 1e-4) << latitude << " " << longitude << " offset " << offset << ", "
+                                 << minutes << " minutes, day " << worstDOY;
+        }
+  }
+}
+
+// Single periods across solar midnight against the daily RA: what each one
+// is missing if the part beyond midnight is cut off.
+TEST(Hourly, APeriodAcrossSolarMidnightCountsBothItsArcs) {
+  const struct {
+    const char* what;
+    float latitude, longitude;
+    CalendarDate date;
+    std::int32_t minutes, utcOffset;
+  } cases[] = {
+      // One period whose midpoint is solar midnight: half of it lies beyond.
+      {"a whole day centred on midnight sun", 80.0f, -180.0f, {2024, 6, 11}, 1440, 0},
+      {"a whole ordinary day", 45.0f, 179.9f, {2024, 3, 1}, 1440, 0},
+      {"a whole day on a clock ahead", -80.0f, 0.0f, {2024, 12, 1}, 1440, 14 * 60},
+      // Two halves of a day, one of them across midnight in daylight.
+      {"two halves of an ordinary day", 45.0f, -75.5f, {2024, 6, 1}, 720, -10 * 60},
+      {"two halves of midnight sun", -80.0f, 179.9f, {2024, 12, 24}, 720, 5 * 60 + 30},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PeriodOptions options;
+    options.minutes = c.minutes;
+    options.utcOffset = c.utcOffset;
+    const std::int32_t DOY = calendarDay(c.date).DOY;
+    const float daily =
+        computeCalendarYear(c.latitude, 2024, {}).RA[static_cast<std::size_t>(DOY - 1)];
+    double sum = 0.0;
+    for (const PeriodValues& v : dayOfPeriods(c.latitude, c.longitude, c.date, options)) {
+      EXPECT_EQ(v.DOY, DOY);
+      sum += v.RA;
+    }
+    EXPECT_NEAR(sum, daily, 1e-4);
+  }
+}
+
+// Rounding at sunrise and sunset can take eq. 28 a little below zero over
+// the sliver of a period that has sun; the radiation of a period is +0 at
+// least. Hours of a year on a 0.5 degree grid, and minutes of every 29th
+// day, where slivers are many.
+TEST(Hourly, NoPeriodIsNegativeOrANegativeZero) {
+  for (const auto& [minutes, dayStep] : {std::pair{60, 1}, std::pair{1, 29}}) {
+    PeriodOptions options;
+    options.minutes = minutes;
+    std::vector<PeriodStart> starts;
+    for (std::int32_t DOY = 1; DOY <= 366; DOY += dayStep)
+      for (std::int32_t minute = 0; minute < kMinutesPerDay; minute += minutes)
+        starts.push_back({{2024, DOY}, minute});
+    std::vector<float> RA(starts.size());
+    for (float longitude : {0.0f, -75.5f})
+      for (int i = 0; i <= 360; ++i) {
+        const float latitude = -90.0f + 0.5f * static_cast<float>(i);
+        computePeriods(latitude, longitude, starts, options, {nullptr, RA.data()});
+        std::size_t below = 0;
+        for (float r : RA) below += std::signbit(r);
+        EXPECT_EQ(below, 0u) << latitude << " " << longitude << ", " << minutes << " minutes";
+      }
+  }
 }
 
 TEST(Hourly, ThePeriodsDayIsTheDailyComputation) {

@@ -9,7 +9,9 @@
 // midpoint's solar time angle is wrapped into [-pi, pi), and the period's
 // ends are clipped to the day's sunrise and sunset (ASCE-EWRI eq. 56), the
 // sunset hour angle being pi on a day without sunset and 0 on one without
-// sunrise.
+// sunrise. The part of a period beyond solar midnight (+-pi) is counted at
+// the other end of the circle, clipped alike; a period of a whole day counts
+// the sunlit arc once.
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -56,9 +58,20 @@ inline Period fao56Period(double latitude, double longitude, int J, double utcHo
   const double half = pi * minutes / 1440.0;
   const double omega1 = std::clamp(omega - half, -omegaS, omegaS);
   const double omega2 = std::clamp(omega + half, -omegaS, omegaS);
-  const double ra = 12.0 * 60.0 / pi * 0.0820 * dr *
-                    ((omega2 - omega1) * std::sin(phi) * std::sin(delta) +
-                     std::cos(phi) * std::cos(delta) * (std::sin(omega2) - std::sin(omega1)));
+  const auto arc = [&](double w1, double w2) {
+    return 12.0 * 60.0 / pi * 0.0820 * dr *
+           ((w2 - w1) * std::sin(phi) * std::sin(delta) +
+            std::cos(phi) * std::cos(delta) * (std::sin(w2) - std::sin(w1)));
+  };
+  double ra;
+  if (minutes >= 1440)
+    ra = arc(-omegaS, omegaS);
+  else if (omega + half > pi)
+    ra = arc(omega1, omegaS) + arc(-omegaS, std::clamp(omega + half - 2.0 * pi, -omegaS, omegaS));
+  else if (omega - half < -pi)
+    ra = arc(std::clamp(omega - half + 2.0 * pi, -omegaS, omegaS), omegaS) + arc(-omegaS, omega2);
+  else
+    ra = arc(omega1, omega2);
   return {ra, omega, omega1, omega2};
 }
 
