@@ -43,6 +43,24 @@ vexlo::Declination declinationNamed(std::string_view name) {
   throw py::value_error("declination must be \"cooper\" or \"fao56\"");
 }
 
+// DOY and the daily quantities: the columns of a year.
+constexpr std::size_t kYearColumns = 1 + vexlo::kDailyQuantityCount;
+
+// The keys of a year's dict, in the order of the report's columns, made
+// once: a call of year() then creates no strings.
+const std::array<py::object, kYearColumns>& yearKeys() {
+  static const auto* keys = [] {
+    auto* made = new std::array<py::object, kYearColumns>;
+    (*made)[0] = py::str("doy");
+    for (std::size_t i = 0; i < vexlo::kDailyQuantityCount; ++i) {
+      const std::string_view key = vexlo::kDailyQuantities[i].key;
+      (*made)[i + 1] = py::str(key.data(), key.size());
+    }
+    return made;
+  }();
+  return *keys;
+}
+
 // The (rows x days) arrays of a grid, allocated while the GIL is held.
 class GridArrays {
  public:
@@ -54,31 +72,25 @@ class GridArrays {
   }
 
   vexlo::YearColumns columns() {
-    const auto at = [this](Real r) { return reals_[r].mutable_data(); };
-    return {doy_.mutable_data(), at(RA), at(DR),   at(DELTA), at(A),
-            at(OMEGA),           at(H),  at(SUMH), at(B),     at(P)};
+    vexlo::YearColumns columns;
+    columns.DOY = doy_.mutable_data();
+    for (std::size_t i = 0; i < vexlo::kDailyQuantityCount; ++i)
+      columns.*vexlo::kDailyQuantities[i].column = reals_[i].mutable_data();
+    return columns;
   }
 
   // The keys in the order of the report's columns.
   py::dict toDict() const {
+    const auto& keys = yearKeys();
     py::dict d;
-    d["doy"] = doy_;
-    d["ra"] = reals_[RA];
-    d["dr"] = reals_[DR];
-    d["delta"] = reals_[DELTA];
-    d["a"] = reals_[A];
-    d["omega"] = reals_[OMEGA];
-    d["h"] = reals_[H];
-    d["sumh"] = reals_[SUMH];
-    d["b"] = reals_[B];
-    d["p"] = reals_[P];
+    d[keys[0]] = doy_;
+    for (std::size_t i = 0; i < vexlo::kDailyQuantityCount; ++i) d[keys[i + 1]] = reals_[i];
     return d;
   }
 
  private:
-  enum Real { RA, DR, DELTA, A, OMEGA, H, SUMH, B, P, kReals };
   py::array_t<std::int32_t> doy_;
-  py::array_t<float> reals_[kReals];
+  py::array_t<float> reals_[vexlo::kDailyQuantityCount];
 };
 
 // A span's stop for computePieces: the element of a stop at `begin` + the
@@ -156,16 +168,6 @@ py::tuple computeDatedDays(py::array_t<float, py::array::c_style> latitudes,
   return py::make_tuple(arrays.toDict(), stopped->row, stopped->element);
 }
 
-// The keys of a year's dict, in the order of the report's columns, made
-// once: a call of year() then creates no strings.
-constexpr std::size_t kYearColumns = 10;
-const std::array<py::object, kYearColumns>& yearKeys() {
-  static const auto* keys = new std::array<py::object, kYearColumns>{
-      py::str("doy"),   py::str("ra"), py::str("dr"),   py::str("delta"), py::str("a"),
-      py::str("omega"), py::str("h"),  py::str("sumh"), py::str("b"),     py::str("p")};
-  return *keys;
-}
-
 // A one-dimensional array of `count` values of numpy type `type`: into
 // `data`, kept alive by `base`, or of its own without them. numpy's calls
 // are made directly, as pybind11's array does, without its vectors of
@@ -191,7 +193,7 @@ py::object vectorOf(int type, std::size_t count, void* data = nullptr,
 
 // year(latitude, polar) -> (columns, stop day or 0)
 //
-// One latitude's year on the calling thread. Its ten arrays are views into
+// One latitude's year on the calling thread. Its arrays are views into
 // one block of memory, so a call allocates once for all of them.
 py::tuple year(float latitude, std::string_view polarName) {
   using NumpyApi = py::detail::npy_api;
@@ -199,16 +201,10 @@ py::tuple year(float latitude, std::string_view polarName) {
   const py::object block = vectorOf(NumpyApi::NPY_FLOAT_, kYearColumns * kDays);
   float* base = reinterpret_cast<float*>(py::detail::array_proxy(block.ptr())->data);
   const auto column = [base](std::size_t i) { return base + i * kDays; };
-  const vexlo::YearColumns out{reinterpret_cast<std::int32_t*>(column(0)),
-                               column(1),
-                               column(2),
-                               column(3),
-                               column(4),
-                               column(5),
-                               column(6),
-                               column(7),
-                               column(8),
-                               column(9)};
+  vexlo::YearColumns out;
+  out.DOY = reinterpret_cast<std::int32_t*>(column(0));
+  for (std::size_t i = 0; i < vexlo::kDailyQuantityCount; ++i)
+    out.*vexlo::kDailyQuantities[i].column = column(i + 1);
   std::int32_t stopDay;
   {
     py::gil_scoped_release released;
@@ -235,6 +231,14 @@ PYBIND11_MODULE(_core, m) {
   m.doc() = "The compiled part of vexlo; use the functions of the vexlo package.";
   m.attr("__version__") = vexlo::kVersion;
   m.attr("DAYS_IN_YEAR") = vexlo::kDaysInYear;
+  // The daily quantities as (key, long name, unit), the unit "" where it
+  // is that of the units asked for.
+  py::list quantities;
+  for (const vexlo::DailyQuantity& quantity : vexlo::kDailyQuantities)
+    quantities.append(py::make_tuple(py::str(quantity.key.data(), quantity.key.size()),
+                                     py::str(quantity.longName.data(), quantity.longName.size()),
+                                     py::str(quantity.unit.data(), quantity.unit.size())));
+  m.attr("QUANTITIES") = py::tuple(quantities);
   m.def("compute", &compute, py::arg("latitudes"), py::arg("polar"), py::arg("jobs"),
         "compute(latitudes, polar, jobs) -> (columns, stopped_row, stop_day)\n\n"
         "latitudes: 1-D float32 array in [-90, 90]; polar: 'clip', 'nan' or 'stop';\n"

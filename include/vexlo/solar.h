@@ -40,6 +40,26 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string_view>
+
+// The quantities of a day beside DOY, each named once, in the order of the
+// report's first table: X(NAME, key, long name, unit, kind). The key is the
+// quantity's name in vexlo-table's header and in Python; the unit is written
+// as CF writes it (RA's is that of the units asked for, so none here); kind
+// says whether a value depends on its day alone (`day`), on the days of its
+// year up to it (`running`: SUMH) or on the whole calendar year (`year`: P
+// needs the year's total). The column structs below,
+// vexlo-table's columns and the Python module are all made from this list.
+#define VEXLO_DAILY_QUANTITIES(X)                                     \
+  X(RA, "ra", "extraterrestrial radiation", "", day)                  \
+  X(DR, "dr", "inverse relative Earth-Sun distance", "1", day)        \
+  X(DELTA, "delta", "solar declination", "radian", day)               \
+  X(A, "a", "cosine of the sunset hour angle", "1", day)              \
+  X(OMEGA, "omega", "sunset hour angle", "radian", day)               \
+  X(H, "h", "daylight hours", "hours", day)                           \
+  X(SUMH, "sumh", "daylight hours since 1 January", "hours", running) \
+  X(B, "b", "geometric daily radiation factor", "1", day)             \
+  X(P, "p", "share of the calendar year's daylight hours", "percent", year)
 
 namespace vexlo {
 
@@ -108,10 +128,21 @@ inline constexpr int kMaxRejections = 2 + 2 * kDaysInYear;
 // The same for a leap calendar year.
 inline constexpr int kMaxCalendarRejections = 2 + 2 * kMostDaysInYear;
 
+// Which kind of day a year stopped at.
+enum class PolarSide : std::uint8_t {
+  none,       // it did not stop
+  noSunrise,  // polar night: A > 1
+  noSunset,   // midnight sun: A < -1
+};
+
 struct YearOutcome {
-  // Under PolarPolicy::stop: the first day with |A| > 1, 0 if there is none.
-  // 0 under the other policies.
+  // Under PolarPolicy::stop: 1 + the index of the element that holds the
+  // first day without sunrise or sunset, 0 if there is none; for a year,
+  // whose element DOY-1 holds day DOY, that is its DOY. 0 under the other
+  // policies.
   std::int32_t stopDay = 0;
+  // What that day lacks; none when stopDay is 0.
+  PolarSide stoppedAt = PolarSide::none;
   // Every refused call of the year, also those beyond the room given for
   // them.
   std::int32_t rejectionCount = 0;
@@ -122,15 +153,9 @@ struct YearOutcome {
 // is not wanted.
 struct YearColumns {
   std::int32_t* DOY = nullptr;
-  float* RA = nullptr;
-  float* DR = nullptr;
-  float* DELTA = nullptr;
-  float* A = nullptr;
-  float* OMEGA = nullptr;
-  float* H = nullptr;
-  float* SUMH = nullptr;
-  float* B = nullptr;
-  float* P = nullptr;
+#define VEXLO_COLUMN_POINTER(NAME, key, longName, unit, kind) float* NAME = nullptr;
+  VEXLO_DAILY_QUANTITIES(VEXLO_COLUMN_POINTER)
+#undef VEXLO_COLUMN_POINTER
 };
 
 // The columns of row `row` of (latitude x daysPerRow) arrays whose row 0 is
@@ -148,11 +173,18 @@ YearOutcome computeYear(float LATITUDE, PolarPolicy polar, const YearColumns& ou
 struct SolarYear {
   float LATITUDE = 0.0f;
   std::array<std::int32_t, kDaysInYear> DOY{};
-  std::array<float, kDaysInYear> RA{}, DR{}, DELTA{}, A{}, OMEGA{}, H{}, SUMH{}, B{}, P{};
+#define VEXLO_YEAR_ARRAY(NAME, key, longName, unit, kind) std::array<float, kDaysInYear> NAME{};
+  VEXLO_DAILY_QUANTITIES(VEXLO_YEAR_ARRAY)
+#undef VEXLO_YEAR_ARRAY
   YearOutcome outcome;
 };
 
 SolarYear computeYear(float LATITUDE, PolarPolicy polar) noexcept;
+
+// The 365 days of a year with the options' declination and policy: with
+// Declination::cooper exactly computeYear(LATITUDE, options.polar, ...).
+YearOutcome computeYear(float LATITUDE, const SolarOptions& options, const YearColumns& out,
+                        std::span<Rejection> rejections = {}) noexcept;
 
 // --- The Gregorian calendar, proleptic for every year (year 0 is 1 BC). ---
 
@@ -199,9 +231,46 @@ struct SolarCalendarYear {
   std::int32_t year = 1;
   std::int32_t days = kDaysInYear;
   std::array<std::int32_t, kMostDaysInYear> DOY{};
-  std::array<float, kMostDaysInYear> RA{}, DR{}, DELTA{}, A{}, OMEGA{}, H{}, SUMH{}, B{}, P{};
+#define VEXLO_CALENDAR_ARRAY(NAME, key, longName, unit, kind) \
+  std::array<float, kMostDaysInYear> NAME{};
+  VEXLO_DAILY_QUANTITIES(VEXLO_CALENDAR_ARRAY)
+#undef VEXLO_CALENDAR_ARRAY
   YearOutcome outcome;
 };
+
+// What a daily quantity's value depends on besides the latitude.
+enum class QuantityKind : std::uint8_t { day, running, year };
+
+// One entry of VEXLO_DAILY_QUANTITIES, with its place in each column struct.
+struct DailyQuantity {
+  std::string_view name;  // "RA"
+  std::string_view key;   // "ra"
+  std::string_view longName;
+  std::string_view unit;
+  QuantityKind kind;
+  float* YearColumns::*column;
+  std::array<float, kDaysInYear> SolarYear::*inYear;
+  std::array<float, kMostDaysInYear> SolarCalendarYear::*inCalendarYear;
+};
+
+inline constexpr DailyQuantity kDailyQuantities[] = {
+#define VEXLO_QUANTITY_ENTRY(NAME, key, longName, unit, kind) \
+  {#NAME,                                                     \
+   key,                                                       \
+   longName,                                                  \
+   unit,                                                      \
+   QuantityKind::kind,                                        \
+   &YearColumns::NAME,                                        \
+   &SolarYear::NAME,                                          \
+   &SolarCalendarYear::NAME},
+    VEXLO_DAILY_QUANTITIES(VEXLO_QUANTITY_ENTRY)
+#undef VEXLO_QUANTITY_ENTRY
+};
+inline constexpr std::size_t kDailyQuantityCount = std::size(kDailyQuantities);
+
+// The columns of a year kept as a value, every quantity wanted.
+YearColumns columnsOf(SolarYear& year) noexcept;
+YearColumns columnsOf(SolarCalendarYear& year) noexcept;
 
 SolarCalendarYear computeCalendarYear(float LATITUDE, std::int32_t year,
                                       const SolarOptions& options) noexcept;

@@ -64,7 +64,7 @@ from . import _core
 __version__: str = _core.__version__
 
 #: The keys of a year or a grid, in the order of the report's columns.
-KEYS = ("doy", "ra", "dr", "delta", "a", "omega", "h", "sumh", "b", "p")
+KEYS = ("doy",) + tuple(key for key, _, _ in _core.QUANTITIES)
 
 #: The number of days in a year (the length of each array, or of each row).
 DAYS_IN_YEAR: int = _core.DAYS_IN_YEAR
@@ -77,17 +77,8 @@ _DECLINATIONS = ("cooper", "fao56")
 _UNITS = {"MJ": "MJ m-2 day-1", "W": "W m-2", "mm": "mm day-1"}
 #: The quantities of a series or a dataset, in the order of the report's columns.
 QUANTITIES = KEYS[1:]
-_ATTRIBUTES = {
-    "ra": ("extraterrestrial radiation", None),
-    "dr": ("inverse relative Earth-Sun distance", "1"),
-    "delta": ("solar declination", "radian"),
-    "a": ("cosine of the sunset hour angle", "1"),
-    "omega": ("sunset hour angle", "radian"),
-    "h": ("daylight hours", "hours"),
-    "sumh": ("daylight hours since 1 January", "hours"),
-    "b": ("geometric daily radiation factor", "1"),
-    "p": ("share of the calendar year's daylight hours", "percent"),
-}
+# Each quantity's long name and CF unit (None for ra, whose unit is asked for).
+_ATTRIBUTES = {key: (long_name, unit or None) for key, long_name, unit in _core.QUANTITIES}
 _COARSE_BOUND = 180
 
 

@@ -85,17 +85,10 @@ YearOutcome computeDays(float LATITUDE, const DaysOfYear& daysOfYear, std::int32
   // H is read again for the shares; a column nobody wants goes to `unwanted`.
   std::array<float, kMostDaysInYear> ownH;
   std::array<float, kMostDaysInYear> unwanted;
-  const auto column = [&](float* wanted) { return wanted ? wanted : unwanted.data(); };
-  const YearColumns to{out.DOY,
-                       column(out.RA),
-                       column(out.DR),
-                       column(out.DELTA),
-                       column(out.A),
-                       column(out.OMEGA),
-                       out.H ? out.H : ownH.data(),
-                       column(out.SUMH),
-                       column(out.B),
-                       column(out.P)};
+  YearColumns to = out;
+  for (const DailyQuantity& quantity : kDailyQuantities)
+    if (!(to.*quantity.column)) to.*quantity.column = unwanted.data();
+  if (!out.H) to.H = ownH.data();
 
   YearOutcome outcome;
   Refusals refuse(rejections);
@@ -168,6 +161,7 @@ YearOutcome computeDays(float LATITUDE, const DaysOfYear& daysOfYear, std::int32
     // The year ends here, without shares, as vexlo's report run does.
     if (polarDay && polar == PolarPolicy::stop) {
       outcome.stopDay = DOY;
+      outcome.stoppedAt = A > 0.0f ? PolarSide::noSunrise : PolarSide::noSunset;
       outcome.rejectionCount = refuse.count();
       return outcome;
     }
@@ -204,6 +198,12 @@ YearOutcome computeYear(float LATITUDE, PolarPolicy polar, const YearColumns& ou
   return computeDays(LATITUDE, daysOf(Declination::cooper), kDaysInYear, polar, out, rejections);
 }
 
+YearOutcome computeYear(float LATITUDE, const SolarOptions& options, const YearColumns& out,
+                        std::span<Rejection> rejections) noexcept {
+  return computeDays(LATITUDE, daysOf(options.declination), kDaysInYear, options.polar, out,
+                     rejections);
+}
+
 YearOutcome computeCalendarYear(float LATITUDE, std::int32_t year, const SolarOptions& options,
                                 const YearColumns& out, std::span<Rejection> rejections) noexcept {
   return computeDays(LATITUDE, daysOf(options.declination), daysInYear(year), options.polar, out,
@@ -213,28 +213,35 @@ YearOutcome computeCalendarYear(float LATITUDE, std::int32_t year, const SolarOp
 YearColumns gridRow(const YearColumns& grid, std::size_t row, std::size_t daysPerRow) noexcept {
   const std::size_t offset = row * daysPerRow;
   const auto at = [offset](auto* first) { return first ? first + offset : nullptr; };
-  return {at(grid.DOY),   at(grid.RA), at(grid.DR),   at(grid.DELTA), at(grid.A),
-          at(grid.OMEGA), at(grid.H),  at(grid.SUMH), at(grid.B),     at(grid.P)};
+  YearColumns columns;
+  columns.DOY = at(grid.DOY);
+  for (const DailyQuantity& quantity : kDailyQuantities)
+    columns.*quantity.column = at(grid.*quantity.column);
+  return columns;
 }
 
 SolarYear computeYear(float LATITUDE, PolarPolicy polar) noexcept {
   SolarYear year;
   year.LATITUDE = LATITUDE;
-  const YearColumns columns{year.DOY.data(), year.RA.data(),    year.DR.data(), year.DELTA.data(),
-                            year.A.data(),   year.OMEGA.data(), year.H.data(),  year.SUMH.data(),
-                            year.B.data(),   year.P.data()};
-  year.outcome = computeYear(LATITUDE, polar, columns, {});
+  year.outcome = computeYear(LATITUDE, polar, columnsOf(year), {});
   return year;
 }
 
-namespace {
-
-YearColumns columnsOf(SolarCalendarYear& year) {
-  return {year.DOY.data(),   year.RA.data(), year.DR.data(),   year.DELTA.data(), year.A.data(),
-          year.OMEGA.data(), year.H.data(),  year.SUMH.data(), year.B.data(),     year.P.data()};
+YearColumns columnsOf(SolarYear& year) noexcept {
+  YearColumns columns;
+  columns.DOY = year.DOY.data();
+  for (const DailyQuantity& quantity : kDailyQuantities)
+    columns.*quantity.column = (year.*quantity.inYear).data();
+  return columns;
 }
 
-}  // namespace
+YearColumns columnsOf(SolarCalendarYear& year) noexcept {
+  YearColumns columns;
+  columns.DOY = year.DOY.data();
+  for (const DailyQuantity& quantity : kDailyQuantities)
+    columns.*quantity.column = (year.*quantity.inCalendarYear).data();
+  return columns;
+}
 
 SolarCalendarYear computeCalendarYear(float LATITUDE, std::int32_t year,
                                       const SolarOptions& options) noexcept {
@@ -260,11 +267,12 @@ void computeCalendarYear(float LATITUDE, std::int32_t year, const SolarOptions& 
   const auto clearFrom = [](auto& column, std::size_t first) {
     std::fill(column.begin() + static_cast<std::ptrdiff_t>(first), column.end(), 0);
   };
+  // A stopped year has no shares of the year at all.
   clearFrom(into.DOY, written);
-  for (auto* column :
-       {&into.RA, &into.DR, &into.DELTA, &into.A, &into.OMEGA, &into.H, &into.SUMH, &into.B})
-    clearFrom(*column, written);
-  clearFrom(into.P, into.outcome.stopDay != 0 ? 0 : written);
+  for (const DailyQuantity& quantity : kDailyQuantities) {
+    const bool ofTheYear = quantity.kind == QuantityKind::year;
+    clearFrom(into.*quantity.inCalendarYear, ofTheYear && into.outcome.stopDay != 0 ? 0 : written);
+  }
 }
 
 YearOutcome computeDays(float LATITUDE, std::span<const CalendarDay> days,
@@ -286,14 +294,11 @@ YearOutcome computeDays(float LATITUDE, std::span<const CalendarDay> days,
     }
     const std::size_t d = static_cast<std::size_t>(day.DOY - 1);
     if (out.DOY) out.DOY[i] = day.DOY;
-    for (auto [to, from] : {std::pair{out.RA, &year.RA}, std::pair{out.DR, &year.DR},
-                            std::pair{out.DELTA, &year.DELTA}, std::pair{out.A, &year.A},
-                            std::pair{out.OMEGA, &year.OMEGA}, std::pair{out.H, &year.H},
-                            std::pair{out.SUMH, &year.SUMH}, std::pair{out.B, &year.B}})
-      if (to) to[i] = (*from)[d];
-    if (out.P) out.P[i] = year.P[d];
+    for (const DailyQuantity& quantity : kDailyQuantities)
+      if (float* to = out.*quantity.column) to[i] = (year.*quantity.inCalendarYear)[d];
     if (options.polar == PolarPolicy::stop && std::fabs(year.A[d]) > 1.0f) {
       outcome.stopDay = static_cast<std::int32_t>(i + 1);
+      outcome.stoppedAt = year.A[d] > 1.0f ? PolarSide::noSunrise : PolarSide::noSunset;
       return outcome;
     }
   }

@@ -38,6 +38,16 @@ def test_the_stub_and_the_typed_marker_lie_beside_the_package():
                             if p.default is not inspect.Parameter.empty], name
 
 
+def test_the_stubs_columns_are_the_librarys_quantities():
+    # A quantity the library adds must be typed in the stub too.
+    package = pathlib.Path(vexlo.__file__).parent
+    stub = ast.parse((package / "__init__.pyi").read_text())
+    columns = next(node for node in stub.body if isinstance(node, ast.ClassDef) and node.name == "Columns")
+    fields = tuple(node.target.id for node in columns.body if isinstance(node, ast.AnnAssign))
+    assert fields == vexlo.KEYS
+    assert set(vexlo.QUANTITIES) == set(vexlo._ATTRIBUTES)
+
+
 def test_every_public_function_documents_units_and_an_example():
     for function in (vexlo.year, vexlo.grid, vexlo.series, vexlo.dataset):
         assert "MJ m-2 day-1" in function.__doc__ and "Example:" in function.__doc__

@@ -232,6 +232,7 @@ TEST(DatedDays, EachDayHasItsValueWithinItsOwnYear) {
   std::vector<float> H(spring.size(), -7.5f);
   const YearOutcome stopped = computeDays(70.0f, spring, {PolarPolicy::stop}, {.H = H.data()});
   EXPECT_EQ(stopped.stopDay, 3);
+  EXPECT_EQ(stopped.stoppedAt, PolarSide::noSunset);
   const SolarCalendarYear nan = computeCalendarYear(70.0f, 2024, {PolarPolicy::nan});
   EXPECT_EQ(bits(H[0]), bits(nan.H[99]));
   EXPECT_TRUE(std::isnan(H[2]));

@@ -48,8 +48,7 @@ Year reportYear(float latitude, PolarPolicy polar = PolarPolicy::stop) {
   run.year.LATITUDE = latitude;
   run.refused.resize(kMaxRejections);
   SolarYear& y = run.year;
-  const YearColumns columns{y.DOY.data(),   y.RA.data(), y.DR.data(),   y.DELTA.data(), y.A.data(),
-                            y.OMEGA.data(), y.H.data(),  y.SUMH.data(), y.B.data(),     y.P.data()};
+  const YearColumns columns = columnsOf(y);
   y.outcome = computeYear(latitude, polar, columns, run.refused);
   run.refused.resize(std::min<std::size_t>(run.refused.size(),
                                            static_cast<std::size_t>(y.outcome.rejectionCount)));

@@ -193,9 +193,7 @@ TEST(SolarCalendarYear, EveryWidthOfLanesGivesTheBitsOfTheDayByDayFormulas) {
                            const SolarOptions& options, std::vector<Rejection>& rejections) {
     solar::useLanes(lanes);
     SolarCalendarYear days;
-    YearColumns columns{days.DOY.data(), days.RA.data(),    days.DR.data(), days.DELTA.data(),
-                        days.A.data(),   days.OMEGA.data(), days.H.data(),  days.SUMH.data(),
-                        days.B.data(),   days.P.data()};
+    YearColumns columns = columnsOf(days);
     rejections.assign(kMaxCalendarRejections, Rejection{});
     days.outcome = computeCalendarYear(latitude, year, options, columns, rejections);
     return days;
@@ -334,9 +332,7 @@ bool polarDayAtSeventy(int DOY) { return DOY <= 21 || (DOY >= 141 && DOY <= 204)
 TEST(SolarYear, NanCarriesTheRefusedSquareRootOn) {
   std::vector<Rejection> room(kMaxRejections);
   SolarYear year;
-  const YearColumns columns{year.DOY.data(), year.RA.data(),    year.DR.data(), year.DELTA.data(),
-                            year.A.data(),   year.OMEGA.data(), year.H.data(),  year.SUMH.data(),
-                            year.B.data(),   year.P.data()};
+  const YearColumns columns = columnsOf(year);
   const YearOutcome outcome = computeYear(70.0f, PolarPolicy::nan, columns, room);
   std::size_t next = 0;
   for (int DOY = 1; DOY <= kDaysInYear; ++DOY) {
@@ -386,6 +382,9 @@ TEST_P(StopDay, IsTheFirstDayWithoutSunriseOrSunset) {
   EXPECT_EQ(stopped.outcome.stopDay, c.stopDay);
   if (c.stopDay > 0) {
     EXPECT_NEAR(stopped.A[at(c.stopDay)], c.A, c.tolerance);
+    EXPECT_EQ(stopped.outcome.stoppedAt, c.A > 1.0 ? PolarSide::noSunrise : PolarSide::noSunset);
+  } else {
+    EXPECT_EQ(stopped.outcome.stoppedAt, PolarSide::none);
   }
   for (int DOY = 1; DOY < c.stopDay; ++DOY)
     ASSERT_LE(std::fabs(stopped.A[at(DOY)]), 1.0f) << "day " << DOY;
@@ -418,6 +417,28 @@ TEST_P(StopDay, IsTheFirstDayWithoutSunriseOrSunset) {
     }
   }
   EXPECT_EQ(computeYear(c.latitude, PolarPolicy::clip).outcome.stopDay, 0);
+  // The options' form of the same year.
+  std::array<float, kDaysInYear> A;
+  const YearOutcome withOptions =
+      computeYear(c.latitude, SolarOptions{PolarPolicy::stop}, {.A = A.data()});
+  EXPECT_EQ(withOptions.stopDay, stopped.outcome.stopDay);
+  EXPECT_EQ(withOptions.stoppedAt, stopped.outcome.stoppedAt);
+  for (int DOY = 1; DOY <= lastDay; ++DOY)
+    ASSERT_EQ(bits(A[at(DOY)]), bits(stopped.A[at(DOY)])) << "day " << DOY;
+}
+
+// With the FAO-56 declination, a 365-day year is the common calendar year's.
+TEST(ComputeYearWithOptions, IsTheCommonCalendarYear) {
+  for (float latitude : {45.0f, -66.5f, 80.0f}) {
+    const SolarOptions options{PolarPolicy::nan, Declination::fao56};
+    SolarYear year;
+    year.outcome = computeYear(latitude, options, columnsOf(year));
+    const SolarCalendarYear common = computeCalendarYear(latitude, 2023, options);
+    for (const DailyQuantity& quantity : kDailyQuantities)
+      for (std::size_t d = 0; d < kDaysInYear; ++d)
+        ASSERT_EQ(bits((year.*quantity.inYear)[d]), bits((common.*quantity.inCalendarYear)[d]))
+            << latitude << " " << quantity.name << " day " << d + 1;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -116,9 +116,7 @@ TEST_P(LaneTargets, ComputeNearlyEveryDayOfAnOrdinaryYear) {
       const LatitudeTerms terms{static_cast<float>(std::sin(static_cast<double>(PHI))),
                                 static_cast<float>(std::cos(static_cast<double>(PHI))), true};
       SolarCalendarYear got;
-      const YearColumns to{got.DOY.data(), got.RA.data(),    got.DR.data(), got.DELTA.data(),
-                           got.A.data(),   got.OMEGA.data(), got.H.data(),  got.SUMH.data(),
-                           got.B.data(),   got.P.data()};
+      const YearColumns to = columnsOf(got);
       const DaysInLanes computed = target().computeDays(terms, {&columns, 0}, 366, false, to);
       useLanes(Lanes::none);
       const SolarCalendarYear expected =
@@ -131,11 +129,14 @@ TEST_P(LaneTargets, ComputeNearlyEveryDayOfAnOrdinaryYear) {
         for (std::size_t i = d; i < d + kLanes; ++i) {
           SCOPED_TRACE(::testing::Message() << "day " << i + 1);
           ASSERT_EQ(got.DOY[i], expected.DOY[i]);
-          for (auto column :
-               {&SolarCalendarYear::RA, &SolarCalendarYear::DR, &SolarCalendarYear::DELTA,
-                &SolarCalendarYear::A, &SolarCalendarYear::OMEGA, &SolarCalendarYear::H,
-                &SolarCalendarYear::B})
-            ASSERT_EQ(bits((got.*column)[i]), bits((expected.*column)[i]));
+          // Every quantity of the day alone is the kernel's to store; the
+          // running total and the shares are the year's.
+          for (const DailyQuantity& quantity : kDailyQuantities) {
+            if (quantity.kind != QuantityKind::day) continue;
+            ASSERT_EQ(bits((got.*quantity.inCalendarYear)[i]),
+                      bits((expected.*quantity.inCalendarYear)[i]))
+                << quantity.name;
+          }
         }
       }
       if (GetParam() == Lanes::none) {
@@ -169,9 +170,7 @@ TEST_P(LaneTargets, GiveTheBitsOfTheDayByDayFormulas) {
                            const SolarOptions& options, std::vector<Rejection>& rejections) {
     useLanes(lanes);
     SolarCalendarYear days;
-    const YearColumns columns{days.DOY.data(), days.RA.data(),    days.DR.data(), days.DELTA.data(),
-                              days.A.data(),   days.OMEGA.data(), days.H.data(),  days.SUMH.data(),
-                              days.B.data(),   days.P.data()};
+    const YearColumns columns = columnsOf(days);
     rejections.assign(kMaxCalendarRejections, Rejection{});
     days.outcome = computeCalendarYear(latitude, year, options, columns, rejections);
     return days;
@@ -198,12 +197,11 @@ TEST_P(LaneTargets, GiveTheBitsOfTheDayByDayFormulas) {
             ASSERT_EQ(bits(gotRejections[i].argument), bits(expectedRejections[i].argument));
           }
           ASSERT_EQ(got.DOY, expected.DOY);
-          for (auto column :
-               {&SolarCalendarYear::RA, &SolarCalendarYear::DR, &SolarCalendarYear::DELTA,
-                &SolarCalendarYear::A, &SolarCalendarYear::OMEGA, &SolarCalendarYear::H,
-                &SolarCalendarYear::SUMH, &SolarCalendarYear::B, &SolarCalendarYear::P})
+          for (const DailyQuantity& quantity : kDailyQuantities)
             for (std::size_t d = 0; d < kMostDaysInYear; ++d)
-              ASSERT_EQ(bits((got.*column)[d]), bits((expected.*column)[d])) << "day " << d + 1;
+              ASSERT_EQ(bits((got.*quantity.inCalendarYear)[d]),
+                        bits((expected.*quantity.inCalendarYear)[d]))
+                  << quantity.name << ", day " << d + 1;
         }
       }
     }
