@@ -9,9 +9,17 @@
 namespace vexlo::table {
 namespace {
 
-constexpr std::string_view kNames[kAllQuantities] = {
-    "latitude", "date", "doy", "ra", "dr",        "delta", "a",      "omega",
-    "h",        "sumh", "b",   "p",  "longitude", "time",  "omega1", "omega2"};
+// Each name once, so that --columns and a JSON key can tell every column
+// apart.
+constexpr bool namesDiffer() {
+  for (std::size_t i = 0; i < kColumnNames.size(); ++i) {
+    if (kColumnNames[i].empty()) return false;
+    for (std::size_t j = 0; j < i; ++j)
+      if (kColumnNames[i] == kColumnNames[j]) return false;
+  }
+  return true;
+}
+static_assert(namesDiffer(), "a daily quantity's key is the name of another column");
 
 // Every computed column the table has, in the order of a full row.
 std::vector<Quantity> computedColumns(bool dated) {
@@ -35,8 +43,6 @@ std::vector<std::string_view> splitAtCommas(std::string_view list) {
 
 }  // namespace
 
-std::string_view nameOf(Quantity quantity) { return kNames[static_cast<std::size_t>(quantity)]; }
-
 namespace {
 
 Parsed<TableColumns> chooseAmong(StationColumns stations, const std::vector<Quantity>& computed,
@@ -53,7 +59,7 @@ Parsed<TableColumns> choosePeriodColumns(StationColumns stations,
                                          const std::optional<std::string>& list) {
   using enum Quantity;
   return chooseAmong(std::move(stations),
-                     {latitude, longitude, time, doy, ra, omega, omega1, omega2}, list);
+                     {latitude, longitude, time, doy, RA, OMEGA, omega1, omega2}, list);
 }
 
 namespace {

@@ -21,7 +21,7 @@ constexpr std::size_t kRowRoom = 400;
 std::vector<Column> periodColumns() {
   std::vector<Column> columns;
   using enum Quantity;
-  for (Quantity q : {latitude, longitude, time, doy, ra, omega, omega1, omega2})
+  for (Quantity q : {latitude, longitude, time, doy, RA, OMEGA, omega1, omega2})
     columns.push_back({q, Column::kNoStation});
   return columns;
 }
@@ -68,9 +68,9 @@ void PeriodText::prepare(const RowPlan& plan, const PeriodOptions& options, cons
       return put(out, clockTimes_[period]);
     case Quantity::doy:
       return writeInteger(out, DOY_[i]);
-    case Quantity::ra:
+    case Quantity::RA:
       return writeSingle(out, convertedRadiation(RA_[i], units_, secondsPerPeriod_), nonFinite);
-    case Quantity::omega:
+    case Quantity::OMEGA:
       return writeSingle(out, OMEGA_[i], nonFinite);
     case Quantity::omega1:
       return writeSingle(out, OMEGA1_[i], nonFinite);

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "numbers/number_format.h"
 #include "table/text/field_text.h"
@@ -15,9 +16,35 @@ using numbers::writeInteger;
 using numbers::writeSingle;
 namespace {
 
-// The longest row of computed columns in any style is below 300 bytes; the
-// rest is room for the block copies. The station columns come on top.
+// The longest text of a single, "-1.17549435e-38".
+constexpr std::size_t kLongestSingle = 15;
+
+// What stands before a computed column at most: ',"key":' in jsonl.
+constexpr std::size_t longestBefore(Quantity quantity) { return nameOf(quantity).size() + 4; }
+
+// Each is one Piece.
+constexpr bool everyBeforeFits() {
+  for (std::size_t i = 0; i < kAllQuantities; ++i)
+    if (longestBefore(static_cast<Quantity>(i)) > sizeof(Piece{}.bytes)) return false;
+  return true;
+}
+static_assert(everyBeforeFits(), "a column's name is too long for its jsonl key's Piece");
+
+// The longest row of the daily table's computed columns in any style, its
+// end "}\n" included (a date is shorter than a single).
+constexpr std::size_t longestRow() {
+  std::size_t bytes = 2;
+  for (std::size_t i = 0; i < kQuantities; ++i)
+    bytes += longestBefore(static_cast<Quantity>(i)) + kLongestSingle;
+  return bytes;
+}
+
+// The row of computed columns and the room for the block copies behind it
+// (a value's writer may use kLongestNumber bytes). The station columns come
+// on top.
 constexpr std::size_t kRowRoom = 400;
+static_assert(longestRow() + kLongestNumber <= kRowRoom,
+              "a row of every daily quantity needs more room");
 
 constexpr Piece piece(std::string_view text) {
   Piece p{};
@@ -179,52 +206,78 @@ void YearText::prepare(const RowPlan& plan, const SolarCalendarYear& year,
   }
 }
 
-// One value of day d (0 for day 1); a constant `quantity` folds the switch.
+namespace {
+
+template <std::size_t from, std::size_t... i>
+constexpr auto quantitiesFrom(std::index_sequence<i...>) {
+  return QuantityList<static_cast<Quantity>(from + i)...>{};
+}
+
+// The quantities numbered from `from` to `to` - 1.
+template <std::size_t from, std::size_t to>
+using QuantityRange = decltype(quantitiesFrom<from>(std::make_index_sequence<to - from>()));
+
+constexpr std::size_t kDoy = static_cast<std::size_t>(Quantity::doy);
+constexpr std::size_t kDR = static_cast<std::size_t>(Quantity::DR);
+// In csv and tsv DR and DELTA, while the one follows the other, are written
+// as one text.
+constexpr bool kPairedDR = static_cast<std::size_t>(Quantity::DELTA) == kDR + 1;
+
+}  // namespace
+
+// A daily quantity's value of day d (0 for day 1), from the library's
+// column of it.
+template <Quantity quantity>
+[[gnu::always_inline]] inline char* YearText::writeDaily(char* out, std::size_t d,
+                                                         const Values& v) {
+  const SolarCalendarYear& year = v.year;
+  if constexpr (quantity == Quantity::RA) {
+    return writeSingle(out, convertedRadiation(year.RA[d], v.units, 86400.0), v.nonFinite);
+  } else if constexpr (quantity == Quantity::DR) {
+    // DR and DELTA depend on the day alone, so their texts mostly come from
+    // the year before; the bits decide.
+    return put(out, cached(sameEveryYear_[d].DR, year.DR[d], v.nonFinite));
+  } else if constexpr (quantity == Quantity::DELTA) {
+    return put(out, cached(sameEveryYear_[d].DELTA, year.DELTA[d], v.nonFinite));
+  } else {
+    constexpr const DailyQuantity& entry = dailyEntry(quantity);
+    const float value = (year.*entry.inCalendarYear)[d];
+    if constexpr (entry.kind == QuantityKind::year) {
+      // Unknown when the year did not reach its end.
+      return writeSingle(out, v.sharesKnown ? value : std::numeric_limits<float>::quiet_NaN(),
+                         v.nonFinite);
+    } else {
+      return writeSingle(out, value, v.nonFinite);
+    }
+  }
+}
+
+// One value of day d; a constant `quantity` folds the switch.
 [[gnu::always_inline]] inline char* YearText::writeValue(char* out, Quantity quantity,
                                                          std::size_t d, const Values& v) {
-  constexpr float kUnknown = std::numeric_limits<float>::quiet_NaN();
-  const SolarCalendarYear& year = v.year;
   switch (quantity) {
-    case Quantity::latitude:
-      break;  // among the same texts
     case Quantity::date:
       return put(out, dates_[d]);
     case Quantity::doy:
-      return writeDay(out, year.DOY[d]);
-    case Quantity::ra:
-      return writeSingle(out, convertedRadiation(year.RA[d], v.units, 86400.0), v.nonFinite);
-    // DR and DELTA depend on the day alone, so their texts mostly come from
-    // the year before; the bits decide.
-    case Quantity::dr:
-      return put(out, cached(sameEveryYear_[d].DR, year.DR[d], v.nonFinite));
-    case Quantity::delta:
-      return put(out, cached(sameEveryYear_[d].DELTA, year.DELTA[d], v.nonFinite));
-    case Quantity::a:
-      return writeSingle(out, year.A[d], v.nonFinite);
-    case Quantity::omega:
-      return writeSingle(out, year.OMEGA[d], v.nonFinite);
-    case Quantity::h:
-      return writeSingle(out, year.H[d], v.nonFinite);
-    case Quantity::sumh:
-      return writeSingle(out, year.SUMH[d], v.nonFinite);
-    case Quantity::b:
-      return writeSingle(out, year.B[d], v.nonFinite);
-    case Quantity::p:
-      return writeSingle(out, v.sharesKnown ? year.P[d] : kUnknown, v.nonFinite);
-    case Quantity::longitude:  // the columns of periods (hourly_rows.h)
-    case Quantity::time:
-    case Quantity::omega1:
-    case Quantity::omega2:
-      break;
+      return writeDay(out, v.year.DOY[d]);
+#define VEXLO_TABLE_DAILY_CASE(NAME, key, longName, unit, kind) \
+  case Quantity::NAME:                                          \
+    return writeDaily<Quantity::NAME>(out, d, v);
+      VEXLO_DAILY_QUANTITIES(VEXLO_TABLE_DAILY_CASE)
+#undef VEXLO_TABLE_DAILY_CASE
+    default:
+      // The latitude is among the same texts; the columns of periods are
+      // not the days' (hourly_rows.h).
+      return out;
   }
-  return out;
 }
 
 // The values of day d, each after its punctuation, unrolled; csv and tsv
 // (`separated`) have one character between the values.
 template <bool separated, Quantity... quantities>
 [[gnu::always_inline]] inline char* YearText::writeDayValues(char* out, const Step* steps,
-                                                             std::size_t d, const Values& v) {
+                                                             std::size_t d, const Values& v,
+                                                             QuantityList<quantities...>) {
   if constexpr (separated) {
     ((*out++ = v.separator, out = writeValue(out, quantities, d, v)), ...);
   } else {
@@ -257,22 +310,20 @@ char* YearText::writeFullRows(char* out, std::size_t first, std::size_t end, con
       std::memcpy(out, same, sameLength);
       out += sameLength;
     }
-    if constexpr (dated) out = writeDayValues<separated, Quantity::date>(out, values, d, v);
-    if constexpr (separated) {
-      // DR and DELTA as one text.
-      out = writeDayValues<true, Quantity::doy, Quantity::ra>(out, values, d, v);
+    if constexpr (dated)
+      out = writeDayValues<separated>(out, values, d, v, QuantityList<Quantity::date>{});
+    if constexpr (separated && kPairedDR) {
+      out = writeDayValues<true>(out, values, d, v, QuantityRange<kDoy, kDR>{});
       *out++ = v.separator;
       const CachedPair& pair =
           cached(sameEveryYear_[d].separated, v.year.DR[d], v.year.DELTA[d], v.separator);
       // Two texts of at most 15 characters and the separator.
       std::memcpy(out, pair.bytes, 32);
       out += pair.length;
-      out = writeDayValues<true, Quantity::a, Quantity::omega, Quantity::h, Quantity::sumh,
-                           Quantity::b, Quantity::p>(out, values, d, v);
+      out = writeDayValues<true>(out, values, d, v, QuantityRange<kDR + 2, kQuantities>{});
     } else {
-      out = writeDayValues<false, Quantity::doy, Quantity::ra, Quantity::dr, Quantity::delta,
-                           Quantity::a, Quantity::omega, Quantity::h, Quantity::sumh, Quantity::b,
-                           Quantity::p>(out, values + (dated ? 1 : 0), d, v);
+      out = writeDayValues<separated>(out, values + (dated ? 1 : 0), d, v,
+                                      QuantityRange<kDoy, kQuantities>{});
     }
     if constexpr (separated) {
       *out++ = '\n';

@@ -1,11 +1,10 @@
 #pragma once
 // The rows of one latitude's days, one line per day, in the columns a table
-// has (columns.h; by default latitude,doy,ra,dr,delta,a,omega,h,sumh,b,p) as
-// csv (commas), tsv (tabs) or jsonl (one JSON object per line), each line
-// ended by a line feed alone. Only ra depends on the units: MJ is the
-// binary32 value itself, W and mm are converted from it in binary64
-// (ra x 1e6 / 86400, ra x 0.408), rounded once to binary32 and written as
-// the shortest decimal, like every other value.
+// has (columns.h; by default latitude, doy and each of the library's daily
+// quantities, latitude,doy,ra,dr,...,p) as csv (commas), tsv (tabs) or jsonl
+// (one JSON object per line), each line ended by a line feed alone. Only ra depends on the units:
+// MJ is the binary32 value itself, W and mm are converted from it in binary64 (ra x 1e6 / 86400, ra
+// x 0.408), rounded once to binary32 and written as the shortest decimal, like every other value.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -89,6 +88,10 @@ struct RowStep {
 };
 
 class RowPlan;
+
+// Quantities as a type, for the rows written unrolled.
+template <Quantity... quantities>
+struct QuantityList {};
 
 // The steps of a row in `plan`'s style: the columns that are the same on
 // every row of a run (station columns, the latitude, the longitude), with the
@@ -215,9 +218,12 @@ class YearText {
 
   static const NumberText& cached(CachedText& cache, float value, NonFinite style);
   static const CachedPair& cached(CachedPair& pair, float DR, float DELTA, char separator);
+  template <Quantity quantity>
+  char* writeDaily(char* out, std::size_t d, const Values& v);
   char* writeValue(char* out, Quantity quantity, std::size_t d, const Values& v);
   template <bool separated, Quantity... quantities>
-  char* writeDayValues(char* out, const Step* steps, std::size_t d, const Values& v);
+  char* writeDayValues(char* out, const Step* steps, std::size_t d, const Values& v,
+                       QuantityList<quantities...>);
   template <bool dated, bool separated>
   char* writeFullRows(char* out, std::size_t first, std::size_t end, const Values& v);
   char* writeChosenRows(char* out, std::size_t first, std::size_t end, const Values& v);

@@ -1,6 +1,8 @@
 // The manual page documents exactly the options of vexlo-table's table, and
 // the README names none that the table lacks, so that an option added,
-// renamed or dropped in one place cannot silently stay wrong in another.
+// renamed or dropped in one place cannot silently stay wrong in another; the
+// usage and the manual page list the columns of a table of days, a quantity
+// added to the library's list among them.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -10,6 +12,7 @@
 
 #include "support/documentation_text.h"
 #include "table/command/options.h"
+#include "table/rows/columns.h"
 
 namespace vexlo::table {
 namespace {
@@ -43,6 +46,58 @@ std::set<std::string> readmeOptions() {
       names.insert(at->str());
   }
   return names;
+}
+
+// The computed columns of a table of days with dates, in their order.
+std::vector<std::string> dailyColumns() {
+  const Parsed<TableColumns> columns = chooseColumns({}, true, {});
+  EXPECT_TRUE(columns) << columns.problem();
+  std::vector<std::string> names;
+  if (columns)
+    for (const Column& c : columns->chosen) names.emplace_back(nameOf(c.quantity));
+  return names;
+}
+
+// The names of the usage's first sentence on the columns, "Columns: the
+// station file's, then latitude, date (with --year or --dates), doy, ...",
+// without what the parentheses say.
+std::vector<std::string> usageColumns() {
+  const std::string_view usage = usageText();
+  const std::string_view opening = "\nColumns: the station file's, then ";
+  std::size_t at = usage.find(opening);
+  EXPECT_NE(at, std::string_view::npos) << "no Columns paragraph in the usage";
+  if (at == std::string_view::npos) return {};
+  at += opening.size();
+  std::string listed;
+  int depth = 0;
+  for (; at < usage.size(); ++at) {
+    const char c = usage[at];
+    if (c == '(') ++depth;
+    if (depth == 0 && c == '.') break;
+    if (depth == 0) listed += c == '\n' ? ' ' : c;
+    if (c == ')') --depth;
+  }
+  std::vector<std::string> names;
+  for (std::size_t from = 0; from <= listed.size();) {
+    std::size_t comma = listed.find(',', from);
+    if (comma == std::string::npos) comma = listed.size();
+    std::string name = listed.substr(from, comma - from);
+    name.erase(0, name.find_first_not_of(' '));
+    name.erase(name.find_last_not_of(' ') + 1);
+    names.push_back(name);
+    from = comma + 1;
+  }
+  return names;
+}
+
+TEST(TableOptionDocumentation, TheUsageListsTheColumnsOfDays) {
+  EXPECT_EQ(usageColumns(), dailyColumns());
+}
+
+// The entries of the manual page's OUTPUT section.
+TEST(TableOptionDocumentation, TheManualPageDescribesTheColumnsOfDays) {
+  EXPECT_EQ(support::entryTags(VEXLO_SOURCE_DIR "/man/vexlo-table.1", ".SH OUTPUT"),
+            dailyColumns());
 }
 
 TEST(TableOptionDocumentation, TheManualPageHasAnEntryForEachOptionAndNoOther) {

@@ -37,6 +37,28 @@ TEST(Columns, EveryColumnByDefault) {
             "p\n");
 }
 
+// The daily table writes every quantity of the library's list, by its key
+// and in its order, and a key in --columns picks the column of that very
+// quantity.
+TEST(Columns, TheDailyQuantitiesAreTheLibrarysList) {
+  for (const bool dated : {false, true}) {
+    SCOPED_TRACE(dated);
+    std::string expected = dated ? "latitude,date,doy" : "latitude,doy";
+    for (const DailyQuantity& entry : kDailyQuantities) expected.append(",").append(entry.key);
+    EXPECT_EQ(headerOf({}, dated, {}), expected + "\n");
+  }
+  for (const DailyQuantity& entry : kDailyQuantities) {
+    SCOPED_TRACE(entry.name);
+    const Parsed<TableColumns> chosen = chooseColumns({}, true, std::string(entry.key));
+    ASSERT_TRUE(chosen) << chosen.problem();
+    ASSERT_EQ(chosen->chosen.size(), 1u);
+    const Quantity quantity = chosen->chosen[0].quantity;
+    ASSERT_TRUE(isDaily(quantity));
+    EXPECT_EQ(dailyEntry(quantity).column, entry.column);
+    EXPECT_EQ(dailyEntry(quantity).inCalendarYear, entry.inCalendarYear);
+  }
+}
+
 TEST(Columns, ListChoosesAndOrders) {
   EXPECT_EQ(headerOf(named({"id"}), true, "ra,id,date"), "ra,id,date\n");
   EXPECT_EQ(headerOf({}, false, "p"), "p\n");

@@ -144,6 +144,87 @@ TEST(Rows, PolarDaysUnderEachPolicy) {
   EXPECT_EQ(rowsOf({Format::csv, Units::MJ}, 75.0f, PolarPolicy::stop), "");
 }
 
+// The computed column of this name.
+Quantity quantityNamed(std::string_view name) {
+  for (std::size_t i = 0; i < kAllQuantities; ++i)
+    if (nameOf(static_cast<Quantity>(i)) == name) return static_cast<Quantity>(i);
+  ADD_FAILURE() << "no column " << name;
+  return Quantity::latitude;
+}
+
+// A daily quantity alone is the library's column of it, every day, bit for
+// bit; one of the whole year is NaN in a year that did not reach its end.
+TEST(Rows, EachDailyQuantityAloneIsTheLibrarysColumn) {
+  const SolarCalendarYear year = computeCalendarYear(-30.0f, 2024, {});
+  for (const bool sharesKnown : {true, false}) {
+    for (const DailyQuantity& entry : kDailyQuantities) {
+      SCOPED_TRACE(std::string(entry.name) + (sharesKnown ? "" : ", shares unknown"));
+      const RowStyle style{
+          Format::csv, Units::MJ, {{quantityNamed(entry.key), Column::kNoStation}}};
+      YearText text;
+      text.writeRows(RowPlan(style), year, 1, year.days, sharesKnown);
+      const std::vector<std::string_view> all = lines(text.text());
+      ASSERT_EQ(all.size(), 366u);
+      const bool unknown = !sharesKnown && entry.kind == QuantityKind::year;
+      for (std::size_t d = 0; d < all.size(); ++d) {
+        const float expected = (year.*entry.inCalendarYear)[d];
+        if (unknown) {
+          ASSERT_EQ(all[d], "nan") << "day " << d + 1;
+          continue;
+        }
+        float got = 0.0f;
+        const auto [end, error] =
+            std::from_chars(all[d].data(), all[d].data() + all[d].size(), got);
+        ASSERT_TRUE(error == std::errc() && end == all[d].data() + all[d].size()) << all[d];
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(got), std::bit_cast<std::uint32_t>(expected))
+            << "day " << d + 1 << ": " << all[d];
+      }
+    }
+  }
+}
+
+// The full row, which is written unrolled with DR and DELTA as one text, is
+// each of its columns' own text side by side, in every format, with and
+// without dates, over years whose texts are cached from the one before.
+TEST(Rows, TheFullRowIsItsColumnsSideBySide) {
+  const SolarCalendarYear years[] = {computeCalendarYear(52.0f, 2023, {}),
+                                     computeCalendarYear(-70.0f, 2024, {PolarPolicy::nan}),
+                                     computeCalendarYear(0.0f, 2024, {{}, Declination::fao56})};
+  for (const Format format : {Format::csv, Format::tsv, Format::jsonl}) {
+    for (const bool dated : {false, true}) {
+      std::vector<Column> full = undatedColumns();
+      if (dated) full.insert(full.begin() + 1, Column{Quantity::date, Column::kNoStation});
+      YearText fullText;
+      std::vector<YearText> singleTexts(full.size());
+      for (const SolarCalendarYear& year : years) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(format) << (dated ? " dated " : " ")
+                                        << year.LATITUDE << " " << year.year);
+        fullText.writeRows(RowPlan({format, Units::W, full}), year, 1, year.days, true);
+        const std::vector<std::string_view> rows = lines(fullText.text());
+        ASSERT_EQ(rows.size(), static_cast<std::size_t>(year.days));
+        std::vector<std::vector<std::string_view>> singles;
+        for (std::size_t i = 0; i < full.size(); ++i) {
+          singleTexts[i].writeRows(RowPlan({format, Units::W, {full[i]}}), year, 1, year.days,
+                                   true);
+          singles.push_back(lines(singleTexts[i].text()));
+          ASSERT_EQ(singles.back().size(), rows.size());
+        }
+        for (std::size_t d = 0; d < rows.size(); ++d) {
+          std::string expected;
+          for (std::size_t i = 0; i < full.size(); ++i) {
+            std::string_view single = singles[i][d];
+            if (format == Format::jsonl) single = single.substr(1, single.size() - 2);  // {...}
+            if (i != 0) expected += format == Format::tsv ? '\t' : ',';
+            expected += single;
+          }
+          if (format == Format::jsonl) expected = "{" + expected + "}";
+          ASSERT_EQ(rows[d], expected) << "day " << d + 1;
+        }
+      }
+    }
+  }
+}
+
 // A buffer kept from one year to the next writes the next year afresh.
 TEST(Rows, ABufferServesYearAfterYear) {
   YearText text;
@@ -161,8 +242,8 @@ TEST(Rows, ABufferServesYearAfterYear) {
 // binary32, every day.
 TEST(Rows, UnitsAreTheSinglesOfTheConversion) {
   const SolarCalendarYear year = yearAt(-12.5f, PolarPolicy::clip);
-  const RowStyle w{Format::csv, Units::W, {Column{Quantity::ra, Column::kNoStation}}};
-  const RowStyle mm{Format::csv, Units::mm, {Column{Quantity::ra, Column::kNoStation}}};
+  const RowStyle w{Format::csv, Units::W, {Column{Quantity::RA, Column::kNoStation}}};
+  const RowStyle mm{Format::csv, Units::mm, {Column{Quantity::RA, Column::kNoStation}}};
   YearText text;
   text.writeRows(RowPlan(w), year, 1, kDaysInYear, true);
   const std::vector<std::string_view> watts = lines(text.text());
@@ -187,7 +268,7 @@ TEST(Rows, UnitsAreTheSinglesOfTheConversion) {
 TEST(Rows, ChosenColumnsStationFieldsAndDates) {
   const SolarCalendarYear year = computeCalendarYear(45.0f, 2024, {});
   const std::vector<std::string> names = {"id", "name, full"};
-  const std::vector<Column> columns = {{Quantity::ra, Column::kNoStation},
+  const std::vector<Column> columns = {{Quantity::RA, Column::kNoStation},
                                        {Quantity::latitude, 1},  // the station's "name, full"
                                        {Quantity::date, Column::kNoStation},
                                        {Quantity::doy, Column::kNoStation},
