@@ -7,19 +7,27 @@
 //             (n + 1) x 1024 copies of c, so that short inputs reach the
 //             64 KiB bounds of a line and a record (up to kLongestInput
 //             bytes in all);
-//   bits 4-7  a bound of 1 to 15 bytes for a line reader read besides
-//             (0: none).
+//   bits 4-7  a bound of 1 to 15 bytes for a line reader read besides, and
+//             for one more that asks each line for a bound of its own
+//             (0: neither).
 //
 // Checked on every input:
 //   - the lines (text, number, CR LF) and the records (fields, first line)
 //     are those of a model of the format written here from csv_reader.h and
 //     line_reader.h, and so is the message that ends a malformed input;
-//   - a line longer than the bound is refused having read at most one read
-//     block (64 KiB) beyond the bound from its start, and nothing is read
-//     after it;
+//   - a line longer than its bound (its CR LF not counted) is refused, what
+//     was taken of it its first bound + 1 bytes and its head the first 32
+//     of those, having read at most one read block beyond the byte past
+//     the bound, and nothing is read after it;
+//   - a record longer than kLongestRecord bytes as the file has them (its
+//     line breaks inside quotes counted, not the one that ends it) is
+//     refused by its first line and the column of its first byte past the
+//     bound (a comma in the column it ends), having read at most one read
+//     block beyond that byte;
 //   - the outcome does not depend on how the bytes arrive;
 //   - the records written out again, each field quoted where it must be,
-//     read back as the same fields.
+//     read back as the same fields, up to the first that has become too
+//     long, which is refused.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -87,64 +95,70 @@ std::vector<RawLine> rawLines(std::string_view bytes) {
   return lines;
 }
 
-// A line of the model is a view of the input; one the reader hands out is
-// copied, as it lasts only until the next one.
-template <class Text>
-struct Line {
-  Text text;
+struct ModelLine {
+  std::string_view text;
   bool crLf = false;
-  template <class Other>
-  bool operator==(const Line<Other>& o) const {
-    return std::string_view(text) == std::string_view(o.text) && crLf == o.crLf;
-  }
+  bool terminated = false;  // by a line feed
+  std::size_t start = 0;    // of the text in the input
 };
 
-template <class Text>
-struct LineRun {
-  std::vector<Line<Text>> lines;
-  bool refused = false;  // the line after `lines` was too long
-  std::string head;      // what the reader shows of it
+struct ModelLines {
+  std::vector<ModelLine> lines;
+  bool refused = false;    // the line after `lines` was too long
+  std::string_view taken;  // of that line: one byte more than its bound
   std::size_t refusedStart = 0;
-  template <class Other>
-  bool operator==(const LineRun<Other>& o) const {
-    return std::equal(lines.begin(), lines.end(), o.lines.begin(), o.lines.end()) &&
-           refused == o.refused;
-  }
+  std::size_t refusedBound = 0;
 };
-using ModelLines = LineRun<std::string_view>;
-using ReadLines = LineRun<std::string>;
 
-// A refused line's head is the first 32 bytes from where it begins. Under
-// a bound shorter than that, the reader may have fewer at hand, and the
-// head may run on past the line's end.
-void checkHead(const ReadLines& got, std::string_view bytes, std::size_t longest,
-               std::size_t start) {
-  if (!got.refused) return;
-  const std::string_view head = bytes.substr(start, kHeadBytes);
-  if (longest >= kHeadBytes) {
-    check(got.head == head);
-  } else {
-    check(head.starts_with(got.head) && got.head.size() > longest);
-  }
-}
-
-ModelLines modelLines(std::string_view bytes, std::size_t longest) {
+// The lines of the input, each within the bound `boundOf` gives for its
+// number (from 1); the first beyond its bound ends them.
+template <class BoundOf>
+ModelLines modelLines(std::string_view bytes, BoundOf boundOf) {
   ModelLines run;
   for (const RawLine& raw : rawLines(bytes)) {
-    if (raw.length > longest) {
-      run.refused = true;
-      run.head = std::string(bytes.substr(raw.start, kHeadBytes));
-      run.refusedStart = raw.start;
-      return run;
-    }
     std::string_view text = bytes.substr(raw.start, raw.length);
     const bool crLf = raw.terminated && text.ends_with('\r');
     if (crLf) text.remove_suffix(1);
-    if (run.lines.empty() && text.starts_with(kByteOrderMark))
+    const std::size_t bound = boundOf(run.lines.size() + 1);
+    if (text.size() > bound) {
+      run.refused = true;
+      run.taken = bytes.substr(raw.start, bound + 1);
+      run.refusedStart = raw.start;
+      run.refusedBound = bound;
+      return run;
+    }
+    std::size_t start = raw.start;
+    if (run.lines.empty() && text.starts_with(kByteOrderMark)) {
       text.remove_prefix(kByteOrderMark.size());
-    run.lines.push_back({text, crLf});
+      start += kByteOrderMark.size();
+    }
+    run.lines.push_back({text, crLf, raw.terminated, start});
   }
   return run;
+}
+
+// A line the reader hands out is copied, as it lasts only until the next one.
+struct ReadLine {
+  std::string text;
+  bool crLf = false;
+};
+
+struct ReadLines {
+  std::vector<ReadLine> lines;
+  bool refused = false;
+  std::string taken;  // of the refused line
+  std::string head;
+};
+
+void checkLines(const ReadLines& got, const ModelLines& expected) {
+  check(got.lines.size() == expected.lines.size());
+  for (std::size_t i = 0; i < got.lines.size(); ++i)
+    check(got.lines[i].text == expected.lines[i].text &&
+          got.lines[i].crLf == expected.lines[i].crLf);
+  check(got.refused == expected.refused);
+  if (!got.refused) return;
+  check(got.taken == expected.taken);
+  check(got.head == expected.taken.substr(0, kHeadBytes));
 }
 
 struct Record {
@@ -159,96 +173,142 @@ struct CsvRun {
   bool operator==(const CsvRun&) const = default;
 };
 
+struct CsvModel {
+  CsvRun run;
+  // Of a line or a record refused for its length: where in the input the
+  // byte past the bound is, beyond which the reader reads one block at most.
+  std::optional<std::size_t> pastBound;
+};
+
 std::string at(std::size_t line) { return "line " + std::to_string(line) + ": "; }
 
-CsvRun modelCsv(const ModelLines& lines) {
-  CsvRun run;
-  const std::string tooLong = at(lines.lines.size() + 1) + "line longer than " +
-                              std::to_string(table::kLongestLine) + " bytes, beginning " +
-                              table::inQuotes(lines.head);
+// The records, byte by byte as the file has them: a record's first line
+// within the line reader's bound, then each byte counted against the
+// record's bound, the line breaks inside quotes too.
+CsvModel modelCsv(std::string_view bytes) {
+  const ModelLines lines = modelLines(bytes, [](std::size_t) { return table::kLongestLine; });
+  const std::size_t count = lines.lines.size();
+  // The refused line, if any, comes after the others as what was taken of it.
+  const auto textOf = [&](std::size_t i) { return i < count ? lines.lines[i].text : lines.taken; };
+  const auto startOf = [&](std::size_t i) {
+    return i < count ? lines.lines[i].start : lines.refusedStart;
+  };
+  CsvModel model;
+  CsvRun& run = model.run;
   std::size_t i = 0;  // the next line
   for (;;) {
-    while (i < lines.lines.size() && lines.lines[i].text.empty()) ++i;
-    if (i == lines.lines.size()) {
-      if (lines.refused) run.problem = tooLong;
-      return run;
+    while (i < count && lines.lines[i].text.empty()) ++i;
+    if (i == count) {
+      if (lines.refused) {
+        run.problem = at(i + 1) + "line longer than " + std::to_string(table::kLongestLine) +
+                      " bytes, beginning " + table::inQuotes(lines.taken.substr(0, kHeadBytes));
+        model.pastBound = lines.refusedStart + table::kLongestLine;
+      }
+      return model;
     }
     Record record;
     record.line = static_cast<std::int64_t>(i + 1);
     std::string field;
     bool quoted = false;
-    bool closed = false;  // a quoted field has just been closed
-    std::size_t size = 0;
+    bool closed = false;   // a quote inside quotes: the field's end, or the first of two
+    std::size_t used = 0;  // of the record's bytes
+    const auto tooLong = [&](std::size_t where) {
+      run.problem = "line " + std::to_string(record.line) + ", column " +
+                    std::to_string(record.fields.size() + 1) + ": a record longer than " +
+                    std::to_string(table::kLongestRecord) + " bytes";
+      model.pastBound = where;
+      return model;
+    };
     for (;;) {
-      const std::string_view text = lines.lines[i].text;
+      const std::string_view text = textOf(i);
       for (std::size_t k = 0; k < text.size(); ++k) {
+        if (used == table::kLongestRecord) return tooLong(startOf(i) + k);
+        ++used;
         const char c = text[k];
-        if (closed && c != ',') {
-          run.problem = at(i + 1) + "text after the closing quote of a field";
-          return run;
-        }
         if (quoted) {
-          if (c != '"') {
-            field += c;
-          } else if (k + 1 < text.size() && text[k + 1] == '"') {
-            field += '"';
-            ++k;
-          } else {
+          if (c == '"') {
             quoted = false;
             closed = true;
+          } else {
+            field += c;
           }
-        } else if (c == ',') {
-          size += field.size();
-          record.fields.push_back(field);
-          field.clear();
+        } else if (closed) {
+          if (c == '"') {  // a doubled quote
+            field += '"';
+            quoted = true;
+          } else if (c == ',') {
+            record.fields.push_back(std::move(field));
+            field.clear();
+          } else {
+            run.problem = at(i + 1) + "text after the closing quote of a field";
+            return model;
+          }
           closed = false;
-        } else if (c == '"' && field.empty() && !closed) {
+        } else if (c == ',') {
+          record.fields.push_back(std::move(field));
+          field.clear();
+        } else if (c == '"' && field.empty()) {
           quoted = true;
         } else {
           field += c;
         }
       }
-      closed = false;
-      if (size + field.size() > table::kLongestRecord) {
-        run.problem = at(static_cast<std::size_t>(record.line)) + "a record longer than " +
-                      std::to_string(table::kLongestRecord) + " bytes";
-        return run;
-      }
       if (!quoted) break;
-      const bool crLf = lines.lines[i].crLf;
-      ++i;
-      if (i == lines.lines.size()) {
-        run.problem = lines.refused ? tooLong
-                                    : at(static_cast<std::size_t>(record.line)) +
-                                          "a quoted field is not closed";
-        return run;
+      // What was taken of a refused line passes the record's bound.
+      check(i < count);
+      const ModelLine& line = lines.lines[i];
+      if (!line.terminated) {
+        // The reader counts a line break after a last line that has none:
+        // a record open at the bound there is refused for its length
+        // rather than for its open quote.
+        if (used == table::kLongestRecord) return tooLong(line.start + line.text.size());
+        run.problem = at(static_cast<std::size_t>(record.line)) + "a quoted field is not closed";
+        return model;
       }
-      field += crLf ? "\r\n" : "\n";
+      const std::string_view lineBreak = line.crLf ? "\r\n" : "\n";
+      for (std::size_t k = 0; k < lineBreak.size(); ++k) {
+        if (used == table::kLongestRecord) return tooLong(line.start + line.text.size() + k);
+        ++used;
+      }
+      field += lineBreak;
+      ++i;
+      if (i == count && !lines.refused) {
+        run.problem = at(static_cast<std::size_t>(record.line)) + "a quoted field is not closed";
+        return model;
+      }
     }
     ++i;
-    record.fields.push_back(field);
+    record.fields.push_back(std::move(field));
     run.records.push_back(std::move(record));
   }
 }
 
 // --- The readers. ---
 
-ReadLines readLines(int fd, std::size_t longest, const MemoryFile* file) {
+// The bound a line reader read asks for the line of this number, besides
+// its own; from 0 to 16, and so sometimes more than the reader's own.
+std::size_t askedBound(std::size_t number, std::size_t own) { return (number * 5 + own) % 17; }
+
+// Reads every line; with `eachLine`, asking each for askedBound().
+ReadLines readLines(int fd, std::size_t longest, bool eachLine, const MemoryFile* file) {
   table::LineReader reader(fd, longest);
   ReadLines run;
   std::string_view text;
   for (;;) {
-    const table::LineReader::Status status = reader.next(text);
+    const std::size_t number = run.lines.size() + 1;
+    const table::LineReader::Status status =
+        eachLine ? reader.next(text, askedBound(number, longest)) : reader.next(text);
     if (status == table::LineReader::Status::line) {
-      check(reader.lineNumber() == static_cast<std::int64_t>(run.lines.size() + 1));
+      check(reader.lineNumber() == static_cast<std::int64_t>(number));
       run.lines.push_back({std::string(text), reader.endedWithCrLf()});
       continue;
     }
     check(status != table::LineReader::Status::error);
     if (status == table::LineReader::Status::tooLong) {
       run.refused = true;
+      run.taken = std::string(reader.taken());
       run.head = std::string(reader.head());
-      check(reader.lineNumber() == static_cast<std::int64_t>(run.lines.size() + 1));
+      check(reader.lineNumber() == static_cast<std::int64_t>(number));
     }
     break;
   }
@@ -272,8 +332,11 @@ CsvRun readCsv(int fd) {
       break;
     }
     if (!*next) break;
-    check(!record.fields.empty());
-    run.records.push_back({record.fields, record.line});
+    check(record.size() >= 1 && record.size() <= table::kLongestRecord + 1);
+    Record copy;
+    for (std::size_t i = 0; i < record.size(); ++i) copy.fields.emplace_back(record[i]);
+    copy.line = record.line;
+    run.records.push_back(std::move(copy));
   }
   check(reader.error() == 0);
   return run;
@@ -293,23 +356,28 @@ std::string quotedIfNeeded(const std::string& field, bool first) {
   return out + '"';
 }
 
-// The records as a file; nothing when a record would be too long to read.
-std::optional<std::string> written(const std::vector<Record>& records) {
-  std::string out;
+struct Written {
+  std::string file;
+  std::size_t fitting = 0;  // the records before the first too long to read
+};
+
+Written written(const std::vector<Record>& records) {
+  Written out;
+  out.fitting = records.size();
   for (std::size_t r = 0; r < records.size(); ++r) {
     const std::vector<std::string>& fields = records[r].fields;
-    std::string line;
+    std::string record;
     if (fields.size() == 1 && fields[0].empty()) {
-      line = "\"\"";  // an empty line would be skipped
+      record = "\"\"";  // an empty line would be skipped
     } else {
       for (std::size_t f = 0; f < fields.size(); ++f) {
-        if (f > 0) line += ',';
-        line += quotedIfNeeded(fields[f], r == 0 && f == 0);
+        if (f > 0) record += ',';
+        record += quotedIfNeeded(fields[f], r == 0 && f == 0);
       }
     }
-    if (line.size() > table::kLongestLine) return std::nullopt;
-    out += line;
-    out += '\n';
+    if (record.size() > table::kLongestRecord && out.fitting == records.size()) out.fitting = r;
+    out.file += record;
+    out.file += '\n';
   }
   return out;
 }
@@ -325,37 +393,41 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t bound = mode >> 4;
 
   if (bound != 0) {
-    const ModelLines expected = modelLines(bytes, bound);
+    const ModelLines expected = modelLines(bytes, [bound](std::size_t) { return bound; });
     MemoryFile file(bytes);
-    const ReadLines got = readLines(file.fd(), bound, &file);
-    check(got == expected);
-    checkHead(got, bytes, bound, expected.refusedStart);
-    if (got.refused) check(file.offset() <= expected.refusedStart + bound + kReadBlock);
+    checkLines(readLines(file.fd(), bound, false, &file), expected);
+    if (expected.refused) check(file.offset() <= expected.refusedStart + bound + 1 + kReadBlock);
     if (packet != 0) {
       ChunkedFeed feed(bytes, packet);
-      const ReadLines fed = readLines(feed.fd(), bound, nullptr);
-      check(fed == expected);
-      checkHead(fed, bytes, bound, expected.refusedStart);
+      checkLines(readLines(feed.fd(), bound, false, nullptr), expected);
     }
+
+    const ModelLines tighter = modelLines(
+        bytes, [bound](std::size_t number) { return std::min(askedBound(number, bound), bound); });
+    MemoryFile again(bytes);
+    checkLines(readLines(again.fd(), bound, true, &again), tighter);
+    if (tighter.refused)
+      check(again.offset() <= tighter.refusedStart + tighter.refusedBound + 1 + kReadBlock);
   }
 
-  const ModelLines lines = modelLines(bytes, table::kLongestLine);
-  const CsvRun expected = modelCsv(lines);
+  const CsvModel expected = modelCsv(bytes);
   MemoryFile file(bytes);
   const CsvRun got = readCsv(file.fd());
-  check(got == expected);
-  if (lines.refused) check(file.offset() <= lines.refusedStart + table::kLongestLine + kReadBlock);
+  check(got == expected.run);
+  if (expected.pastBound) check(file.offset() <= *expected.pastBound + 1 + kReadBlock);
   if (packet != 0) {
     ChunkedFeed feed(bytes, packet);
-    check(readCsv(feed.fd()) == expected);
+    check(readCsv(feed.fd()) == expected.run);
   }
 
-  if (const std::optional<std::string> again = written(got.records)) {
-    MemoryFile rewritten(*again);
-    const CsvRun reread = readCsv(rewritten.fd());
-    check(reread.problem.empty() && reread.records.size() == got.records.size());
-    for (std::size_t r = 0; r < got.records.size(); ++r)
-      check(reread.records[r].fields == got.records[r].fields);
-  }
+  const Written again = written(got.records);
+  const CsvModel reexpected = modelCsv(again.file);
+  MemoryFile rewritten(again.file);
+  const CsvRun reread = readCsv(rewritten.fd());
+  check(reread == reexpected.run);
+  check(reread.records.size() == again.fitting);
+  check(reread.problem.empty() == (again.fitting == got.records.size()));
+  for (std::size_t r = 0; r < reread.records.size(); ++r)
+    check(reread.records[r].fields == got.records[r].fields);
   return 0;
 }

@@ -10,29 +10,43 @@
 //
 // Checked on every input, against the records the CSV reader gives for the
 // same bytes:
+//   - the header's columns go by their names, an unnamed one by "column N"
+//     of its place; two that go by one name are refused, naming both, before
+//     any other rule of the header;
 //   - the header picks the one latitude column the rules name (and the one
-//     longitude column), or fails; the names passed through are the others,
-//     in the file's order;
+//     longitude column), or fails with the message the rules give; the
+//     columns passed through are the others, in the file's order, by their
+//     names and what they go by;
+//   - those columns, listed by what they go by in --columns (backwards),
+//     are the table's columns in that order, unless one has the name of a
+//     computed column; a csv header line has their names, empty for an
+//     unnamed one;
 //   - a station has as many fields as the header, its latitude is the one
 //     its trimmed field reads as (between -90 and 90), its longitude the
 //     one its field reads as (between -180 and 180), and its texts are its
 //     other fields as the format writes them; a csv text read back as a
 //     field is the field, a tsv text holds no tab or line break;
+//   - a station refused is refused for its first field that cannot be
+//     taken, by its line and the column's name, or "column N" when it has
+//     none;
 //   - every message is one line naming the file.
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "descriptor_input.h"
+#include "table/rows/columns.h"
 #include "table/sources/csv_reader.h"
-#include "table/text/field_text.h"
 #include "table/sources/latitude_argument.h"
-#include "table/text/period_text.h"
 #include "table/sources/stations.h"
+#include "table/text/field_text.h"
+#include "table/text/period_text.h"
+#include "table/text/quoting.h"
 
 namespace {
 
@@ -65,10 +79,23 @@ void checkMessage(const std::string& message) {
   check(message.find('\n') == std::string::npos && message.find('\r') == std::string::npos);
 }
 
-std::vector<table::CsvRecord> records(std::string_view bytes, std::string& problem) {
+// A failure with exactly this message.
+template <class T>
+void checkFailure(const table::Parsed<T>& got, const std::string& message) {
+  check(!got);
+  checkMessage(got.problem());
+  check(got.problem() == message);
+}
+
+struct Record {
+  std::vector<std::string> fields;
+  std::int64_t line = 0;
+};
+
+std::vector<Record> records(std::string_view bytes, std::string& problem) {
   MemoryFile file(bytes);
   table::CsvReader reader(file.fd());
-  std::vector<table::CsvRecord> all;
+  std::vector<Record> all;
   table::CsvRecord record;
   for (;;) {
     const table::Parsed<bool> next = reader.next(record);
@@ -77,7 +104,10 @@ std::vector<table::CsvRecord> records(std::string_view bytes, std::string& probl
       return all;
     }
     if (!*next) return all;
-    all.push_back(record);
+    Record copy;
+    for (std::size_t i = 0; i < record.size(); ++i) copy.fields.emplace_back(record[i]);
+    copy.line = record.line;
+    all.push_back(std::move(copy));
   }
 }
 
@@ -99,17 +129,117 @@ std::string unquoted(std::string_view text) {
   return out;
 }
 
-// A record a station can be made of.
-bool acceptable(const std::vector<std::string>& fields, std::size_t columns,
-                std::size_t latitudeIndex, std::optional<std::size_t> longitudeIndex,
-                table::Format format) {
-  if (fields.size() != columns) return false;
-  if (!table::parseLatitude(trimmed(fields[latitudeIndex]))) return false;
-  if (longitudeIndex && !table::parseLongitude(trimmed(fields[*longitudeIndex]))) return false;
-  for (std::size_t i = 0; i < columns; ++i)
-    if (i != latitudeIndex && i != longitudeIndex && !table::fieldText(fields[i], format))
-      return false;
-  return true;
+// What the station file's column at `place` (from 0) goes by.
+std::string keyOf(const std::vector<std::string>& header, std::size_t place) {
+  return header[place].empty() ? "column " + std::to_string(place + 1) : header[place];
+}
+
+// How a station's message names the column.
+std::string columnName(const std::vector<std::string>& header, std::size_t place) {
+  return header[place].empty() ? "column " + std::to_string(place + 1)
+                               : "column " + table::inQuotes(header[place]);
+}
+
+// The first column that goes by the name of one before it, as a message.
+std::optional<std::string> duplicate(const std::vector<std::string>& header,
+                                     std::int64_t headerLine) {
+  std::map<std::string, std::size_t> firstOf;
+  for (std::size_t later = 0; later < header.size(); ++later) {
+    const std::string key = keyOf(header, later);
+    const auto [found, first] = firstOf.emplace(key, later);
+    if (first) continue;
+    const std::size_t earlier = found->second;
+    const std::string place = "column " + std::to_string(later + 1);
+    const std::string other = "column " + std::to_string(earlier + 1);
+    const std::string name = table::inQuotes(key);
+    check(!(header[later].empty() && header[earlier].empty()));
+    const std::string clash =
+        header[later].empty() ? "unnamed " + place + " goes by the name " + name + " of " + other
+        : header[earlier].empty()
+            ? place + " has the name " + name + " that unnamed " + other + " goes by"
+            : place + " has the name " + name + " of " + other;
+    return std::string(kName) + ", line " + std::to_string(headerLine) + ": " + clash;
+  }
+  return std::nullopt;
+}
+
+// Why a record cannot be a station: the message for its first field that
+// cannot be taken, if any.
+std::optional<std::string> refusal(const Record& record, const std::vector<std::string>& header,
+                                   std::size_t latitudeIndex,
+                                   std::optional<std::size_t> longitudeIndex,
+                                   table::Format format) {
+  const std::string place = std::string(kName) + ", line " + std::to_string(record.line);
+  const std::vector<std::string>& fields = record.fields;
+  if (fields.size() != header.size())
+    return place + ": " + std::to_string(fields.size()) +
+           (fields.size() == 1 ? " field" : " fields") + ", but the header has " +
+           std::to_string(header.size());
+  const auto in = [&](std::size_t i, const std::string& problem) {
+    return place + ", " + columnName(header, i) + ": " + problem;
+  };
+  if (const table::Parsed<float> latitude = table::parseLatitude(trimmed(fields[latitudeIndex]));
+      !latitude)
+    return in(latitudeIndex, latitude.problem());
+  if (longitudeIndex) {
+    if (const table::Parsed<float> longitude =
+            table::parseLongitude(trimmed(fields[*longitudeIndex]));
+        !longitude)
+      return in(*longitudeIndex, longitude.problem());
+  }
+  for (std::size_t i = 0; i < header.size(); ++i) {
+    if (i == latitudeIndex || i == longitudeIndex) continue;
+    if (const table::Parsed<std::string> text = table::fieldText(fields[i], format); !text)
+      return in(i, text.problem());
+  }
+  return std::nullopt;
+}
+
+// The passed-through columns listed by what they go by, backwards, in
+// --columns: the table's columns are those, in that order.
+void checkChosenColumns(const table::StationColumns& passed, bool hourly) {
+  std::string list;
+  std::vector<std::size_t> listed;
+  for (std::size_t i = passed.keys.size(); i-- > 0;) {
+    if (passed.keys[i].find(',') != std::string::npos) continue;
+    if (!listed.empty()) list += ',';
+    list += passed.keys[i];
+    listed.push_back(i);
+  }
+  if (listed.empty()) return;
+  using enum table::Quantity;
+  const std::vector<table::Quantity> computed =
+      hourly
+          ? std::vector<table::Quantity>{latitude, longitude, time, doy, ra, omega, omega1, omega2}
+          : std::vector<table::Quantity>{latitude, doy, ra, dr, delta, a, omega, h, sumh, b, p};
+  const table::Parsed<table::TableColumns> chosen =
+      hourly ? table::choosePeriodColumns(passed, list) : table::chooseColumns(passed, false, list);
+  for (const std::string& key : passed.keys) {
+    for (table::Quantity quantity : computed) {
+      if (key == table::nameOf(quantity)) {
+        check(!chosen && chosen.problem() == "the station file's column " + table::inQuotes(key) +
+                                                 " has the name of a computed column");
+        return;
+      }
+    }
+  }
+  check(static_cast<bool>(chosen));
+  check(chosen->stations.names == passed.names && chosen->stations.keys == passed.keys);
+  check(chosen->chosen.size() == listed.size());
+  for (std::size_t k = 0; k < listed.size(); ++k)
+    check(chosen->chosen[k].isStation() && chosen->chosen[k].station == listed[k]);
+
+  // A csv header has the names, an unnamed column's empty.
+  std::string line;
+  for (std::size_t k = 0; k < listed.size(); ++k) {
+    const table::Parsed<std::string> text =
+        table::fieldText(passed.names[listed[k]], table::Format::csv);
+    if (!text) return;
+    if (k != 0) line += ',';
+    line += *text;
+  }
+  const table::Parsed<std::string> header = table::headerLine(*chosen, table::Format::csv);
+  check(header && *header == line + '\n');
 }
 
 }  // namespace
@@ -130,35 +260,58 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   std::string csvProblem;
-  const std::vector<table::CsvRecord> expected = records(bytes, csvProblem);
+  const std::vector<Record> expected = records(bytes, csvProblem);
 
   MemoryFile file(bytes);
   table::StationFile stations(file.fd(), std::string(kName));
   if (hourly) stations.takeLongitude();
-  const table::Parsed<std::vector<std::string>> passed = stations.readHeader(latitudeColumn);
+  const table::Parsed<table::StationColumns> passed = stations.readHeader(latitudeColumn);
   if (expected.empty()) {
-    check(!passed);
-    checkMessage(passed.problem());
+    checkFailure(passed, csvProblem.empty() ? std::string(kName) + ": no header row"
+                                            : std::string(kName) + ", " + csvProblem);
+    return 0;
+  }
+
+  const std::vector<std::string>& header = expected[0].fields;
+  if (const std::optional<std::string> clash = duplicate(header, expected[0].line)) {
+    checkFailure(passed, *clash);
     return 0;
   }
 
   // The header's latitude and longitude columns, as the rules pick them.
-  const std::vector<std::string>& header = expected[0].fields;
   std::vector<std::size_t> latitudes, longitudes;
   for (std::size_t i = 0; i < header.size(); ++i) {
     const std::string name = lower(header[i]);
-    if (latitudeColumn ? header[i] == *latitudeColumn : name == "lat" || name == "latitude")
+    if (latitudeColumn ? keyOf(header, i) == *latitudeColumn : name == "lat" || name == "latitude")
       latitudes.push_back(i);
   }
-  if (latitudes.size() == 1 && hourly) {
+  if (latitudes.empty()) {
+    checkFailure(passed, latitudeColumn ? std::string(kName) + ": no column " +
+                                              table::inQuotes(*latitudeColumn) + " (--lat-column)"
+                                        : std::string(kName) +
+                                              ": no latitude column (one named lat or latitude, "
+                                              "or name it with --lat-column)");
+    return 0;
+  }
+  if (latitudes.size() > 1) {
+    // What columns go by is never the same for two.
+    check(!latitudeColumn);
+    checkFailure(passed, std::string(kName) + ": more than one latitude column (" +
+                             table::inQuotes(header[latitudes[0]]) + " and " +
+                             table::inQuotes(header[latitudes[1]]) +
+                             "; choose one with --lat-column)");
+    return 0;
+  }
+  if (hourly) {
     for (std::size_t i = 0; i < header.size(); ++i) {
       const std::string name = lower(header[i]);
       if (i != latitudes[0] && (name == "lon" || name == "longitude")) longitudes.push_back(i);
     }
   }
-  if (latitudes.size() != 1 || longitudes.size() > 1) {
-    check(!passed);
-    checkMessage(passed.problem());
+  if (longitudes.size() > 1) {
+    checkFailure(passed, std::string(kName) + ": more than one longitude column (" +
+                             table::inQuotes(header[longitudes[0]]) + " and " +
+                             table::inQuotes(header[longitudes[1]]) + ")");
     return 0;
   }
   check(static_cast<bool>(passed));
@@ -166,10 +319,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::optional<std::size_t> longitudeIndex =
       longitudes.empty() ? std::nullopt : std::optional<std::size_t>(longitudes[0]);
   check(stations.hasLongitude() == longitudeIndex.has_value());
-  std::vector<std::string> others;
-  for (std::size_t i = 0; i < header.size(); ++i)
-    if (i != latitudeIndex && i != longitudeIndex) others.push_back(header[i]);
-  check(*passed == others);
+  table::StationColumns others;
+  for (std::size_t i = 0; i < header.size(); ++i) {
+    if (i == latitudeIndex || i == longitudeIndex) continue;
+    others.names.push_back(header[i]);
+    others.keys.push_back(keyOf(header, i));
+  }
+  check(passed->names == others.names && passed->keys == others.keys);
+  checkChosenColumns(*passed, hourly);
 
   table::Station station;
   for (std::size_t r = 1;; ++r) {
@@ -180,8 +337,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // The CSV reader's own failure, after the records it read.
         check(next.problem() == std::string(kName) + ", " + csvProblem);
       } else {
-        check(r < expected.size() && !acceptable(expected[r].fields, header.size(), latitudeIndex,
-                                                 longitudeIndex, format));
+        check(r < expected.size());
+        const std::optional<std::string> why =
+            refusal(expected[r], header, latitudeIndex, longitudeIndex, format);
+        check(why && next.problem() == *why);
       }
       return 0;
     }
@@ -190,7 +349,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       return 0;
     }
     check(r < expected.size());
-    const table::CsvRecord& record = expected[r];
+    const Record& record = expected[r];
+    check(!refusal(record, header, latitudeIndex, longitudeIndex, format));
     check(record.fields.size() == header.size());
     check(station.place == std::string(kName) + ", line " + std::to_string(record.line) + ": ");
 
@@ -206,7 +366,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       check(station.longitude >= -180.0f && station.longitude <= 180.0f);
     }
 
-    check(station.texts && station.texts->size() == others.size());
+    check(station.texts && station.texts->size() == others.names.size());
     std::size_t k = 0;
     for (std::size_t i = 0; i < header.size(); ++i) {
       if (i == latitudeIndex || i == longitudeIndex) continue;

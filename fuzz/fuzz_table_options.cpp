@@ -29,8 +29,8 @@
 
 #include "numbers/latitude_text.h"
 #include "numbers/number_format.h"
-#include "table/sources/grid.h"
 #include "table/command/options.h"
+#include "table/sources/grid.h"
 #include "table/text/period_text.h"
 #include "vexlo/hourly.h"
 

@@ -119,6 +119,24 @@ CSV_FILES = [
     (0x08, b"a\n\x00\x3fx\n1\n"), (0x09, b"a\n\x00\x3fxy\n"), (0x0e, b"a\n\x00\x3fx"),
     (0x0f, b"a\n\x00\x40x\nnever read\n"), (0x0b, b'a\n"\x00\x1fx\n\x00\x1fx\n"\n'),
     (0x0c, b'a\n"\x00\x1fx\n\x00\x1fxx\n"\n'), (0x0d, b"\xef\xbb\xbf\x00\x3fx\n"),
+    # A line's CR LF is no part of its length; a byte-order mark is.
+    (0x08, b"a\n\x00\x3fx\r\n1\n"), (0x09, b"\xef\xbb\xbf\x00\x3ex" + b"x" * 1021 + b"\n"),
+    (0x0a, b"\xef\xbb\xbf\x00\x3ex" + b"x" * 1022 + b"\n"),
+    # A record of several lines at its bound, a byte over, over by its line
+    # break, its CR LF two bytes, a comma past the bound, an open quote at
+    # the bound at the end of the input, a closing quote at the bound.
+    (0x08, b'a\n"\x00\x3ex' + b"x" * 1020 + b'\nx"\n5\n'),
+    (0x09, b'a\n"\x00\x3ex' + b"x" * 1021 + b'\nx"\n5\n'),
+    (0x0a, b'a\n"\x00\x3ex' + b"x" * 1023 + b'\n"\n'),
+    (0x0b, b'a\n"\x00\x3ex' + b"x" * 1019 + b'\r\nx"\r\n'),
+    (0x0c, b'a\n"\x00\x3ex' + b"x" * 1020 + b'\r\nx"\r\n'),
+    (0x0d, b'a\n"\n"\x00\x3f,\n5\n'), (0x0e, b'a\n"\n"\x00\x3e,' + b"," * 1021 + b"\n5\n"),
+    (0x0f, b'a\n"\x00\x3ex' + b"x" * 1023), (0x08, b'a\n"\x00\x3ex' + b"x" * 1022),
+    (0x09, b'a\n"\x00\x3ex' + b"x" * 1021 + b'\n"x\n'),
+    (0x0a, b'a\n"\x00\x3ex' + b"x" * 1020 + b'\n"x\n'),
+    (0x0b, b'a\n"\x00\x3ex' + b"x" * 1020 + b'\n""\x00\x02y\n'),
+    # Bounds of a line reader of its own, and each line's tighter one.
+    (0x55, b"ab\r\ncdefg\nh\r\n\r\n12345678901234567\n"), (0xf0, b"\r\n" * 9 + b"x" * 16),
 ]
 # The first byte of a station seed: the format (bits 0-1), --hourly (bit 2),
 # and --lat-column (bit 3), whose name stands before a NUL.
@@ -131,6 +149,15 @@ STATION_FILES = [
     (0x08, b"missing\x00lat\n1\n"), (0x00, b"id,lat\n1,45,x\n"), (0x00, b"id,lat\n1,45x\n"),
     (0x00, b"id,lat\n1,90.000001\n1,2E-45\n"), (0x06, b"lat,lon\n1,\n"), (0x00, b""),
     (0x00, b"\n\n"), (0x01, b'id,lat\n"a\nb",1\n'), (0x03, b'id,lat\n"a,""b""",1\n'),
+    # Unnamed columns: kept in their places, going by "column N".
+    (0x00, b",id,lat\n1,2,45\n"), (0x01, b"id,,lat\nx,,1\n"), (0x08, b"column 1\x00,id\n45,x\n"),
+    (0x08, b"column 2\x00id,\nx,45\n"), (0x02, b"lat,\n1,\xff\n"), (0x00, b",lat\n,1\n,x\n"),
+    (0x04, b",lat,,lon\n,1,,2\n"),
+    # Two columns going by one name.
+    (0x00, b"id,lat,id\n1,2,3\n"), (0x00, b"column 2,,lat\n"), (0x00, b",column 1,lat\n"),
+    (0x08, b"lat\x00,lat,\n"), (0x00, b"lat,LAT\n1,2\n"), (0x04, b"lat,lon,Lon\n"),
+    # A station column with the name of a computed one.
+    (0x00, b"lat,ra\n1,2\n"), (0x04, b"lat,time\n1,x\n"), (0x04, b"lat,doy,lon\n1,2,3\n"),
 ]
 
 # The first byte picks the reader: 0 a date, 1 --year, 2 --dates, 3 the
