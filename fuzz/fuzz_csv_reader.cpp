@@ -258,10 +258,6 @@ CsvModel modelCsv(std::string_view bytes) {
       check(i < count);
       const ModelLine& line = lines.lines[i];
       if (!line.terminated) {
-        // The reader counts a line break after a last line that has none:
-        // a record open at the bound there is refused for its length
-        // rather than for its open quote.
-        if (used == table::kLongestRecord) return tooLong(line.start + line.text.size());
         run.problem = at(static_cast<std::size_t>(record.line)) + "a quoted field is not closed";
         return model;
       }

@@ -208,10 +208,14 @@ void checkChosenColumns(const table::StationColumns& passed, bool hourly) {
   }
   if (listed.empty()) return;
   using enum table::Quantity;
-  const std::vector<table::Quantity> computed =
-      hourly
-          ? std::vector<table::Quantity>{latitude, longitude, time, doy, ra, omega, omega1, omega2}
-          : std::vector<table::Quantity>{latitude, doy, ra, dr, delta, a, omega, h, sumh, b, p};
+  std::vector<table::Quantity> computed = {latitude, longitude, time,   doy,
+                                           RA,       OMEGA,     omega1, omega2};
+  if (!hourly) {
+    computed = {latitude, doy};
+    for (std::size_t q = 0; q < table::kAllQuantities; ++q)
+      if (table::isDaily(static_cast<table::Quantity>(q)))
+        computed.push_back(static_cast<table::Quantity>(q));
+  }
   const table::Parsed<table::TableColumns> chosen =
       hourly ? table::choosePeriodColumns(passed, list) : table::chooseColumns(passed, false, list);
   for (const std::string& key : passed.keys) {

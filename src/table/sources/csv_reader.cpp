@@ -35,6 +35,9 @@ Parsed<bool> CsvReader::next(CsvRecord& record) {
     if (!taken) return taken;
     used += line.size();
     if (!quoted_) break;
+    // The input ended inside quotes: there is no line break to count.
+    if (!lines_.endedWithLineFeed())
+      return failed(at(record.line) + "a quoted field is not closed");
     // A line break inside quotes belongs to the field, and to the record's
     // bytes: the next line may have only what is left.
     const std::string_view lineBreak = lines_.endedWithCrLf() ? "\r\n" : "\n";

@@ -41,6 +41,7 @@ LineReader::Status LineReader::next(std::string_view& line, std::size_t longest)
   const bool ended = end != buffer_.size();  // by a line feed
   // A line feed after a carriage return ends the line as one does alone.
   crLf_ = ended && end > start_ && buffer_[end - 1] == '\r';
+  lineFeed_ = ended;
   const std::size_t length = end - start_ - (crLf_ ? 1 : 0);
   if (length > longest) return refuseLongLine(longest);
   line = std::string_view(buffer_).substr(start_, length);

@@ -40,6 +40,8 @@ class LineReader {
   std::int64_t lineNumber() const { return lineNumber_; }
   // The last line ended with a carriage return and a line feed.
   bool endedWithCrLf() const { return crLf_; }
+  // The last line ended with a line feed: it was not the rest of the input.
+  bool endedWithLineFeed() const { return lineFeed_; }
   int error() const { return error_; }  // the errno of a failed read
 
  private:
@@ -56,6 +58,7 @@ class LineReader {
   int error_ = 0;
   std::int64_t lineNumber_ = 0;
   bool crLf_ = false;
+  bool lineFeed_ = false;
 };
 
 }  // namespace vexlo::table

@@ -81,6 +81,10 @@ TEST(CsvReader, RecordsKnowTheLineTheyStartOn) {
 
 TEST(CsvReader, MalformedRecords) {
   EXPECT_EQ(readAll("a\n\"open\n").problem, "line 2: a quoted field is not closed");
+  // Input that ends inside quotes, without a line feed, has no line break
+  // to count towards the bound: a record of exactly the bound is unclosed.
+  EXPECT_EQ(readAll("a\n\"" + std::string(kLongestRecord - 1, 'x')).problem,
+            "line 2: a quoted field is not closed");
   EXPECT_EQ(readAll("a,b\n\"x\"y,1\n").problem, "line 2: text after the closing quote of a field");
   // A line too long is refused by its line number and head, unread beyond;
   // a quoted record of lines each short enough, by its length.
