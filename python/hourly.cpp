@@ -78,8 +78,7 @@ py::tuple hourly(py::array_t<float, py::array::c_style> latitudes,
     throw py::value_error("latitudes and longitudes must be 1-D of one length, starts 1-D");
   if (!vexlo::isPeriodLength(minutes)) throw py::value_error("minutes must divide 1440");
   vexlo::PeriodOptions options;
-  options.polar = polarNamed(polar);
-  options.declination = declinationNamed(declination);
+  options.solar = {polarNamed(polar), declinationNamed(declination)};
   options.minutes = minutes;
 
   const auto stations = static_cast<std::size_t>(latitudes.shape(0));

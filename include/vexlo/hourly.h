@@ -62,8 +62,7 @@ inline constexpr std::int32_t kMostUtcOffset = 14 * 60;
 bool isPeriodLength(std::int32_t minutes) noexcept;
 
 struct PeriodOptions {
-  PolarPolicy polar = PolarPolicy::clip;
-  Declination declination = Declination::cooper;
+  SolarOptions solar;          // the days' declination and polar policy
   std::int32_t minutes = 60;   // the period's length; isPeriodLength
   std::int32_t utcOffset = 0;  // minutes, -kMostUtcOffset to kMostUtcOffset
 };

@@ -63,9 +63,8 @@ struct PeriodDay {
 };
 
 PeriodDay periodDay(float LATITUDE, const CalendarDay& day, const PeriodOptions& options) {
-  const DayOfYear& ofYear = dayOfYear(day.DOY, options.declination);
-  const DayAtLatitude atLatitude =
-      dayAtLatitude(LATITUDE, day.DOY, SolarOptions{options.polar, options.declination});
+  const DayOfYear& ofYear = dayOfYear(day.DOY, options.solar.declination);
+  const DayAtLatitude atLatitude = dayAtLatitude(LATITUDE, day.DOY, options.solar);
   const float b = formula([](auto j) { return (j * kTwoPiDistance) / kSeasonDays; },
                           static_cast<double>(day.DOY - kSeasonStart));
   const float twoB = formula([](auto x) { return 2.0 * x; }, b);
@@ -190,7 +189,7 @@ PeriodsOutcome computePeriods(float LATITUDE, float LONGITUDE, std::span<const P
     if (out.OMEGA) out.OMEGA[i] = v.OMEGA;
     if (out.OMEGA1) out.OMEGA1[i] = v.OMEGA1;
     if (out.OMEGA2) out.OMEGA2[i] = v.OMEGA2;
-    if (options.polar == PolarPolicy::stop && std::fabs(day.A) > 1.0f) {
+    if (options.solar.polar == PolarPolicy::stop && std::fabs(day.A) > 1.0f) {
       outcome.stopPeriod = i + 1;
       outcome.noSunrise = day.A > 1.0f;
       return outcome;

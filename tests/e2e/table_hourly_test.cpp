@@ -93,7 +93,7 @@ TEST(TableHourly, HoursAgreeWithFao56AndWithTheLibraryBitForBit) {
       ASSERT_EQ(table.rows.size(), 8u * 24u);
       const int J = std::string(date) == "2024-03-20" ? 80 : 356;
       vexlo::PeriodOptions options;
-      options.declination = vexlo::Declination::fao56;
+      options.solar.declination = vexlo::Declination::fao56;
       for (std::size_t i = 0; i < table.rows.size(); ++i) {
         const auto& row = table.rows[i];
         const float latitude = kLatitudes[i / 24];
@@ -201,7 +201,7 @@ TEST(TableHourly, StationFilesGiveLongitudesAndStayBesideTheRows) {
             "id,name,time,ra,longitude\n"
             "dkr,\"Dakar, SN\",2024-10-01T00:00Z,0,-17.45\n");
   vexlo::PeriodOptions options;
-  options.declination = vexlo::Declination::fao56;
+  options.solar.declination = vexlo::Declination::fao56;
   const auto& noon = table.rows[24 + 5];  // Bangkok, 05:00 UTC
   EXPECT_EQ(noon.at("id"), "bkk");
   EXPECT_EQ(bits(single(noon.at("ra"))),

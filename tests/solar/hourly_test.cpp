@@ -22,9 +22,9 @@ std::uint32_t bits(float v) { return std::bit_cast<std::uint32_t>(v); }
 
 PeriodOptions fao56(std::int32_t minutes = 60, PolarPolicy polar = PolarPolicy::clip) {
   PeriodOptions o;
-  o.declination = Declination::fao56;
+  o.solar.declination = Declination::fao56;
   o.minutes = minutes;
-  o.polar = polar;
+  o.solar.polar = polar;
   return o;
 }
 
@@ -88,7 +88,7 @@ TEST(Hourly, ADayOfPeriodsAddsUpToTheDailyRa) {
         const SolarCalendarYear year =
             computeCalendarYear(latitude, 2024, {PolarPolicy::clip, declination});
         PeriodOptions options;
-        options.declination = declination;
+        options.solar.declination = declination;
         options.minutes = minutes;
         for (std::int32_t DOY = 1; DOY <= 366; DOY += 5) {
           double sum = 0.0;

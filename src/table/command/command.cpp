@@ -38,8 +38,8 @@ constexpr std::int32_t kPeriodsPerJob = 1024;
 
 std::optional<PeriodOptions> periodOptions(const TableOptions& options) {
   if (!options.hourly) return std::nullopt;
-  return PeriodOptions{options.polar, options.declination, options.periodMinutes,
-                       options.utcOffset};
+  return PeriodOptions{
+      {options.polar, options.declination}, options.periodMinutes, options.utcOffset};
 }
 
 // One line on standard error; a failure to write it has nowhere to go. A

@@ -94,7 +94,7 @@ TEST(HourlyRows, ABufferServesRunAfterRun) {
 
 TEST(HourlyRows, StopWritesTheDaysBeforeThePolarOne) {
   PeriodOptions stop = everyMinutes(60);
-  stop.polar = PolarPolicy::stop;
+  stop.solar.polar = PolarPolicy::stop;
   PeriodText text;
   // At 70 N polar night begins in late November.
   const PeriodsOutcome outcome =
