@@ -227,20 +227,24 @@ SolarYear computeYear(float LATITUDE, PolarPolicy polar) noexcept {
   return year;
 }
 
-YearColumns columnsOf(SolarYear& year) noexcept {
+namespace {
+
+// The columns of a year held as arrays, the arrays reached through `member`.
+template <class Year, class Member>
+YearColumns arraysOf(Year& year, Member DailyQuantity::*member) {
   YearColumns columns;
   columns.DOY = year.DOY.data();
   for (const DailyQuantity& quantity : kDailyQuantities)
-    columns.*quantity.column = (year.*quantity.inYear).data();
+    columns.*quantity.column = (year.*(quantity.*member)).data();
   return columns;
 }
 
+}  // namespace
+
+YearColumns columnsOf(SolarYear& year) noexcept { return arraysOf(year, &DailyQuantity::inYear); }
+
 YearColumns columnsOf(SolarCalendarYear& year) noexcept {
-  YearColumns columns;
-  columns.DOY = year.DOY.data();
-  for (const DailyQuantity& quantity : kDailyQuantities)
-    columns.*quantity.column = (year.*quantity.inCalendarYear).data();
-  return columns;
+  return arraysOf(year, &DailyQuantity::inCalendarYear);
 }
 
 SolarCalendarYear computeCalendarYear(float LATITUDE, std::int32_t year,

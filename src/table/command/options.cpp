@@ -131,50 +131,26 @@ std::optional<Failure> setGrid(OptionState& s, std::string_view value) {
   options(s).sources.push_back({LatitudeSource::Kind::grid, std::string(value)});
   return std::nullopt;
 }
-std::optional<Failure> setDays(OptionState& s, Parsed<DateSpan> dates) {
-  if (!dates) return failed(dates.problem());
-  options(s).dates = *dates;
+// Stores what `parse` reads of the value, or fails with its problem.
+template <auto Field, auto Parse>
+std::optional<Failure> setParsed(OptionState& s, std::string_view value) {
+  auto parsed = Parse(value);
+  if (!parsed) return failed(parsed.problem());
+  options(s).*Field = *parsed;
   return std::nullopt;
 }
-std::optional<Failure> setYear(OptionState& s, std::string_view value) {
-  return setDays(s, parseYear(value));
-}
-std::optional<Failure> setDates(OptionState& s, std::string_view value) {
-  return setDays(s, parseDates(value));
+// Keeps the value as it is, to be read once the station file is.
+template <auto Field>
+std::optional<Failure> setText(OptionState& s, std::string_view value) {
+  options(s).*Field = std::string(value);
+  return std::nullopt;
 }
 std::optional<Failure> setStations(OptionState& s, std::string_view value) {
   if (value.empty()) return invalidValue("stations", value, "a file name, or - for standard input");
-  options(s).stations = std::string(value);
-  return std::nullopt;
-}
-std::optional<Failure> setLatitudeColumn(OptionState& s, std::string_view value) {
-  options(s).latitudeColumn = std::string(value);
-  return std::nullopt;
-}
-std::optional<Failure> setColumns(OptionState& s, std::string_view value) {
-  options(s).columns = std::string(value);
-  return std::nullopt;
+  return setText<&TableOptions::stations>(s, value);
 }
 std::optional<Failure> setHourly(OptionState& s, std::string_view) {
   options(s).hourly = true;
-  return std::nullopt;
-}
-std::optional<Failure> setPeriod(OptionState& s, std::string_view value) {
-  Parsed<std::int32_t> minutes = parsePeriodLength(value);
-  if (!minutes) return failed(minutes.problem());
-  options(s).periodMinutes = *minutes;
-  return std::nullopt;
-}
-std::optional<Failure> setLongitude(OptionState& s, std::string_view value) {
-  Parsed<float> longitude = parseLongitude(value);
-  if (!longitude) return failed(longitude.problem());
-  options(s).longitude = *longitude;
-  return std::nullopt;
-}
-std::optional<Failure> setUtcOffset(OptionState& s, std::string_view value) {
-  Parsed<std::int32_t> offset = parseUtcOffset(value);
-  if (!offset) return failed(offset.problem());
-  options(s).utcOffset = *offset;
   return std::nullopt;
 }
 std::optional<Failure> setJobs(OptionState& s, std::string_view value) {
@@ -211,8 +187,10 @@ constexpr OptionSpec kOptions[] = {
      "the latitudes START, START+STEP, ... up to STOP,\n"
      "computed exactly in decimal",
      setGrid},
-    {"year", "YYYY", "the days of calendar year YYYY (1 to 9999), 365 or 366", setYear},
-    {"dates", "START:END", "the days from START to END (YYYY-MM-DD), both included", setDates},
+    {"year", "YYYY", "the days of calendar year YYYY (1 to 9999), 365 or 366",
+     setParsed<&TableOptions::dates, parseYear>},
+    {"dates", "START:END", "the days from START to END (YYYY-MM-DD), both included",
+     setParsed<&TableOptions::dates, parseDates>},
     {"stations", "FILE",
      "the latitudes of a CSV file with a header row ('-' for\n"
      "standard input); its other columns go into every row",
@@ -220,8 +198,9 @@ constexpr OptionSpec kOptions[] = {
     {"lat-column", "NAME",
      "the station file's latitude column (default: the one\n"
      "named lat or latitude, in any case)",
-     setLatitudeColumn, "stations"},
-    {"columns", "LIST", "the columns to write, in this order (comma-separated)", setColumns},
+     setText<&TableOptions::latitudeColumn>, "stations"},
+    {"columns", "LIST", "the columns to write, in this order (comma-separated)",
+     setText<&TableOptions::columns>},
     {"hourly", "",
      "rows of periods of a day, with --year or --dates and a\n"
      "longitude, instead of days",
@@ -229,15 +208,15 @@ constexpr OptionSpec kOptions[] = {
     {"period", "MINUTES",
      "the periods' length: 60 (default) or any length that\n"
      "divides a day (30, 15, 10, 5, 1, ...)",
-     setPeriod, "hourly"},
+     setParsed<&TableOptions::periodMinutes, parsePeriodLength>, "hourly"},
     {"longitude", "DEG",
      "the longitude, degrees east positive (-180 to 180), or\n"
      "a lon or longitude column of the station file",
-     setLongitude, "hourly"},
+     setParsed<&TableOptions::longitude, parseLongitude>, "hourly"},
     {"utc-offset", "+HH:MM",
      "periods on a clock this far ahead of UTC (-14:00 to\n"
      "+14:00), so written; default UTC, written Z",
-     setUtcOffset, "hourly"},
+     setParsed<&TableOptions::utcOffset, parseUtcOffset>, "hourly"},
     {"jobs", "N", "compute with N threads (default: the processors)", setJobs},
     {"help", "", "show this help and exit", setHelp, {}, 'h'},
     {"version", "", "show the version and exit", setVersion},
