@@ -2,14 +2,7 @@
 // Elsewhere than on x86-64 it is empty.
 #if defined(__x86_64__)
 #define VEXLO_LANES lanes_sse2
+#define VEXLO_LANE_KIND sse2
+#define VEXLO_LANE_TARGET kSse2Lanes
 #include "solar/vector_lanes.h"
-#undef VEXLO_LANES
-
-namespace vexlo::solar {
-
-constinit const LaneTarget kSse2Lanes{Lanes::sse2, lanes_sse2::computeDays,
-                                      lanes_sse2::computeShares, lanes_sse2::arctangent,
-                                      lanes_sse2::sine};
-
-}  // namespace vexlo::solar
 #endif

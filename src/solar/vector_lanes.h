@@ -1,7 +1,9 @@
 // The lanes themselves, the body of a target, compiled twice: by
 // formulas_vector_sse2.cpp for SSE2 and by formulas_vector_avx2.cpp for
 // AVX2, each in a namespace of its own (VEXLO_LANES: lanes_sse2,
-// lanes_avx2), so that neither build's code can stand in for the other's.
+// lanes_avx2), so that neither build's code can stand in for the other's,
+// and each ending in the target it makes (VEXLO_LANE_TARGET, of the kind
+// VEXLO_LANE_KIND).
 // Only builtins are used here, no inline function of a library that the two
 // builds could share.
 //
@@ -310,3 +312,12 @@ int sine(const float* x, float* result) {
 #undef VEXLO_LANE_FUNCTION
 
 }  // namespace vexlo::solar::VEXLO_LANES
+
+namespace vexlo::solar {
+
+// The target these lanes make: VEXLO_LANE_TARGET, of kind VEXLO_LANE_KIND.
+constinit const LaneTarget VEXLO_LANE_TARGET{Lanes::VEXLO_LANE_KIND, VEXLO_LANES::computeDays,
+                                             VEXLO_LANES::computeShares, VEXLO_LANES::arctangent,
+                                             VEXLO_LANES::sine};
+
+}  // namespace vexlo::solar
