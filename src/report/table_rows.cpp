@@ -12,7 +12,7 @@ namespace vexlo::report {
 using numbers::editFixedExactly;
 using numbers::editInteger;
 using numbers::PlannedField;
-using numbers::RowPlan;
+using numbers::RecordPlan;
 using numbers::trySmallInteger;
 using numbers::tryThreeDecimals;
 namespace {
@@ -61,14 +61,14 @@ class RepeatedField {
 };
 
 // The text between the fields: the layout's literals and skipped columns.
-template <const RowPlan& Plan, std::size_t... T>
+template <const RecordPlan& Plan, std::size_t... T>
 [[gnu::always_inline]] inline void placeTexts(char* row, std::index_sequence<T...>) {
   (std::memcpy(row + Plan.texts[T].column, Plan.characters.data() + Plan.texts[T].column,
                static_cast<std::size_t>(Plan.texts[T].length)),
    ...);
 }
 
-template <const RowPlan& Plan>
+template <const RecordPlan& Plan>
 [[gnu::always_inline]] inline void placeTexts(char* row) {
   placeTexts<Plan>(row, std::make_index_sequence<Plan.textCount>());
 }
@@ -81,7 +81,7 @@ using TotalOfTheYear = RepeatedField<kSecondTablePlan.fields[2]>;
 template <std::size_t Count>
 using RealColumns = std::array<const float*, Count>;
 
-template <const RowPlan& Plan, std::size_t Repeated, std::size_t Field, std::size_t Count>
+template <const RecordPlan& Plan, std::size_t Repeated, std::size_t Field, std::size_t Count>
 [[gnu::always_inline]] inline void editColumn(const RealColumns<Count>& reals, std::size_t d,
                                               const RepeatedField<Plan.fields[Repeated]>& repeated,
                                               char* row) {
@@ -93,7 +93,7 @@ template <const RowPlan& Plan, std::size_t Repeated, std::size_t Field, std::siz
 }
 
 // Day d of the columns as the plan's row: DOY, then every real field.
-template <const RowPlan& Plan, std::size_t Repeated, std::size_t Count, std::size_t... K>
+template <const RecordPlan& Plan, std::size_t Repeated, std::size_t Count, std::size_t... K>
 [[gnu::always_inline]] inline void formatRow(std::int32_t DOY, const RealColumns<Count>& reals,
                                              std::size_t d,
                                              const RepeatedField<Plan.fields[Repeated]>& repeated,
@@ -103,7 +103,7 @@ template <const RowPlan& Plan, std::size_t Repeated, std::size_t Count, std::siz
   (editColumn<Plan, Repeated, K + 1>(reals, d, repeated, row), ...);
 }
 
-template <const RowPlan& Plan, std::size_t Repeated, std::size_t Count>
+template <const RecordPlan& Plan, std::size_t Repeated, std::size_t Count>
 [[gnu::always_inline]] inline void formatRow(std::int32_t DOY, const RealColumns<Count>& reals,
                                              std::size_t d,
                                              const RepeatedField<Plan.fields[Repeated]>& repeated,
@@ -133,7 +133,7 @@ template <class FormatRow>
 
 // The rows of `days` days of one table, from firstDay on; the repeated
 // field's characters are made once.
-template <const RowPlan& Plan, std::size_t Repeated, std::size_t Count>
+template <const RecordPlan& Plan, std::size_t Repeated, std::size_t Count>
 void writeTable(ReportFile& file, std::int32_t firstDay, std::int32_t days,
                 const RealColumns<Count>& reals, float repeatedValue) {
   const RepeatedField<Plan.fields[Repeated]> repeated(repeatedValue);

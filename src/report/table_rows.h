@@ -10,17 +10,17 @@
 #include <cstdint>
 
 #include "numbers/layouts.h"
-#include "numbers/row_plan.h"
+#include "numbers/record_plan.h"
 #include "report/report_file.h"
 
 namespace vexlo::report {
 
 // DOY, then RA, LATITUDE, DR, DELTA, A, OMEGA, H, SUMH, B.
-inline constexpr numbers::RowPlan kFirstTablePlan =
-    numbers::planRow(numbers::layouts::kFirstTableRow, 1 + 9);
+inline constexpr numbers::RecordPlan kFirstTablePlan =
+    numbers::planRecord(numbers::layouts::kFirstTableRow, 1 + 9);
 // DOY, then H, SUMH, P.
-inline constexpr numbers::RowPlan kSecondTablePlan =
-    numbers::planRow(numbers::layouts::kSecondTableRow, 1 + 3);
+inline constexpr numbers::RecordPlan kSecondTablePlan =
+    numbers::planRecord(numbers::layouts::kSecondTableRow, 1 + 3);
 inline constexpr std::size_t kFirstTableRowLength = kFirstTablePlan.length;
 inline constexpr std::size_t kSecondTableRowLength = kSecondTablePlan.length;
 

@@ -34,7 +34,7 @@ static_assert(kSecondTablePlan.fieldCount == 4 && kSecondTablePlan.textCount == 
 
 // A literal between fields is kept as text of the row.
 constexpr LayoutItem kWithText[] = {lit("<"), I(4), X(3), lit("|"), repeat(2), F(6, 1), end()};
-constexpr RowPlan kWithTextPlan = planRow(kWithText, 3);
+constexpr RecordPlan kWithTextPlan = planRecord(kWithText, 3);
 static_assert(kWithTextPlan.length == 1 + 4 + 3 + 1 + 12);
 static_assert(kWithTextPlan.textCount == 2 && kWithTextPlan.texts[1].column == 5 &&
               kWithTextPlan.texts[1].length == 4);

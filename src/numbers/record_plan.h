@@ -28,7 +28,7 @@ struct PlannedText {
   int length = 0;
 };
 
-struct RowPlan {
+struct RecordPlan {
   static constexpr std::size_t kMaxFields = 16;
   static constexpr std::size_t kMaxColumns = 256;
 
@@ -45,10 +45,10 @@ struct RowPlan {
 // Plans one record of layout with `values` values. A layout that this plan
 // cannot stand for (a record end before the walk stops, too many fields or
 // columns) fails the compilation.
-consteval RowPlan planRow(Layout layout, int values) {
+consteval RecordPlan planRecord(Layout layout, int values) {
   struct Planner {
-    RowPlan plan;
-    bool covered[RowPlan::kMaxColumns] = {};
+    RecordPlan plan;
+    bool covered[RecordPlan::kMaxColumns] = {};
     int column = 0;
     int pendingTarget = -1;
 
@@ -59,7 +59,8 @@ consteval RowPlan planRow(Layout layout, int values) {
       pendingTarget = -1;
       const int at = column;
       column += count;
-      if (column > static_cast<int>(RowPlan::kMaxColumns)) throw "the row is too long for a plan";
+      if (column > static_cast<int>(RecordPlan::kMaxColumns))
+        throw "the row is too long for a plan";
       return at;
     }
     constexpr void literal(std::string_view text) {
@@ -70,7 +71,7 @@ consteval RowPlan planRow(Layout layout, int values) {
       pendingTarget = (pendingTarget > column ? pendingTarget : column) + columns;
     }
     constexpr void field(const LayoutItem& item, std::size_t) {
-      if (plan.fieldCount == RowPlan::kMaxFields) throw "too many fields for a plan";
+      if (plan.fieldCount == RecordPlan::kMaxFields) throw "too many fields for a plan";
       PlannedField& field = plan.fields[plan.fieldCount++];
       field.isInteger = item.kind == LayoutItem::Kind::integer;
       field.width = item.width;
@@ -85,7 +86,7 @@ consteval RowPlan planRow(Layout layout, int values) {
   const auto wanted = static_cast<std::size_t>(values);
   if (walkLayout(layout, wanted, planner) != wanted) throw "values left at the end of the layout";
   if (planner.endsARecord) throw "a planned row is one record";
-  RowPlan& plan = planner.plan;
+  RecordPlan& plan = planner.plan;
   const bool* covered = planner.covered;
   const int column = planner.column;
   plan.length = column;
