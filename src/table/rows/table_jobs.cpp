@@ -67,8 +67,7 @@ std::int32_t TableJobs::daysPerPiece(const TableJob& job, std::size_t bytes) con
   const std::size_t dayBytes = static_cast<std::size_t>(periodsPerDay()) * bytesPerRow(job);
   std::size_t days = std::max<std::size_t>(1, bytes / dayBytes);
   if (periods_) days = std::min<std::size_t>(days, std::max(1, kPeriodsPerPiece / periodsPerDay()));
-  // Days are not cut yet: a job is a year of rows whatever their length.
-  return periods_ ? static_cast<std::int32_t>(days) : kMostDaysInYear;
+  return static_cast<std::int32_t>(std::min<std::size_t>(days, kMostDaysInYear));
 }
 
 std::optional<PolarStop> TableJobs::compute(const TableJob& job, Scratch& scratch,
