@@ -16,8 +16,8 @@
 // batch that finds no memory for its text is computed again, a job at a
 // time, once it is the next to be written, with a smaller window from then
 // on; only when that fails too does the pipeline end (outOfMemory()). A job
-// may end the pipeline too (a polar day under --polar=stop): the text of
-// the jobs before it and its own are written, nothing after.
+// may end the pipeline too, as its work says: the text of the jobs before
+// it and its own are written, nothing after.
 //
 // What is computed is the work's (BatchWork): the pipeline knows only how
 // long a job's text is likely to be and where it is written.

@@ -114,7 +114,7 @@ class TableJobs {
   std::optional<PolarStop> computePeriods(const TableJob& job, Scratch& scratch,
                                           TextBuffer& out) const;
 
-  std::shared_ptr<const RowPlan> plan_;  // shared by the copies the pipeline keeps
+  std::shared_ptr<const RowPlan> plan_;  // shared by copies of the work
   SolarOptions solar_;
   std::optional<PeriodOptions> periods_;
   std::size_t sameRowBytes_ = 0;  // the punctuation and keys of a row
