@@ -4,10 +4,13 @@
 // output; never a signal, never other bytes.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
@@ -159,6 +162,137 @@ TEST(TableResources, MemoryDoesNotGrowWithTheJobs) {
   const long few = peakKilobytes({"--jobs=2", "--stations=" + stationFile});
   const long many = peakKilobytes({"--jobs=1024", "--stations=" + stationFile});
   EXPECT_LT(many, few + 128 * 1024) << few << " KB with 2 jobs, " << many << " KB with 1024";
+}
+
+// A station file of 65534 unnamed columns, the most a line holds beside
+// the latitude: in jsonl each of its rows is about 1.2 MB, a year 440 MB.
+std::string unnamedColumnStations(const std::vector<std::string>& latitudes) {
+  const std::string empty(65534, ',');
+  std::string text = empty + "\n";
+  for (const std::string& latitude : latitudes) text += empty + latitude + "\n";
+  return text;
+}
+
+std::string fileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A run whose standard output is read as it comes, on a pipe; its standard
+// error goes to a file.
+class StreamedRun {
+ public:
+  StreamedRun(const std::vector<std::string>& args, rlim_t addressSpace, const std::string& err) {
+    TableCommandLine command(args);
+    int fds[2];
+    EXPECT_EQ(pipe(fds), 0);
+    pid_ = fork();
+    if (pid_ == 0) {
+      const rlimit limit{addressSpace, addressSpace};
+      const int errFd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if ((addressSpace != 0 && setrlimit(RLIMIT_AS, &limit) != 0) || errFd < 0 ||
+          dup2(fds[1], 1) < 0 || dup2(errFd, 2) < 0)
+        _exit(126);
+      close(fds[0]);
+      execv(command.argv()[0], command.argv());
+      _exit(127);
+    }
+    close(fds[1]);
+    out_ = fds[0];
+  }
+  ~StreamedRun() {
+    if (out_ >= 0) close(out_);
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  // Up to `size` bytes more of standard output; none at its end.
+  std::string read(std::size_t size) {
+    std::string bytes(size, '\0');
+    const ssize_t got = ::read(out_, bytes.data(), size);
+    bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    return bytes;
+  }
+  // Exactly `size` bytes more, fewer only at the end.
+  std::string readExactly(std::size_t size) {
+    std::string bytes;
+    while (bytes.size() < size) {
+      const std::string more = read(size - bytes.size());
+      if (more.empty()) break;
+      bytes += more;
+    }
+    return bytes;
+  }
+  // The bytes left of standard output, read and counted.
+  std::size_t readToEnd() {
+    std::size_t count = 0;
+    for (std::string bytes = read(1 << 20); !bytes.empty(); bytes = read(1 << 20))
+      count += bytes.size();
+    return count;
+  }
+  // The wait status once it has ended.
+  int wait() {
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return status;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int out_ = -1;
+};
+
+// Rows of about 1.2 MB under a 512 MiB address space, at one job and at
+// eight: each station's year is cut into days, so what is in flight stays
+// some batches' bytes instead of a year a job (a run not cut took 450 MB
+// and ran out of memory under this limit). Either the whole table with
+// status 0, or status 1 with the message and the table's beginning; the
+// output of a run without the limit is read alongside, gigabytes that are
+// never held.
+TEST(TableResources, RowsOfAMegabyteKeepWithinAnAddressSpaceLimit) {
+  if (kProgramIsSanitized) GTEST_SKIP() << "the sanitized program cannot run under the limit";
+  ScratchDirectory directory;
+  const std::string stationFile = directory.path() + "/stations.csv";
+  writeFile(stationFile, unnamedColumnStations({"45", "-9"}));
+  const std::string err = directory.path() + "/err";
+  for (int jobs : {1, 8}) {
+    SCOPED_TRACE("jobs " + std::to_string(jobs));
+    const std::vector<std::string> args = {"--jobs=" + std::to_string(jobs), "--format=jsonl",
+                                           "--lat-column=column 65535",
+                                           "--stations=" + stationFile};
+    StreamedRun full(args, 0, err + ".full");
+    StreamedRun limited(args, rlim_t{512} << 20, err);
+    std::size_t written = 0;
+    bool same = true;
+    for (std::string bytes = limited.read(1 << 20); !bytes.empty() && same;
+         bytes = limited.read(1 << 20)) {
+      same = full.readExactly(bytes.size()) == bytes;
+      written += bytes.size();
+    }
+    ASSERT_TRUE(same) << "the bytes after " << written << " are not the table's";
+    const int status = limited.wait();
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status << " after " << written << " bytes";
+    const std::string message = fileText(err);
+    if (WEXITSTATUS(status) == 0) {
+      EXPECT_TRUE(full.read(1).empty()) << "only " << written << " bytes of the table";
+      EXPECT_EQ(message, "");
+    } else {
+      EXPECT_EQ(WEXITSTATUS(status), 1);
+      EXPECT_TRUE(message.starts_with("vexlo-table: out of memory while ")) << message;
+    }
+    EXPECT_GT(written, std::size_t{0});
+    // The run without the limit gave the whole table.
+    const std::size_t rest = full.readToEnd();
+    const int fullStatus = full.wait();
+    EXPECT_TRUE(WIFEXITED(fullStatus) && WEXITSTATUS(fullStatus) == 0) << fileText(err + ".full");
+    EXPECT_GT(written + rest, std::size_t{800} << 20);
+  }
+  // Nor does the memory a run touches grow with the rows' length.
+  const long peak = peakKilobytes(
+      {"--jobs=8", "--format=jsonl", "--lat-column=column 65535", "--stations=" + stationFile});
+  EXPECT_LT(peak, 160 * 1024) << peak << " KB at its peak";
 }
 
 }  // namespace

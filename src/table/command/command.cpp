@@ -17,6 +17,7 @@
 #include "table/flow/pipeline.h"
 #include "table/rows/columns.h"
 #include "table/rows/rows.h"
+#include "table/rows/table_jobs.h"
 #include "table/sources/grid.h"
 #include "table/sources/latitude_argument.h"
 #include "table/sources/line_reader.h"
@@ -33,8 +34,6 @@ constexpr std::string_view kProgram = "vexlo-table";
 // The stack of each thread the table starts: the threads keep their large
 // parts on the heap, and a small stack leaves the address space to them.
 constexpr std::size_t kThreadStackBytes = std::size_t{256} << 10;
-// The periods of --hourly a job has at most, unless one day has more.
-constexpr std::int32_t kPeriodsPerJob = 1024;
 
 std::optional<PeriodOptions> periodOptions(const TableOptions& options) {
   if (!options.hourly) return std::nullopt;
@@ -78,6 +77,8 @@ std::string fileName(const std::string& path) {
   const std::string quoted = inQuotes(path);
   return quoted == "'" + path + "'" ? path : quoted;
 }
+
+using RowPipeline = OrderedPipeline<TableJobs>;
 
 // The rows on standard output, with the header in front of the first ones.
 class TableOutput : public RowSink {
@@ -125,9 +126,9 @@ class Table {
         stations_(stations),
         output_(out_, std::move(header)),
         pipeline_(
-            TableSettings{
+            TableJobs(TableSettings{
                 RowStyle{options.format, options.units, columns.chosen, columns.stations.keys},
-                SolarOptions{options.polar, options.declination}, periodOptions(options)},
+                SolarOptions{options.polar, options.declination}, periodOptions(options)}),
             options.jobs, output_) {}
 
   int run() {
@@ -239,7 +240,7 @@ class Table {
   }
 
   // One job for each calendar year the dates touch; the 365-day year is
-  // that of a common year.
+  // that of a common year. The pipeline cuts a job whose rows are long.
   bool submit(TableJob job) {
     if (!options_.dates) return pipeline_.submit(std::move(job));
     const CalendarDay first = calendarDay(options_.dates->first);
@@ -249,21 +250,6 @@ class Table {
       piece.year = year;
       piece.firstDOY = year == first.year ? first.DOY : 1;
       piece.lastDOY = year == last.year ? last.DOY : daysInYear(year);
-      if (!(options_.hourly ? submitPeriods(std::move(piece)) : pipeline_.submit(std::move(piece))))
-        return false;
-    }
-    return true;
-  }
-
-  // The periods of a year's days, a few weeks of hours at a time, so that a
-  // job's rows stay small and the stations' days spread over the jobs.
-  bool submitPeriods(TableJob job) {
-    const std::int32_t periodsPerDay = kMinutesPerDay / options_.periodMinutes;
-    const std::int32_t days = std::max<std::int32_t>(1, kPeriodsPerJob / periodsPerDay);
-    for (std::int32_t first = job.firstDOY; first <= job.lastDOY; first += days) {
-      TableJob piece = job;
-      piece.firstDOY = first;
-      piece.lastDOY = std::min(job.lastDOY, first + days - 1);
       if (!pipeline_.submit(std::move(piece))) return false;
     }
     return true;
@@ -283,15 +269,18 @@ class Table {
       message("out of memory while computing the rows");
       return kFailure;
     }
-    if (const std::optional<PolarStop>& stop = pipeline_.polarStop()) {
-      std::string day = "day " + std::to_string(stop->day);
+    if (const std::optional<RowPipeline::Stopped>& stopped = pipeline_.stopped()) {
+      const TableJob& job = stopped->job;
+      const PolarStop& stop = stopped->stop;
+      std::string day = "day " + std::to_string(stop.day);
       if (options_.dates) {
         char date[kDateLength];
-        writeDate(date, calendarDate({stop->job.year, stop->day}));
+        writeDate(date, calendarDate({job.year, stop.day}));
         day = std::string(date, kDateLength);
       }
-      message(stop->job.place + "latitude " + inQuotes(stop->job.text) + ": no " +
-              (stop->noSunrise ? "sunrise" : "sunset") + " on " + day + " (--polar=stop)");
+      message(job.place + "latitude " + inQuotes(job.text) + ": no " +
+              (stop.side == PolarSide::noSunrise ? "sunrise" : "sunset") + " on " + day +
+              " (--polar=stop)");
       // What was written must still reach its file.
       if (!out_.close()) return writeFailure();
     }

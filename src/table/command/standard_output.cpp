@@ -1,9 +1,8 @@
 #include "table/command/standard_output.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 
+#include "platform/descriptors.h"
 #include "platform/write_all.h"
 
 namespace vexlo::table {
@@ -20,7 +19,7 @@ bool StandardOutput::write(std::string_view bytes) {
 bool StandardOutput::close() {
   if (failed()) return false;
   // A descriptor that was never open is no failure when nothing went to it.
-  if (::close(fd_) != 0 && (wrote_ || errno != EBADF) && errno != EINTR) error_ = errno;
+  if (const int e = platform::closeDescriptor(fd_); e != 0 && (wrote_ || e != EBADF)) error_ = e;
   return !failed();
 }
 

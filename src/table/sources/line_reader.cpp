@@ -1,9 +1,9 @@
 #include "table/sources/line_reader.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
+
+#include "platform/descriptors.h"
 
 namespace vexlo::table {
 namespace {
@@ -70,10 +70,7 @@ void LineReader::fill() {
   start_ = 0;
   const std::size_t kept = buffer_.size();
   buffer_.resize(kept + kBlock);
-  ssize_t n;
-  do {
-    n = ::read(fd_, buffer_.data() + kept, kBlock);
-  } while (n < 0 && errno == EINTR);
+  const long n = platform::readSome(fd_, buffer_.data() + kept, kBlock);
   buffer_.resize(kept + (n > 0 ? static_cast<std::size_t>(n) : 0));
   if (n < 0) error_ = errno;
   if (n == 0) atEnd_ = true;

@@ -4,6 +4,8 @@
 // what the sink takes is one latitude's rows.
 #include "table/flow/pipeline.h"
 
+#include "table/rows/table_jobs.h"
+
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -11,6 +13,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,10 +53,9 @@ std::string expectedRows(float latitude, PolarPolicy polar) {
   return std::string(text.text());
 }
 
-// Each latitude a batch of its own unless `batchBytes` says otherwise.
-TableSettings settings(PolarPolicy polar, std::size_t batchBytes = 1) {
-  return {kCsv, {polar}, std::nullopt, batchBytes};
-}
+using RowPipeline = OrderedPipeline<TableJobs>;
+
+TableJobs work(PolarPolicy polar) { return TableJobs({kCsv, {polar}}); }
 
 std::string joined(const std::vector<std::string>& texts) {
   std::string all;
@@ -80,10 +83,10 @@ TEST(Pipeline, RowsInInputOrderWithAnyNumberOfJobs) {
       SCOPED_TRACE("jobs " + std::to_string(jobs) + (slow ? ", slow sink" : ""));
       CollectingSink sink(-1, slow);
       {
-        RowPipeline pipeline(settings(PolarPolicy::clip), jobs, sink);
+        RowPipeline pipeline(work(PolarPolicy::clip), jobs, sink, 1);
         for (float latitude : latitudes) ASSERT_TRUE(pipeline.submit(job(latitude)));
         ASSERT_TRUE(pipeline.drain());
-        EXPECT_FALSE(pipeline.polarStop());
+        EXPECT_FALSE(pipeline.stopped());
       }
       ASSERT_EQ(sink.taken.size(), latitudes.size());
       for (std::size_t i = 0; i < latitudes.size(); ++i)
@@ -96,7 +99,7 @@ TEST(Pipeline, APolarDayEndsTheTableUnderTheStopPolicy) {
   for (int jobs : {1, 4}) {
     SCOPED_TRACE(jobs);
     CollectingSink sink;
-    RowPipeline pipeline(settings(PolarPolicy::stop), jobs, sink);
+    RowPipeline pipeline(work(PolarPolicy::stop), jobs, sink, 1);
     bool going = true;
     for (float latitude : {45.0f, 66.5f, 66.6f, 10.0f, 20.0f, 75.0f})
       going =
@@ -106,23 +109,23 @@ TEST(Pipeline, APolarDayEndsTheTableUnderTheStopPolicy) {
     EXPECT_EQ(sink.taken[0], expectedRows(45.0f, PolarPolicy::stop));
     EXPECT_EQ(sink.taken[1], expectedRows(66.5f, PolarPolicy::stop));
     EXPECT_EQ(sink.taken[2], expectedRows(66.6f, PolarPolicy::stop));  // days 1 to 168
-    ASSERT_TRUE(pipeline.polarStop());
-    EXPECT_EQ(pipeline.polarStop()->job.text, "lat " + std::to_string(66.6f));
-    EXPECT_EQ(pipeline.polarStop()->job.place, "line 7: ");
-    EXPECT_EQ(pipeline.polarStop()->day, 169);
-    EXPECT_FALSE(pipeline.polarStop()->noSunrise);
+    ASSERT_TRUE(pipeline.stopped());
+    EXPECT_EQ(pipeline.stopped()->job.text, "lat " + std::to_string(66.6f));
+    EXPECT_EQ(pipeline.stopped()->job.place, "line 7: ");
+    EXPECT_EQ(pipeline.stopped()->stop.day, 169);
+    EXPECT_EQ(pipeline.stopped()->stop.side, PolarSide::noSunset);
     EXPECT_FALSE(pipeline.submit(job(0.0f)));
   }
 }
 
 TEST(Pipeline, PolarNightIsToldFromMidnightSun) {
   CollectingSink sink;
-  RowPipeline pipeline(settings(PolarPolicy::stop), 1, sink);
+  RowPipeline pipeline(work(PolarPolicy::stop), 1, sink, 1);
   pipeline.submit(job(75.0f));
   EXPECT_FALSE(pipeline.drain());
-  ASSERT_TRUE(pipeline.polarStop());
-  EXPECT_EQ(pipeline.polarStop()->day, 1);
-  EXPECT_TRUE(pipeline.polarStop()->noSunrise);
+  ASSERT_TRUE(pipeline.stopped());
+  EXPECT_EQ(pipeline.stopped()->stop.day, 1);
+  EXPECT_EQ(pipeline.stopped()->stop.side, PolarSide::noSunrise);
   EXPECT_EQ(sink.taken, std::vector<std::string>{""});
 }
 
@@ -133,16 +136,16 @@ TEST(Pipeline, DatedDaysStopAtTheirOwnFirstPolarDay) {
   RowStyle dated = kCsv;
   dated.columns.insert(dated.columns.begin() + 1, Column{Quantity::date, Column::kNoStation});
   CollectingSink sink;
-  RowPipeline pipeline({dated, {PolarPolicy::stop}, std::nullopt, 1}, 1, sink);
+  RowPipeline pipeline(TableJobs({dated, {PolarPolicy::stop}}), 1, sink, 1);
   TableJob days = job(70.0f);
   days.year = 2024;
   days.firstDOY = 100;
   days.lastDOY = 200;
   pipeline.submit(days);
   EXPECT_FALSE(pipeline.drain());
-  ASSERT_TRUE(pipeline.polarStop());
-  EXPECT_EQ(pipeline.polarStop()->day, 141);
-  EXPECT_FALSE(pipeline.polarStop()->noSunrise);
+  ASSERT_TRUE(pipeline.stopped());
+  EXPECT_EQ(pipeline.stopped()->stop.day, 141);
+  EXPECT_EQ(pipeline.stopped()->stop.side, PolarSide::noSunset);
   ASSERT_EQ(sink.taken.size(), 1u);
   EXPECT_TRUE(sink.taken[0].starts_with("70,2024-04-09,100,")) << sink.taken[0].substr(0, 40);
   EXPECT_EQ(std::count(sink.taken[0].begin(), sink.taken[0].end(), '\n'), 41);
@@ -157,14 +160,14 @@ TEST(Pipeline, NothingIsOfferedAfterTheSinkFails) {
   for (int jobs : {1, 2, 16}) {
     SCOPED_TRACE(jobs);
     CollectingSink sink(5);
-    RowPipeline pipeline(settings(PolarPolicy::clip), jobs, sink);
+    RowPipeline pipeline(work(PolarPolicy::clip), jobs, sink, 1);
     int accepted = 0;
     for (int i = 0; i < 200 && pipeline.submit(job(static_cast<float>(i % 90))); ++i) ++accepted;
     EXPECT_FALSE(pipeline.drain());
     EXPECT_TRUE(sink.failed);
     EXPECT_EQ(sink.taken.size(), 5u);
     EXPECT_LT(accepted, 200);
-    EXPECT_FALSE(pipeline.polarStop());
+    EXPECT_FALSE(pipeline.stopped());
   }
 }
 
@@ -180,7 +183,7 @@ TEST(Pipeline, BatchesHoldManyLatitudesInOrder) {
     SCOPED_TRACE(jobs);
     CollectingSink sink;
     {
-      RowPipeline pipeline(settings(PolarPolicy::clip, kBatch), jobs, sink);
+      RowPipeline pipeline(work(PolarPolicy::clip), jobs, sink, kBatch);
       for (int i = 0; i < 300; ++i)
         ASSERT_TRUE(pipeline.submit(job(-89.0f + static_cast<float>(i) * 0.59f)));
       ASSERT_TRUE(pipeline.drain());
@@ -197,7 +200,7 @@ TEST(Pipeline, DrainWritesAPartialBatch) {
   for (int jobs : {1, 4}) {
     SCOPED_TRACE(jobs);
     CollectingSink sink;
-    RowPipeline pipeline(settings(PolarPolicy::clip, kBatchBytes), jobs, sink);
+    RowPipeline pipeline(work(PolarPolicy::clip), jobs, sink, kBatchBytes);
     ASSERT_TRUE(pipeline.submit(job(10.0f)));
     ASSERT_TRUE(pipeline.drain());
     EXPECT_EQ(joined(sink.taken), expectedRows(10.0f, PolarPolicy::clip));
@@ -217,13 +220,13 @@ TEST(Pipeline, APolarDayEndsItsBatch) {
   for (int jobs : {1, 4}) {
     SCOPED_TRACE(jobs);
     CollectingSink sink;
-    RowPipeline pipeline(settings(PolarPolicy::stop, kBatchBytes), jobs, sink);
+    RowPipeline pipeline(work(PolarPolicy::stop), jobs, sink, kBatchBytes);
     for (float latitude : {45.0f, 66.6f, 10.0f}) ASSERT_TRUE(pipeline.submit(job(latitude)));
     EXPECT_FALSE(pipeline.drain());
     EXPECT_EQ(joined(sink.taken),
               expectedRows(45.0f, PolarPolicy::stop) + expectedRows(66.6f, PolarPolicy::stop));
-    ASSERT_TRUE(pipeline.polarStop());
-    EXPECT_EQ(pipeline.polarStop()->day, 169);
+    ASSERT_TRUE(pipeline.stopped());
+    EXPECT_EQ(pipeline.stopped()->stop.day, 169);
     EXPECT_FALSE(pipeline.submit(job(0.0f)));
   }
 }
@@ -276,7 +279,7 @@ TEST(Pipeline, RefusedThreadsGiveTheSameRows) {
       ThreadCountingSink sink;
       bool drained = false;
       {
-        RowPipeline pipeline(settings(PolarPolicy::clip, c.batchBytes), c.jobs, sink);
+        RowPipeline pipeline(work(PolarPolicy::clip), c.jobs, sink, c.batchBytes);
         for (float latitude : latitudes) pipeline.submit(job(latitude));
         drained = pipeline.drain();
       }
@@ -291,6 +294,94 @@ TEST(Pipeline, RefusedThreadsGiveTheSameRows) {
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
     EXPECT_EQ(WEXITSTATUS(status), kSame);
+  }
+}
+
+// A work of the pipeline's own, without suns: a job is `lines` lines of
+// its number, cut into pieces of as many lines as fit the bytes asked for,
+// and a job may say the pipeline ends after one of its lines.
+struct LineJob {
+  int number = 0;
+  int first = 0, last = 0;  // the lines, from 0
+  int stopAt = -1;          // the line after which the pipeline ends; -1 for none
+};
+struct LineWork {
+  using Job = LineJob;
+  using Stop = int;  // the line it ended after
+  struct Scratch {};
+  static constexpr std::size_t kLineBytes = 1000;
+  std::size_t estimatedBytes(const LineJob& job) const {
+    return static_cast<std::size_t>(job.last - job.first + 1) * kLineBytes;
+  }
+  std::size_t writingRoom(const LineJob&) const { return 0; }
+  std::size_t mostWritingRoom() const { return 0; }
+  std::size_t aloneBytes() const { return kLineBytes; }
+  template <class Each>
+  bool cut(LineJob job, std::size_t bytes, Each&& each) const {
+    const int lines = std::max(1, static_cast<int>(bytes / kLineBytes));
+    for (int first = job.first; first <= job.last; first += lines) {
+      LineJob piece = job;
+      piece.first = first;
+      piece.last = std::min(job.last, first + lines - 1);
+      if (!each(piece)) return false;
+    }
+    return true;
+  }
+  std::optional<int> compute(const LineJob& job, Scratch&, TextBuffer& out) const {
+    for (int line = job.first; line <= job.last; ++line) {
+      std::string text = std::to_string(job.number) + ":" + std::to_string(line) + " ";
+      text.resize(kLineBytes - 1, '.');
+      text += '\n';
+      char* room = out.room(text.size());
+      std::copy(text.begin(), text.end(), room);
+      out.grew(room + text.size());
+      if (line == job.stopAt) return line;
+    }
+    return std::nullopt;
+  }
+};
+static_assert(BatchWork<LineWork>);
+
+std::string lineRows(int number, int first, int last) {
+  TextBuffer out;
+  LineWork::Scratch scratch;
+  LineWork{}.compute({number, first, last}, scratch, out);
+  return std::string(out.text());
+}
+
+// Jobs far larger than a batch are cut: what the sink takes at once stays
+// about a batch (a batch ends once its text reaches the bytes, so within
+// one piece more), whatever the jobs, and the text is the jobs' in order.
+// A job that stops ends the pipeline within its piece.
+TEST(Pipeline, LargeJobsAreCutIntoBatchesOfTheirBytes) {
+  constexpr std::size_t kBatch = 256 * 1024;  // the least a batch is cut to
+  const int sizes[] = {1, 5000, 3, 2000, 700};
+  for (int jobs : {1, 2, 8}) {
+    for (int stopJob : {-1, 1, 3}) {
+      SCOPED_TRACE("jobs " + std::to_string(jobs) + ", stop in job " + std::to_string(stopJob));
+      CollectingSink sink;
+      std::string expected;
+      bool drained = false;
+      {
+        OrderedPipeline<LineWork> pipeline(LineWork{}, jobs, sink, kBatch);
+        bool going = true;
+        for (int i = 0; i < static_cast<int>(std::size(sizes)) && going; ++i) {
+          const int stopAt = i == stopJob ? sizes[i] - 2 : -1;
+          going = pipeline.submit({i, 0, sizes[i] - 1, stopAt});
+          expected += lineRows(i, 0, i == stopJob ? stopAt : sizes[i] - 1);
+          if (i == stopJob) break;
+        }
+        drained = pipeline.drain();
+        EXPECT_EQ(pipeline.stopped().has_value(), stopJob >= 0);
+        if (pipeline.stopped()) {
+          EXPECT_EQ(pipeline.stopped()->job.number, stopJob);
+          EXPECT_EQ(pipeline.stopped()->stop, sizes[stopJob] - 2);
+        }
+      }
+      EXPECT_EQ(drained, stopJob < 0);
+      EXPECT_TRUE(joined(sink.taken) == expected);
+      for (const std::string& rows : sink.taken) EXPECT_LT(rows.size(), 2 * kBatch);
+    }
   }
 }
 
