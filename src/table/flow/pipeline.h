@@ -37,7 +37,7 @@
 #include <utility>
 #include <vector>
 
-#include "table/rows/rows.h"  // TextBuffer
+#include "table/text/text_buffer.h"
 
 namespace vexlo::table {
 

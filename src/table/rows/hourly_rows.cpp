@@ -14,7 +14,6 @@ namespace {
 
 // The longest row of computed columns in any style is below 250 bytes; the
 // rest is room for the block copies. The station columns come on top.
-constexpr std::size_t kRowRoom = 400;
 
 }  // namespace
 

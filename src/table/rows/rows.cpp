@@ -42,7 +42,6 @@ constexpr std::size_t longestRow() {
 // The row of computed columns and the room for the block copies behind it
 // (a value's writer may use kLongestNumber bytes). The station columns come
 // on top.
-constexpr std::size_t kRowRoom = 400;
 static_assert(longestRow() + kLongestNumber <= kRowRoom,
               "a row of every daily quantity needs more room");
 
@@ -109,21 +108,6 @@ RowPlan::RowPlan(RowStyle style) : style_(std::move(style)) {
     beforeText_.push_back(std::move(before));
   }
   end_ = piece(json ? (style_.columns.empty() ? "{}\n" : "}\n") : "\n");
-}
-
-void TextBuffer::reserve(std::size_t capacity) {
-  if (capacity <= capacity_) return;
-  std::unique_ptr<char[]> data(new char[capacity]);
-  if (size_ != 0) std::memcpy(data.get(), data_.get(), size_);
-  data_ = std::move(data);
-  capacity_ = capacity;
-}
-
-char* TextBuffer::room(std::size_t bytes) {
-  // Grown by half at least, so that text added piece by piece is copied
-  // only a few times.
-  if (capacity_ - size_ < bytes) reserve(std::max(size_ + bytes, capacity_ + capacity_ / 2));
-  return data_.get() + size_;
 }
 
 const NumberText& YearText::cached(CachedText& cache, float value, NonFinite style) {

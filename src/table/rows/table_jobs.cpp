@@ -8,7 +8,6 @@ namespace {
 // The room a row asks for beyond its text while it is written (rows.cpp):
 // a batch's buffer has room for its last year's rows from the start, with
 // half a batch for rows longer than guessed, so that it seldom grows.
-constexpr std::size_t kRowRoom = 400;
 // The values of a row of the default columns in csv come to about 100
 // bytes; the guess only decides where a batch ends and a job is cut.
 constexpr std::size_t kBytesPerRow = 100;
