@@ -3,7 +3,7 @@
 // what reaches this file is two contiguous binary32 arrays of one length
 // (latitudes and longitudes in range), the starts as whole minutes since
 // 1970-01-01T00:00 UTC in years 1 to 9999, a period length that divides a
-// day, and the names of a policy and a declination.
+// day, the names of a policy and a declination, and a number of threads.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
@@ -67,12 +67,12 @@ vexlo::PeriodStart startAt(std::int64_t minutes) {
 // period takes a few times a dated day's copy.
 constexpr std::size_t kPeriodCost = 4;
 
-// hourly(latitudes, longitudes, starts, minutes, polar, declination)
+// hourly(latitudes, longitudes, starts, minutes, polar, declination, jobs)
 //   -> (columns, stopped station or None, its day, no sunrise)
 py::tuple hourly(py::array_t<float, py::array::c_style> latitudes,
                  py::array_t<float, py::array::c_style> longitudes,
                  py::array_t<std::int64_t, py::array::c_style> startMinutes, std::int32_t minutes,
-                 std::string_view polar, std::string_view declination) {
+                 std::string_view polar, std::string_view declination, unsigned jobs) {
   if (latitudes.ndim() != 1 || longitudes.ndim() != 1 || startMinutes.ndim() != 1 ||
       latitudes.shape(0) != longitudes.shape(0))
     throw py::value_error("latitudes and longitudes must be 1-D of one length, starts 1-D");
@@ -100,14 +100,14 @@ py::tuple hourly(py::array_t<float, py::array::c_style> latitudes,
   std::vector<vexlo::PeriodStart> starts(periods);
   // First the starts as days and minutes, and the day of each midpoint,
   // which depends on the start alone (at the equator no day stops).
-  computePieces(1, spans, 0, [&](std::size_t, std::size_t begin, std::size_t end) {
+  computePieces(1, spans, jobs, [&](std::size_t, std::size_t begin, std::size_t end) {
     for (std::size_t i = begin; i < end; ++i) starts[i] = startAt(minute[i]);
     vexlo::computePeriods(0.0f, 0.0f, std::span(starts).subspan(begin, end - begin), options,
                           {DOY + begin});
     return std::optional<std::pair<std::size_t, std::int32_t>>();
   });
   const std::optional<Stop> stopped =
-      computePieces(stations, spans, 0, [&](std::size_t s, std::size_t begin, std::size_t end) {
+      computePieces(stations, spans, jobs, [&](std::size_t s, std::size_t begin, std::size_t end) {
         const std::size_t at = s * periods + begin;
         const vexlo::PeriodsOutcome outcome = vexlo::computePeriods(
             lat[s], lon[s], std::span(starts).subspan(begin, end - begin), options,
@@ -132,10 +132,11 @@ py::tuple hourly(py::array_t<float, py::array::c_style> latitudes,
 
 void bindHourly(py::module_& m) {
   m.def("hourly", &hourly, py::arg("latitudes"), py::arg("longitudes"), py::arg("starts"),
-        py::arg("minutes"), py::arg("polar"), py::arg("declination"),
-        "hourly(latitudes, longitudes, starts, minutes, polar, declination)\n"
+        py::arg("minutes"), py::arg("polar"), py::arg("declination"), py::arg("jobs"),
+        "hourly(latitudes, longitudes, starts, minutes, polar, declination, jobs)\n"
         "  -> (columns, stopped_station, stop_day, no_sunrise)\n\n"
         "latitudes, longitudes: 1-D float32 arrays of one length; starts: 1-D int64\n"
-        "minutes since 1970-01-01T00:00 UTC. The GIL is released while threads compute;\n"
+        "minutes since 1970-01-01T00:00 UTC; jobs: threads, 0 for the number of processors.\n"
+        "The GIL is released while the threads compute;\n"
         "a signal (Ctrl-C) stops them within a few hundredths of a second.");
 }

@@ -54,11 +54,11 @@ class PolarError(ValueError):
         date: np.datetime64 | None = None,
     ) -> None: ...
 
-def year(latitude: Latitude, polar: Polar = "clip") -> Columns:
+def year(latitude: Latitude, *, polar: Polar = "clip") -> Columns:
     """The 365 days at one latitude (degrees in [-90, 90]); ra in MJ m-2 day-1."""
 
 def grid(
-    latitudes: npt.ArrayLike, polar: Polar = "clip", jobs: SupportsIndex | None = None
+    latitudes: npt.ArrayLike, *, polar: Polar = "clip", jobs: SupportsIndex | None = None
 ) -> Columns:
     """The 365 days at each latitude, as (len(latitudes), 365) arrays."""
 
@@ -79,6 +79,7 @@ def dataset(
     polar: Polar = "clip",
     declination: DeclinationForm = "cooper",
     units: Units = "MJ",
+    jobs: SupportsIndex | None = None,
 ) -> Any:
     """An xarray.Dataset with dims (lat, time), (lat, doy), or a DataArray's dims plus time."""
 
@@ -100,5 +101,6 @@ def hourly(
     minutes: SupportsIndex = 60,
     polar: Polar = "clip",
     declination: DeclinationForm = "cooper",
+    jobs: SupportsIndex | None = None,
 ) -> Periods:
     """Ra of the periods starting at `times` (UTC) at stations; MJ m-2 over each period."""

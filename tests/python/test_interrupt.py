@@ -76,6 +76,8 @@ CALLS = [
      "vexlo.hourly(45.0, 10.0, times, minutes=1)", True),
     ("hourly of stations", "hourly", f"times = {MINUTES.format('50_000')}",
      "vexlo.hourly(np.linspace(-60, 60, 100), 10.0, times, minutes=1)", True),
+    ("hourly on two threads", "hourly", f"times = {MINUTES.format('5_000_000')}",
+     "vexlo.hourly(45.0, 10.0, times, minutes=1, jobs=2)", True),
     ("dataset", "compute_days", f"dates = {DAYS.format('100_000')}",
      "vexlo.dataset(np.linspace(-60, 60, 40), dates)", True),
 ]

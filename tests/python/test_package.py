@@ -45,7 +45,7 @@ def test_the_stubs_columns_are_the_librarys_quantities():
     columns = next(node for node in stub.body if isinstance(node, ast.ClassDef) and node.name == "Columns")
     fields = tuple(node.target.id for node in columns.body if isinstance(node, ast.AnnAssign))
     assert fields == vexlo.KEYS
-    assert set(vexlo.QUANTITIES) == set(vexlo._ATTRIBUTES)
+    assert set(vexlo.QUANTITIES) == set(vexlo._xarray._ATTRIBUTES)
 
 
 def test_every_public_function_documents_units_and_an_example():

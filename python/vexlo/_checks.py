@@ -1,0 +1,291 @@
+"""The checks of the arguments: coordinates, dates and times, choices, jobs.
+
+Each takes what a caller gave and returns it in the form _core takes
+(binary32 coordinates, datetime64 days or minutes, a name, a thread count),
+or raises the TypeError or ValueError that says what is wrong with it.
+"""
+
+import datetime
+import functools
+import math
+import numbers
+import operator
+import struct
+
+import numpy as np
+
+from ._errors import _named
+
+POLICIES = ("clip", "nan", "stop")
+DECLINATIONS = ("cooper", "fao56")
+
+
+# --- Options by position ---------------------------------------------------
+
+def by_position_too(*names):
+    """Lets a function whose options are keyword-only still take them by
+    position after its first argument, as it did before they became
+    keyword-only: ``year(45.0, "nan")`` is ``year(45.0, polar="nan")``."""
+    def decorate(function):
+        @functools.wraps(function)
+        def call(*given, **options):
+            if len(given) > 1:
+                if len(given) > 1 + len(names):
+                    raise TypeError(f"{function.__name__}() takes from 1 to {1 + len(names)} "
+                                    f"positional arguments but {len(given)} were given")
+                for name, value in zip(names, given[1:]):
+                    if name in options:
+                        raise TypeError(
+                            f"{function.__name__}() got multiple values for argument '{name}'")
+                    options[name] = value
+                given = given[:1]
+            return function(*given, **options)
+        return call
+    return decorate
+
+
+# --- Coordinates -----------------------------------------------------------
+
+# A first, coarse bound on a latitude, beyond any that rounds into range.
+_COARSE_BOUND = 180
+_BINARY32 = struct.Struct("f")
+
+
+def _refusal(value, index, name="latitudes", bound=90):
+    finite = isinstance(value, numbers.Integral) or math.isfinite(value)
+    if not finite:
+        return f"{_named(value, index, name)} is not finite"
+    return f"{_named(value, index, name)} is outside [-{bound}, {bound}]"
+
+
+def _coordinate(value, index=None, name="latitudes", bound=90):
+    """One coordinate as binary32, checked."""
+    if isinstance(value, (bool, np.bool_)) or not isinstance(value, numbers.Real):
+        where = name[:-1] if index is None else f"{name}[{index}]"
+        raise TypeError(f"{where} must be a real number, not {type(value).__name__}")
+    # A first, coarse bound keeps the rounding clear of overflow; the range
+    # proper holds for the binary32 value, the one computed with.
+    if not -2 * bound <= value <= 2 * bound:  # also false for a NaN
+        raise ValueError(_refusal(value, index, name, bound))
+    single = np.float32(value)
+    if not -bound <= single <= bound:
+        raise ValueError(_refusal(value, index, name, bound))
+    return single
+
+
+def single_latitude(value):
+    """A Python float latitude as coordinates() takes it, quicker: the binary32
+    value, held exactly by a Python float."""
+    if not -_COARSE_BOUND <= value <= _COARSE_BOUND:  # also false for a NaN
+        return _coordinate(value)  # for its refusal
+    single = _BINARY32.unpack(_BINARY32.pack(value))[0]
+    if not -90 <= single <= 90:
+        return _coordinate(value)
+    return single
+
+
+def coordinates(values, name, bound, shapes, index_of=None):
+    """Latitudes or longitudes (``name``, in [-bound, bound]) as a contiguous 1-D
+    binary32 array, checked, and whether they were one value. One value is a
+    real number, a numpy scalar or a 0-d array (an array of one); ``shapes``
+    says what the caller takes: "scalar", "array" (1-D) or "either". A
+    refusal names position i as index_of(i) (a chunk's in its field)."""
+    one = name[:-1]
+    if isinstance(values, np.ndarray) and values.ndim == 0:
+        values = values[()]  # a 0-d array is its value
+    if isinstance(values, (str, bytes)):
+        kind = "a real number" if shapes == "scalar" else "an array-like of real numbers"
+        raise TypeError(f"{one if shapes == 'scalar' else name} must be {kind}, "
+                        f"not {type(values).__name__}")
+    if np.ndim(values) == 0:
+        if shapes == "array":
+            raise TypeError(
+                f"{name} must be a one-dimensional array-like, not {type(values).__name__}")
+        return np.array([_coordinate(values, None, name, bound)], dtype=np.float32), True
+    if shapes == "scalar":
+        raise TypeError(f"{one} must be a real number, not {type(values).__name__}")
+    index_of = index_of or (lambda i: i)
+    array = np.asarray(values)
+    if array.ndim != 1:
+        raise ValueError(f"{name} must be one-dimensional, not of shape {array.shape}")
+    if array.dtype == object:
+        singles = [_coordinate(v, index_of(i), name, bound) for i, v in enumerate(array)]
+        return np.array(singles, dtype=np.float32), False
+    if array.dtype.kind not in "fiu":
+        raise TypeError(f"{name} must be real numbers, not {array.dtype}")
+    with np.errstate(over="ignore", invalid="ignore"):
+        singles = np.ascontiguousarray(array, dtype=np.float32)
+        outside = ~((singles >= -bound) & (singles <= bound))  # a NaN is outside too
+    if outside.any():
+        i = int(np.argmax(outside))
+        raise ValueError(_refusal(array[i], index_of(i), name, bound))
+    return singles, False
+
+
+# --- Dates and times -------------------------------------------------------
+
+_MINUTES_PER_DAY = 1440
+# 0001-01-01T00:00 and 10000-01-01T00:00, in minutes since 1970-01-01T00:00.
+_FIRST_MINUTE = np.datetime64("0001-01-01T00:00", "m").astype(np.int64)
+_END_MINUTE = np.datetime64("10000-01-01T00:00", "m").astype(np.int64)
+
+
+def _datetimes(values, not_times, utc):
+    """Dates or times as a numpy array of naive values: those of a time zone
+    as the UTC instants (utc) or as its clocks show them. A timedelta among
+    objects is refused with not_times (TypeError)."""
+    return _objects_without_zone(np.asarray(_without_zone(values, utc)), not_times, utc)
+
+
+def _without_zone(values, utc):
+    """A time-zone-aware pandas index or Series (or Timestamp) as naive times:
+    the UTC instants (utc) or the times its clocks show; anything else as it is."""
+    if isinstance(values, (str, bytes)):
+        return values
+    holder = values
+    if getattr(values, "tz", None) is None:
+        try:
+            holder = values.dt  # a pandas Series
+        except (AttributeError, TypeError):  # no accessor, or none for this dtype
+            return values
+    if getattr(holder, "tz", None) is None:
+        return values
+    return holder.tz_convert(None) if utc else holder.tz_localize(None)
+
+
+def _objects_without_zone(array, not_times, utc):
+    """An array of objects with datetimes of a time zone made naive, as
+    _without_zone does; a timedelta among them is refused (TypeError)."""
+    if array.dtype != object:
+        return array
+
+    def naive(value):
+        if isinstance(value, (datetime.timedelta, np.timedelta64)):
+            raise TypeError(f"{not_times} {type(value).__name__}")
+        if isinstance(value, datetime.datetime) and value.tzinfo is not None:
+            if utc:
+                value = value.astimezone(datetime.timezone.utc)
+            return value.replace(tzinfo=None)
+        return value
+
+    flat = [naive(value) for value in array.reshape(-1)]
+    result = np.empty(array.shape, dtype=object)
+    result.reshape(-1)[:] = flat
+    return result
+
+
+def dates(values):
+    """The dates as datetime64[D] with their years and days of the year (int32), checked."""
+    if isinstance(values, (str, bytes)):
+        raise ValueError("dates must be one-dimensional: a list or an array of dates, not one str")
+    not_dates = "dates must be dates (datetime64, ISO strings, a DatetimeIndex), not"
+    try:
+        # The dates of a time zone are those its clocks show.
+        given = _datetimes(values, not_dates, utc=False)
+    except (TypeError, ValueError) as error:
+        if isinstance(error, TypeError) and str(error).startswith(not_dates):
+            raise
+        raise ValueError(f"dates could not be read as dates: {error}") from None
+    if given.size == 0:
+        given = given.astype("datetime64[D]")
+    if given.dtype.kind in "biufcm":
+        raise TypeError(f"{not_dates} {given.dtype}")
+    if given.ndim != 1:
+        raise ValueError(f"dates must be one-dimensional, not of shape {given.shape}")
+    try:
+        days = given.astype("datetime64[D]")
+    except (TypeError, ValueError) as error:
+        raise ValueError(f"dates could not be read as dates: {error}") from None
+    missing = np.isnat(days)
+    if missing.any():
+        raise ValueError(f"dates[{int(np.argmax(missing))}] is NaT, not a date")
+    year_starts = days.astype("datetime64[Y]")
+    years = year_starts.astype(np.int64) + 1970
+    outside = (years < 1) | (years > 9999)
+    if outside.any():
+        i = int(np.argmax(outside))
+        raise ValueError(f"dates[{i}] = {days[i]} is not in the years 1 to 9999")
+    doys = (days - year_starts.astype("datetime64[D]")).astype(np.int64) + 1
+    return days, years.astype(np.int32), doys.astype(np.int32)
+
+
+def times(values):
+    """The starts of periods as a 1-D datetime64[m] array, checked."""
+    if isinstance(values, (str, bytes)):
+        values = [values]  # one ISO time
+    try:
+        # The times of a time zone are instants: their UTC times.
+        array = _datetimes(values, "times must be datetimes, not", utc=True)
+        if array.dtype.kind != "M":
+            if array.dtype.kind not in "UO" and array.size:
+                raise TypeError(f"times must be datetimes, not {array.dtype}")
+            # The unit numpy finds in the texts, so that seconds are not cut off.
+            array = np.array(array.tolist(), dtype="datetime64") if array.size else \
+                array.astype("datetime64[m]")
+    except (ValueError, OverflowError) as error:
+        raise ValueError(f"times: not a valid time ({error})") from None
+    if array.ndim != 1:
+        raise ValueError(f"times must be one-dimensional, not of shape {array.shape}")
+    if np.isnat(array).any():
+        raise ValueError(f"times[{int(np.argmax(np.isnat(array)))}] is NaT")
+    in_minutes = array.astype("datetime64[m]")
+    off = in_minutes != array
+    if off.any():
+        i = int(np.argmax(off))
+        raise ValueError(f"times[{i}] = {array[i]} is not on a whole minute")
+    count = in_minutes.astype(np.int64)
+    outside = (count < _FIRST_MINUTE) | (count >= _END_MINUTE)
+    if outside.any():
+        i = int(np.argmax(outside))
+        raise ValueError(f"times[{i}] = {in_minutes[i]} is outside the years 1 to 9999")
+    return in_minutes
+
+
+# --- Choices and counts ----------------------------------------------------
+
+def choice(value, name, choices):
+    """A str that must be one of the choices, checked."""
+    if not isinstance(value, str):
+        raise TypeError(f"{name} must be a str, not {type(value).__name__}")
+    if value not in choices:
+        quoted = [f'"{option}"' for option in choices]
+        listed = ", ".join(quoted[:-1]) + " or " + quoted[-1]
+        raise ValueError(f"{name} must be {listed}, not {value!r}")
+    return value
+
+
+def policy(polar):
+    return choice(polar, "polar", POLICIES)
+
+
+def declination(form):
+    return choice(form, "declination", DECLINATIONS)
+
+
+def _whole(value, name, kind):
+    """An int (not a bool) as operator.index gives it, checked."""
+    if isinstance(value, (bool, np.bool_)):
+        raise TypeError(f"{name} must be {kind}, not bool")
+    try:
+        return operator.index(value)
+    except TypeError:
+        raise TypeError(f"{name} must be {kind}, not {type(value).__name__}") from None
+
+
+def jobs(count):
+    """The threads _core computes with: 0 for one per processor (None). _core
+    starts no more of them than there are pieces of work."""
+    if count is None:
+        return 0
+    threads = _whole(count, "jobs", "an int or None")
+    if threads < 1:
+        raise ValueError(f"jobs must be at least 1, not {threads}")
+    return threads
+
+
+def minutes(length):
+    """A period length that divides a day, checked."""
+    length = _whole(length, "minutes", "an int")
+    if not 1 <= length <= _MINUTES_PER_DAY or _MINUTES_PER_DAY % length:
+        raise ValueError(f"minutes must be from 1 to 1440 and divide 1440, not {length}")
+    return length

@@ -1,0 +1,33 @@
+"""The compiled part of vexlo (python/core.cpp, python/hourly.cpp): what the
+package's modules call, with the arguments they have checked."""
+
+from typing import Any
+
+import numpy as np
+import numpy.typing as npt
+
+__version__: str
+DAYS_IN_YEAR: int
+# (key, long name, unit): the unit "" where it is that of the units asked for.
+QUANTITIES: tuple[tuple[str, str, str], ...]
+
+_Columns = dict[str, npt.NDArray[Any]]
+_Singles = npt.NDArray[np.float32]
+_Counts = npt.NDArray[np.int32]
+
+# jobs: threads, 0 for one per processor. A stop comes back as the row (or
+# station) that stopped, None without one, and where it did.
+def year(latitude: float, polar: str) -> tuple[_Columns, int]: ...
+def compute(latitudes: _Singles, polar: str, jobs: int) -> tuple[_Columns, int | None, int]: ...
+def compute_days(
+    latitudes: _Singles, years: _Counts, doys: _Counts, polar: str, declination: str, jobs: int
+) -> tuple[_Columns, int | None, int]: ...
+def hourly(
+    latitudes: _Singles,
+    longitudes: _Singles,
+    starts: npt.NDArray[np.int64],
+    minutes: int,
+    polar: str,
+    declination: str,
+    jobs: int,
+) -> tuple[_Columns, int | None, int, bool]: ...

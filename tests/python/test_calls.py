@@ -1,0 +1,133 @@
+"""How the calls take their options: by keyword (polar, declination, jobs,
+...), the positional forms of year and grid as before, and jobs on every
+call that computes on threads, with the same bits for any number of them."""
+
+import inspect
+import pickle
+import traceback
+
+import numpy as np
+import pytest
+
+import vexlo
+from conftest import bits
+
+LATITUDES = np.array([-70.0, 0.0, 45.0, 66.6, 89.0], dtype=np.float32)
+DATES = np.arange("2023-12-30", "2024-01-03", dtype="datetime64[D]")
+TIMES = np.datetime64("2024-06-21T00:00") + np.arange(0, 1440, 90, dtype="timedelta64[m]")
+
+OPTIONS = ("polar", "declination", "jobs", "minutes", "units")
+
+
+def public_functions():
+    return {name: getattr(vexlo, name) for name in vexlo.__all__
+            if inspect.isfunction(getattr(vexlo, name))}
+
+
+def test_options_are_keyword_only_everywhere():
+    for name, function in public_functions().items():
+        parameters = inspect.signature(function).parameters
+        for option in OPTIONS:
+            if option in parameters:
+                assert parameters[option].kind is inspect.Parameter.KEYWORD_ONLY, (name, option)
+
+
+# (the old positional call, the same by keyword)
+POSITIONAL = [
+    (lambda: vexlo.year(66.6, "nan"), lambda: vexlo.year(66.6, polar="nan")),
+    (lambda: vexlo.year(latitude=66.6, polar="nan"), lambda: vexlo.year(66.6, polar="nan")),
+    (lambda: vexlo.grid(LATITUDES, "nan"), lambda: vexlo.grid(LATITUDES, polar="nan")),
+    (lambda: vexlo.grid(LATITUDES, "nan", 2), lambda: vexlo.grid(LATITUDES, polar="nan", jobs=2)),
+    (lambda: vexlo.grid(LATITUDES, "clip", jobs=2), lambda: vexlo.grid(LATITUDES, jobs=2)),
+]
+
+
+@pytest.mark.parametrize("old, new", POSITIONAL)
+def test_the_positional_policy_of_year_and_grid_still_works(old, new):
+    before, now = old(), new()
+    assert list(before) == list(now)
+    for key in vexlo.KEYS:
+        assert (bits(before[key]) == bits(now[key])).all(), key
+
+
+def test_the_positional_stop_raises_as_by_keyword():
+    for call in (lambda: vexlo.year(66.6, "stop"), lambda: vexlo.year(66.6, polar="stop"),
+                 lambda: vexlo.grid([0.0, 66.6], "stop"),
+                 lambda: vexlo.grid([0.0, 66.6], polar="stop")):
+        with pytest.raises(vexlo.PolarError) as raised:
+            call()
+        assert raised.value.day == 169
+
+
+MISUSES = [
+    (lambda: vexlo.year(45.0, "nan", "clip"),
+     "year() takes from 1 to 2 positional arguments but 3 were given"),
+    (lambda: vexlo.grid([0.0], "nan", 2, 3),
+     "grid() takes from 1 to 3 positional arguments but 4 were given"),
+    (lambda: vexlo.year(45.0, "nan", polar="clip"),
+     "year() got multiple values for argument 'polar'"),
+    (lambda: vexlo.grid([0.0], "nan", 2, jobs=1), "grid() got multiple values for argument 'jobs'"),
+    (lambda: vexlo.year(), "missing 1 required positional argument: 'latitude'"),
+    (lambda: vexlo.year(45.0, colour="nan"), "unexpected keyword argument 'colour'"),
+    (lambda: vexlo.series(45.0, DATES, "nan"), "positional argument"),
+    (lambda: vexlo.hourly(45.0, 0.0, TIMES, 60), "positional argument"),
+]
+
+
+@pytest.mark.parametrize("call, words", MISUSES, ids=[m[1] for m in MISUSES])
+def test_arguments_that_do_not_fit_are_refused(call, words):
+    with pytest.raises(TypeError) as raised:
+        call()
+    assert words in str(raised.value)
+
+
+# Every call that computes on threads, as a function of jobs: its float32 results.
+def _dataset(jobs):
+    pytest.importorskip("xarray")
+    result = vexlo.dataset(LATITUDES, DATES, polar="nan", jobs=jobs)
+    return {key: result[key].values for key in vexlo.QUANTITIES}
+
+
+THREADED = {
+    "grid": lambda jobs: vexlo.grid(LATITUDES, polar="nan", jobs=jobs),
+    "series": lambda jobs: vexlo.series(LATITUDES, DATES, polar="nan", jobs=jobs),
+    "dataset": _dataset,
+    "hourly": lambda jobs: vexlo.hourly(LATITUDES, 10.0, TIMES, minutes=90, polar="nan", jobs=jobs),
+}
+
+
+@pytest.mark.parametrize("name", THREADED)
+def test_every_threaded_call_gives_the_same_bits_on_any_number_of_threads(name):
+    call = THREADED[name]
+    everywhere = call(None)
+    for jobs in (1, 3, np.int64(64)):
+        result = call(jobs)
+        for key, values in everywhere.items():
+            if values.dtype == np.float32:
+                assert (bits(result[key]) == bits(values)).all(), (name, jobs, key)
+            else:
+                assert (result[key] == values).all(), (name, jobs, key)
+
+
+@pytest.mark.parametrize("name", THREADED)
+def test_every_threaded_call_refuses_jobs_alike(name):
+    call = THREADED[name]
+    for jobs, error, words in [(0, ValueError, "jobs must be at least 1, not 0"),
+                               (-2, ValueError, "jobs must be at least 1, not -2"),
+                               (2.0, TypeError, "jobs must be an int or None, not float"),
+                               ("2", TypeError, "jobs must be an int or None, not str"),
+                               (True, TypeError, "jobs must be an int or None, not bool")]:
+        with pytest.raises(error) as raised:
+            call(jobs)
+        assert words in str(raised.value), (name, jobs)
+
+
+def test_polar_error_is_vexlos_in_tracebacks_and_pickles():
+    with pytest.raises(vexlo.PolarError) as raised:
+        vexlo.year(75.0, polar="stop")
+    shown = traceback.format_exception_only(type(raised.value), raised.value)[-1]
+    assert shown.startswith("vexlo.PolarError: latitude 75.0: day 1 ")
+    # A pickle names the class where every version of the package has it.
+    pickled = pickle.dumps(raised.value, protocol=0)
+    assert b"cvexlo\nPolarError\n" in pickled
+    assert str(pickle.loads(pickled)) == str(raised.value)
