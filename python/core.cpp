@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "interruptible.h"
+#include "option_names.h"
 #include "vexlo/solar.h"
 #include "vexlo/version.h"
 
@@ -23,25 +24,10 @@ namespace py = pybind11;
 
 namespace {
 
-using vexlo::python::computePieces;
-using vexlo::python::ElementSpans;
-using vexlo::python::spansByCost;
-using vexlo::python::Stop;
+// The package's own helpers: the pieces of a computation, the option names.
+using namespace vexlo::python;
 
 constexpr std::size_t kDays = vexlo::kDaysInYear;
-
-vexlo::PolarPolicy policyNamed(std::string_view name) {
-  if (name == "clip") return vexlo::PolarPolicy::clip;
-  if (name == "nan") return vexlo::PolarPolicy::nan;
-  if (name == "stop") return vexlo::PolarPolicy::stop;
-  throw py::value_error("polar must be \"clip\", \"nan\" or \"stop\"");
-}
-
-vexlo::Declination declinationNamed(std::string_view name) {
-  if (name == "cooper") return vexlo::Declination::cooper;
-  if (name == "fao56") return vexlo::Declination::fao56;
-  throw py::value_error("declination must be \"cooper\" or \"fao56\"");
-}
 
 // DOY and the daily quantities: the columns of a year.
 constexpr std::size_t kYearColumns = 1 + vexlo::kDailyQuantityCount;
@@ -106,7 +92,7 @@ std::optional<std::pair<std::size_t, std::int32_t>> stopIn(std::size_t begin,
 py::tuple compute(py::array_t<float, py::array::c_style> latitudes, std::string_view polarName,
                   unsigned jobs) {
   if (latitudes.ndim() != 1) throw py::value_error("latitudes must be one-dimensional");
-  const vexlo::PolarPolicy polar = policyNamed(polarName);
+  const vexlo::PolarPolicy polar = polarNamed(polarName);
   const std::size_t rows = static_cast<std::size_t>(latitudes.shape(0));
   const float* latitude = latitudes.data();
 
@@ -137,7 +123,7 @@ py::tuple computeDatedDays(py::array_t<float, py::array::c_style> latitudes,
   if (latitudes.ndim() != 1) throw py::value_error("latitudes must be one-dimensional");
   if (years.ndim() != 1 || doys.ndim() != 1 || years.shape(0) != doys.shape(0))
     throw py::value_error("years and doys must be one-dimensional, of the same length");
-  const vexlo::SolarOptions options{policyNamed(polarName), declinationNamed(declinationName)};
+  const vexlo::SolarOptions options{polarNamed(polarName), declinationNamed(declinationName)};
   std::vector<vexlo::CalendarDay> days(static_cast<std::size_t>(years.shape(0)));
   for (std::size_t i = 0; i < days.size(); ++i) {
     days[i] = {years.data()[i], doys.data()[i]};
@@ -197,7 +183,7 @@ py::object vectorOf(int type, std::size_t count, void* data = nullptr,
 // one block of memory, so a call allocates once for all of them.
 py::tuple year(float latitude, std::string_view polarName) {
   using NumpyApi = py::detail::npy_api;
-  const vexlo::PolarPolicy polar = policyNamed(polarName);
+  const vexlo::PolarPolicy polar = polarNamed(polarName);
   const py::object block = vectorOf(NumpyApi::NPY_FLOAT_, kYearColumns * kDays);
   float* base = reinterpret_cast<float*>(py::detail::array_proxy(block.ptr())->data);
   const auto column = [base](std::size_t i) { return base + i * kDays; };

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "interruptible.h"
+#include "option_names.h"
 #include "vexlo/hourly.h"
 #include "vexlo/solar.h"
 
@@ -23,23 +24,8 @@ namespace py = pybind11;
 
 namespace {
 
-using vexlo::python::computePieces;
-using vexlo::python::ElementSpans;
-using vexlo::python::evenSpans;
-using vexlo::python::Stop;
-
-vexlo::PolarPolicy polarNamed(std::string_view name) {
-  if (name == "clip") return vexlo::PolarPolicy::clip;
-  if (name == "nan") return vexlo::PolarPolicy::nan;
-  if (name == "stop") return vexlo::PolarPolicy::stop;
-  throw py::value_error("polar must be \"clip\", \"nan\" or \"stop\"");
-}
-
-vexlo::Declination declinationNamed(std::string_view name) {
-  if (name == "cooper") return vexlo::Declination::cooper;
-  if (name == "fao56") return vexlo::Declination::fao56;
-  throw py::value_error("declination must be \"cooper\" or \"fao56\"");
-}
+// The package's own helpers: the pieces of a computation, the option names.
+using namespace vexlo::python;
 
 // The civil date of a day counted from 1970-01-01 (proleptic Gregorian).
 vexlo::CalendarDate dateOfDay(std::int64_t days) {
