@@ -80,15 +80,17 @@ class GridArrays {
 };
 
 // A span's stop for computePieces: the element of a stop at `begin` + the
-// library's stop position (1 + the index among those given), with that
-// position as its detail.
+// library's stop position (1 + the index among those given), with whether
+// that day has no sunset (1) or no sunrise (0) as its detail.
 std::optional<std::pair<std::size_t, std::int32_t>> stopIn(std::size_t begin,
-                                                           std::int32_t stopPosition) {
-  if (stopPosition == 0) return std::nullopt;
-  return std::pair{begin + static_cast<std::size_t>(stopPosition - 1), stopPosition};
+                                                           const vexlo::YearOutcome& outcome) {
+  if (outcome.stopDay == 0) return std::nullopt;
+  return std::pair{begin + static_cast<std::size_t>(outcome.stopDay - 1),
+                   outcome.stoppedAt == vexlo::PolarSide::noSunset ? 1 : 0};
 }
 
-// compute(latitudes, polar, jobs) -> (columns, stopped row or None, stop day)
+// compute(latitudes, polar, jobs)
+//   -> (columns, stopped row or None, stop day, whether it has no sunset)
 py::tuple compute(py::array_t<float, py::array::c_style> latitudes, std::string_view polarName,
                   unsigned jobs) {
   if (latitudes.ndim() != 1) throw py::value_error("latitudes must be one-dimensional");
@@ -102,11 +104,10 @@ py::tuple compute(py::array_t<float, py::array::c_style> latitudes, std::string_
   ElementSpans year{{0, kDays}, kDays};
   const std::optional<Stop> stopped =
       computePieces(rows, year, jobs, [&](std::size_t row, std::size_t, std::size_t) {
-        return stopIn(0,
-                      vexlo::computeYear(latitude[row], polar, vexlo::gridRow(out, row)).stopDay);
+        return stopIn(0, vexlo::computeYear(latitude[row], polar, vexlo::gridRow(out, row)));
       });
-  if (!stopped) return py::make_tuple(arrays.toDict(), py::none(), 0);
-  return py::make_tuple(arrays.toDict(), stopped->row, stopped->detail);
+  if (!stopped) return py::make_tuple(arrays.toDict(), py::none(), 0, false);
+  return py::make_tuple(arrays.toDict(), stopped->row, stopped->element + 1, stopped->detail != 0);
 }
 
 // The cost of dated day i for spansByCost: a day whose year is not that of
@@ -114,7 +115,8 @@ py::tuple compute(py::array_t<float, py::array::c_style> latitudes, std::string_
 constexpr std::size_t kYearCost = vexlo::kMostDaysInYear;
 
 // compute_days(latitudes, years, doys, polar, declination, jobs)
-//   -> (columns, stopped row or None, position of its stop day)
+//   -> (columns, stopped row or None, position of its stop day, whether it
+//       has no sunset)
 py::tuple computeDatedDays(py::array_t<float, py::array::c_style> latitudes,
                            py::array_t<std::int32_t, py::array::c_style> years,
                            py::array_t<std::int32_t, py::array::c_style> doys,
@@ -147,11 +149,10 @@ py::tuple computeDatedDays(py::array_t<float, py::array::c_style> latitudes,
         // gridRow with rows of one element picks the columns at an offset.
         const vexlo::YearColumns columns = vexlo::gridRow(out, row * days.size() + begin, 1);
         return stopIn(begin, vexlo::computeDays(latitude[row], all.subspan(begin, end - begin),
-                                                options, columns)
-                                 .stopDay);
+                                                options, columns));
       });
-  if (!stopped) return py::make_tuple(arrays.toDict(), py::none(), 0);
-  return py::make_tuple(arrays.toDict(), stopped->row, stopped->element);
+  if (!stopped) return py::make_tuple(arrays.toDict(), py::none(), 0, false);
+  return py::make_tuple(arrays.toDict(), stopped->row, stopped->element, stopped->detail != 0);
 }
 
 // A one-dimensional array of `count` values of numpy type `type`: into
@@ -177,7 +178,7 @@ py::object vectorOf(int type, std::size_t count, void* data = nullptr,
   return array;
 }
 
-// year(latitude, polar) -> (columns, stop day or 0)
+// year(latitude, polar) -> (columns, stop day or 0, whether it has no sunset)
 //
 // One latitude's year on the calling thread. Its arrays are views into
 // one block of memory, so a call allocates once for all of them.
@@ -191,10 +192,10 @@ py::tuple year(float latitude, std::string_view polarName) {
   out.DOY = reinterpret_cast<std::int32_t*>(column(0));
   for (std::size_t i = 0; i < vexlo::kDailyQuantityCount; ++i)
     out.*vexlo::kDailyQuantities[i].column = column(i + 1);
-  std::int32_t stopDay;
+  vexlo::YearOutcome outcome;
   {
     py::gil_scoped_release released;
-    stopDay = vexlo::computeYear(latitude, polar, out).stopDay;
+    outcome = vexlo::computeYear(latitude, polar, out);
   }
   const std::array<py::object, kYearColumns>& keys = yearKeys();
   // Made with room for the keys, so that adding them never resizes it.
@@ -206,7 +207,8 @@ py::tuple year(float latitude, std::string_view polarName) {
     if (PyDict_SetItem(columns.ptr(), keys[i].ptr(), array.ptr()) != 0)
       throw py::error_already_set();
   }
-  return py::make_tuple(std::move(columns), stopDay);
+  return py::make_tuple(std::move(columns), outcome.stopDay,
+                        outcome.stoppedAt == vexlo::PolarSide::noSunset);
 }
 
 }  // namespace
@@ -226,19 +228,19 @@ PYBIND11_MODULE(_core, m) {
                                      py::str(quantity.unit.data(), quantity.unit.size())));
   m.attr("QUANTITIES") = py::tuple(quantities);
   m.def("compute", &compute, py::arg("latitudes"), py::arg("polar"), py::arg("jobs"),
-        "compute(latitudes, polar, jobs) -> (columns, stopped_row, stop_day)\n\n"
+        "compute(latitudes, polar, jobs) -> (columns, stopped_row, stop_day, no_sunset)\n\n"
         "latitudes: 1-D float32 array in [-90, 90]; polar: 'clip', 'nan' or 'stop';\n"
         "jobs: threads, 0 for the number of processors. The GIL is released while\n"
         "the threads compute; a signal (Ctrl-C) stops them within a few hundredths of a second.");
   m.def("year", &year, py::arg("latitude"), py::arg("polar"),
-        "year(latitude, polar) -> (columns, stop_day)\n\n"
+        "year(latitude, polar) -> (columns, stop_day, no_sunset)\n\n"
         "latitude: a binary32 value in [-90, 90]; polar: 'clip', 'nan' or 'stop'.\n"
         "The columns of one latitude's 365 days; stop_day is 0 unless polar='stop'\n"
         "met a day without sunrise or sunset.");
   m.def("compute_days", &computeDatedDays, py::arg("latitudes"), py::arg("years"), py::arg("doys"),
         py::arg("polar"), py::arg("declination"), py::arg("jobs"),
         "compute_days(latitudes, years, doys, polar, declination, jobs)\n"
-        "  -> (columns, stopped_row, stop_position)\n\n"
+        "  -> (columns, stopped_row, stop_position, no_sunset)\n\n"
         "latitudes: 1-D float32 array in [-90, 90]; years, doys: 1-D int32 arrays of\n"
         "valid days; polar: 'clip', 'nan' or 'stop'; declination: 'cooper' or 'fao56';\n"
         "jobs: threads, 0 for the number of processors. The GIL is released while\n"

@@ -53,11 +53,11 @@ def year(latitude, *, polar="clip"):
             and polar in check.POLICIES:
         # The common call, checked at once: its binary32 value lies in range
         # too, and _core rounds the float to it as single_latitude does.
-        columns, day = _core.year(latitude, polar)
+        columns, day, no_sunset = _core.year(latitude, polar)
     else:
-        columns, day = _core.year(_year_latitude(latitude), check.policy(polar))
+        columns, day, no_sunset = _core.year(_year_latitude(latitude), check.policy(polar))
     if day:
-        raise PolarError(_year_latitude(latitude), day, columns["a"][day - 1] < -1)
+        raise PolarError(_year_latitude(latitude), day, no_sunset)
     return columns
 
 
@@ -114,9 +114,8 @@ def grid(latitudes, *, polar="clip", jobs=None):
     values, _ = check.coordinates(latitudes, "latitudes", 90, "array")
     policy = check.policy(polar)
     threads = check.jobs(jobs)
-    columns, stopped, day = _core.compute(values, policy, threads)
+    columns, stopped, day, no_sunset = _core.compute(values, policy, threads)
     if stopped is not None:
-        no_sunset = columns["a"][stopped, day - 1] < -1
         raise PolarError(values[stopped], day, no_sunset, stopped)
     return columns
 
@@ -185,9 +184,9 @@ def compute_days(latitudes, years, doys, policy, form, threads, in_grid, dated, 
     """The columns of checked latitudes on checked days; PolarError names the
     first latitude that stops (its index_of(i) in a grid, None for one) and,
     for dated days, its date."""
-    columns, stopped, position = _core.compute_days(latitudes, years, doys, policy, form, threads)
+    columns, stopped, position, no_sunset = _core.compute_days(latitudes, years, doys, policy,
+                                                               form, threads)
     if stopped is not None:
-        no_sunset = columns["a"][stopped, position] < -1
         index = (index_of(stopped) if index_of else stopped) if in_grid else None
         date = None
         if dated:
