@@ -37,7 +37,8 @@ class CMakeBuild(build_ext):
                     "-DVEXLO_PYTHON=ON", "-DBUILD_TESTING=OFF", "-DVEXLO_BENCH=OFF",
                     f"-DPython3_EXECUTABLE={sys.executable}"])
         self.spawn(["cmake", "--build", str(build), "--target", "vexlo_python", "--parallel", jobs])
-        built = sorted((build / "python" / "vexlo").glob("_core.*"))
+        # The compiled module, not its stub beside it.
+        built = sorted((build / "python" / "vexlo").glob("_core.*.so"))
         if len(built) != 1:
             sys.exit(f"the CMake build made {len(built)} modules vexlo._core, not one")
         target = pathlib.Path(self.get_ext_fullpath(ext.name))
