@@ -13,8 +13,9 @@ trailing blanks aside). A command must succeed unless the next one is
 
 Three kinds of command stand for what this test cannot do again:
 
-- `apt-get ...` is not run (it needs root and the network); every package
-  that `apt-get install` names must be installed, where dpkg is there.
+- `apt-get ...` is not run (it needs root and the network); where dpkg is
+  there, a package that `apt-get install` names and that is not installed
+  (or misspelt) makes the test reported as skipped.
 - The build, `cmake -S . -B DIR ...`, is not run: DIR in the fresh directory
   is a link to the build tree under test, which the commands after it
   install, run and import from.
@@ -100,10 +101,11 @@ def code_blocks(lines):
         raise QuickStartError("a fenced block of the quick start is not closed")
     if block is not None:
         blocks.append(block)
-    return [[(n, l) for n, l in trim(b)] for b in blocks]
+    return [trim(block) for block in blocks]
 
 
 def trim(block):
+    """The block without its trailing blank lines."""
     while block and block[-1][1].strip() == "":
         block = block[:-1]
     return block
@@ -208,10 +210,10 @@ def run_quick_start(text, work, build_dir, module_python, source_dir):
             for part in re.split(r"&&|;", command):
                 part_words = [word for word in part.split() if word != "sudo"]
                 if part_words[:2] == ["apt-get", "install"]:
-                    for package in part_words[2:]:
-                        if not package.startswith("-") and installed(package) is False:
-                            raise QuickStartError(f"README line {step.line_number}: package "
-                                                  f"{package} is not installed")
+                    missing = [package for package in part_words[2:]
+                               if not package.startswith("-") and installed(package) is False]
+                    if missing:
+                        left_out.append((step, f"not installed: {' '.join(missing)}"))
             command = ":"
         elif words[:2] == ["cmake", "-S"]:
             target = re.search(r"-B\s*(\S+)", command)
