@@ -11,8 +11,8 @@ installed (Debian: python3-netcdf4); otherwise it prints the dataset:
 
 With --chunks the latitudes are a dask array, computed chunk by chunk by
 dask (Debian: python3-dask). Needs xarray (Debian: python3-xarray). h and
-sumh have the units "hours", which xarray reads back as timedeltas unless it
-is told not to: xarray.open_dataset("world.nc", decode_timedelta=False).
+sumh have the unit "h", which xarray.open_dataset("world.nc") reads back as
+float32 numbers, not time spans.
 """
 
 import argparse

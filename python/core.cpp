@@ -2,7 +2,8 @@
 // one row per latitude. The package around it checks and converts the
 // arguments; what reaches this file is a contiguous array of binary32
 // latitudes in range, valid days (a year and a day of that year each), a
-// policy and a declination name and a number of threads.
+// policy and a declination name and a number of threads. The units of ra
+// are the package's: what comes back is in MJ m-2 day-1.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
@@ -89,12 +90,12 @@ std::optional<std::pair<std::size_t, std::int32_t>> stopIn(std::size_t begin,
                    outcome.stoppedAt == vexlo::PolarSide::noSunset ? 1 : 0};
 }
 
-// compute(latitudes, polar, jobs)
+// compute(latitudes, polar, declination, jobs)
 //   -> (columns, stopped row or None, stop day, whether it has no sunset)
 py::tuple compute(py::array_t<float, py::array::c_style> latitudes, std::string_view polarName,
-                  unsigned jobs) {
+                  std::string_view declinationName, unsigned jobs) {
   if (latitudes.ndim() != 1) throw py::value_error("latitudes must be one-dimensional");
-  const vexlo::PolarPolicy polar = polarNamed(polarName);
+  const vexlo::SolarOptions options{polarNamed(polarName), declinationNamed(declinationName)};
   const std::size_t rows = static_cast<std::size_t>(latitudes.shape(0));
   const float* latitude = latitudes.data();
 
@@ -104,7 +105,7 @@ py::tuple compute(py::array_t<float, py::array::c_style> latitudes, std::string_
   ElementSpans year{{0, kDays}, kDays};
   const std::optional<Stop> stopped =
       computePieces(rows, year, jobs, [&](std::size_t row, std::size_t, std::size_t) {
-        return stopIn(0, vexlo::computeYear(latitude[row], polar, vexlo::gridRow(out, row)));
+        return stopIn(0, vexlo::computeYear(latitude[row], options, vexlo::gridRow(out, row)));
       });
   if (!stopped) return py::make_tuple(arrays.toDict(), py::none(), 0, false);
   return py::make_tuple(arrays.toDict(), stopped->row, stopped->element + 1, stopped->detail != 0);
@@ -178,13 +179,14 @@ py::object vectorOf(int type, std::size_t count, void* data = nullptr,
   return array;
 }
 
-// year(latitude, polar) -> (columns, stop day or 0, whether it has no sunset)
+// year(latitude, polar, declination)
+//   -> (columns, stop day or 0, whether it has no sunset)
 //
 // One latitude's year on the calling thread. Its arrays are views into
 // one block of memory, so a call allocates once for all of them.
-py::tuple year(float latitude, std::string_view polarName) {
+py::tuple year(float latitude, std::string_view polarName, std::string_view declinationName) {
   using NumpyApi = py::detail::npy_api;
-  const vexlo::PolarPolicy polar = polarNamed(polarName);
+  const vexlo::SolarOptions options{polarNamed(polarName), declinationNamed(declinationName)};
   const py::object block = vectorOf(NumpyApi::NPY_FLOAT_, kYearColumns * kDays);
   float* base = reinterpret_cast<float*>(py::detail::array_proxy(block.ptr())->data);
   const auto column = [base](std::size_t i) { return base + i * kDays; };
@@ -195,7 +197,7 @@ py::tuple year(float latitude, std::string_view polarName) {
   vexlo::YearOutcome outcome;
   {
     py::gil_scoped_release released;
-    outcome = vexlo::computeYear(latitude, polar, out);
+    outcome = vexlo::computeYear(latitude, options, out);
   }
   const std::array<py::object, kYearColumns>& keys = yearKeys();
   // Made with room for the keys, so that adding them never resizes it.
@@ -227,14 +229,18 @@ PYBIND11_MODULE(_core, m) {
                                      py::str(quantity.longName.data(), quantity.longName.size()),
                                      py::str(quantity.unit.data(), quantity.unit.size())));
   m.attr("QUANTITIES") = py::tuple(quantities);
-  m.def("compute", &compute, py::arg("latitudes"), py::arg("polar"), py::arg("jobs"),
-        "compute(latitudes, polar, jobs) -> (columns, stopped_row, stop_day, no_sunset)\n\n"
+  m.def("compute", &compute, py::arg("latitudes"), py::arg("polar"), py::arg("declination"),
+        py::arg("jobs"),
+        "compute(latitudes, polar, declination, jobs)\n"
+        "  -> (columns, stopped_row, stop_day, no_sunset)\n\n"
         "latitudes: 1-D float32 array in [-90, 90]; polar: 'clip', 'nan' or 'stop';\n"
-        "jobs: threads, 0 for the number of processors. The GIL is released while\n"
+        "declination: 'cooper' or 'fao56'; jobs: threads, 0 for the number of processors. The GIL "
+        "is released while\n"
         "the threads compute; a signal (Ctrl-C) stops them within a few hundredths of a second.");
-  m.def("year", &year, py::arg("latitude"), py::arg("polar"),
-        "year(latitude, polar) -> (columns, stop_day, no_sunset)\n\n"
-        "latitude: a binary32 value in [-90, 90]; polar: 'clip', 'nan' or 'stop'.\n"
+  m.def("year", &year, py::arg("latitude"), py::arg("polar"), py::arg("declination"),
+        "year(latitude, polar, declination) -> (columns, stop_day, no_sunset)\n\n"
+        "latitude: a binary32 value in [-90, 90]; polar: 'clip', 'nan' or 'stop';\n"
+        "declination: 'cooper' or 'fao56'.\n"
         "The columns of one latitude's 365 days; stop_day is 0 unless polar='stop'\n"
         "met a day without sunrise or sunset.");
   m.def("compute_days", &computeDatedDays, py::arg("latitudes"), py::arg("years"), py::arg("doys"),

@@ -2,8 +2,9 @@
 // starts, as numpy arrays. The package checks and converts the arguments;
 // what reaches this file is two contiguous binary32 arrays of one length
 // (latitudes and longitudes in range), the starts as whole minutes since
-// 1970-01-01T00:00 UTC in years 1 to 9999, a period length that divides a
-// day, the names of a policy and a declination, and a number of threads.
+// 1970-01-01T00:00 UTC, in years 1 to 9999 on the periods' clock, a period
+// length that divides a day, the names of a policy and a declination, the
+// clock's offset from UTC in minutes, and a number of threads.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
@@ -53,19 +54,24 @@ vexlo::PeriodStart startAt(std::int64_t minutes) {
 // period takes a few times a dated day's copy.
 constexpr std::size_t kPeriodCost = 4;
 
-// hourly(latitudes, longitudes, starts, minutes, polar, declination, jobs)
+// hourly(latitudes, longitudes, starts, minutes, polar, declination,
+//        utc_offset, jobs)
 //   -> (columns, stopped station or None, its day, no sunrise)
 py::tuple hourly(py::array_t<float, py::array::c_style> latitudes,
                  py::array_t<float, py::array::c_style> longitudes,
                  py::array_t<std::int64_t, py::array::c_style> startMinutes, std::int32_t minutes,
-                 std::string_view polar, std::string_view declination, unsigned jobs) {
+                 std::string_view polar, std::string_view declination, std::int32_t utcOffset,
+                 unsigned jobs) {
   if (latitudes.ndim() != 1 || longitudes.ndim() != 1 || startMinutes.ndim() != 1 ||
       latitudes.shape(0) != longitudes.shape(0))
     throw py::value_error("latitudes and longitudes must be 1-D of one length, starts 1-D");
   if (!vexlo::isPeriodLength(minutes)) throw py::value_error("minutes must divide 1440");
+  if (utcOffset < -vexlo::kMostUtcOffset || utcOffset > vexlo::kMostUtcOffset)
+    throw py::value_error("utc_offset must be from -840 to 840 minutes");
   vexlo::PeriodOptions options;
   options.solar = {polarNamed(polar), declinationNamed(declination)};
   options.minutes = minutes;
+  options.utcOffset = utcOffset;
 
   const auto stations = static_cast<std::size_t>(latitudes.shape(0));
   const auto periods = static_cast<std::size_t>(startMinutes.shape(0));
@@ -84,10 +90,11 @@ py::tuple hourly(py::array_t<float, py::array::c_style> latitudes,
   // is its midpoint's), so stations and spans of periods are pieces alike.
   const ElementSpans spans = evenSpans(periods, kPeriodCost);
   std::vector<vexlo::PeriodStart> starts(periods);
-  // First the starts as days and minutes, and the day of each midpoint,
-  // which depends on the start alone (at the equator no day stops).
+  // First the starts as days and minutes of the periods' clock, and the day
+  // of each midpoint, which depends on the start alone (at the equator no
+  // day stops).
   computePieces(1, spans, jobs, [&](std::size_t, std::size_t begin, std::size_t end) {
-    for (std::size_t i = begin; i < end; ++i) starts[i] = startAt(minute[i]);
+    for (std::size_t i = begin; i < end; ++i) starts[i] = startAt(minute[i] + utcOffset);
     vexlo::computePeriods(0.0f, 0.0f, std::span(starts).subspan(begin, end - begin), options,
                           {DOY + begin});
     return std::optional<std::pair<std::size_t, std::int32_t>>();
@@ -118,11 +125,13 @@ py::tuple hourly(py::array_t<float, py::array::c_style> latitudes,
 
 void bindHourly(py::module_& m) {
   m.def("hourly", &hourly, py::arg("latitudes"), py::arg("longitudes"), py::arg("starts"),
-        py::arg("minutes"), py::arg("polar"), py::arg("declination"), py::arg("jobs"),
-        "hourly(latitudes, longitudes, starts, minutes, polar, declination, jobs)\n"
+        py::arg("minutes"), py::arg("polar"), py::arg("declination"), py::arg("utc_offset"),
+        py::arg("jobs"),
+        "hourly(latitudes, longitudes, starts, minutes, polar, declination, utc_offset, jobs)\n"
         "  -> (columns, stopped_station, stop_day, no_sunrise)\n\n"
         "latitudes, longitudes: 1-D float32 arrays of one length; starts: 1-D int64\n"
-        "minutes since 1970-01-01T00:00 UTC; jobs: threads, 0 for the number of processors.\n"
+        "minutes since 1970-01-01T00:00 UTC; utc_offset: minutes the periods' clock is\n"
+        "ahead of UTC; jobs: threads, 0 for the number of processors.\n"
         "The GIL is released while the threads compute;\n"
         "a signal (Ctrl-C) stops them within a few hundredths of a second.");
 }

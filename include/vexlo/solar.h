@@ -50,15 +50,15 @@
 // year up to it (`running`: SUMH) or on the whole calendar year (`year`: P
 // needs the year's total). The column structs below,
 // vexlo-table's columns and the Python module are all made from this list.
-#define VEXLO_DAILY_QUANTITIES(X)                                     \
-  X(RA, "ra", "extraterrestrial radiation", "", day)                  \
-  X(DR, "dr", "inverse relative Earth-Sun distance", "1", day)        \
-  X(DELTA, "delta", "solar declination", "radian", day)               \
-  X(A, "a", "cosine of the sunset hour angle", "1", day)              \
-  X(OMEGA, "omega", "sunset hour angle", "radian", day)               \
-  X(H, "h", "daylight hours", "hours", day)                           \
-  X(SUMH, "sumh", "daylight hours since 1 January", "hours", running) \
-  X(B, "b", "geometric daily radiation factor", "1", day)             \
+#define VEXLO_DAILY_QUANTITIES(X)                                 \
+  X(RA, "ra", "extraterrestrial radiation", "", day)              \
+  X(DR, "dr", "inverse relative Earth-Sun distance", "1", day)    \
+  X(DELTA, "delta", "solar declination", "radian", day)           \
+  X(A, "a", "cosine of the sunset hour angle", "1", day)          \
+  X(OMEGA, "omega", "sunset hour angle", "radian", day)           \
+  X(H, "h", "daylight hours", "h", day)                           \
+  X(SUMH, "sumh", "daylight hours since 1 January", "h", running) \
+  X(B, "b", "geometric daily radiation factor", "1", day)         \
   X(P, "p", "share of the calendar year's daylight hours", "percent", year)
 
 namespace vexlo {

@@ -42,7 +42,19 @@ leap year (29 February is day 60), and the day angles keep 365 in their
 denominators, as FAO-56 does. ``sumh`` counts from 1 January of each date's
 own year, and ``p`` is the share of that whole calendar year's total.
 ``declination`` chooses Cooper's form, the report's (``"cooper"``), or
-FAO-56 eq. 24 (``"fao56"``).
+FAO-56 eq. 24 (``"fao56"``), and ``units`` the unit of ra: ``"MJ"`` (MJ
+m-2 day-1, the default), ``"W"`` (W m-2) or ``"mm"`` (equivalent
+evaporation, mm day-1). Every function that computes ra (``year``,
+``grid``, ``series``, ``dataset``, ``hourly``) takes ``polar``,
+``declination`` and ``units`` as keywords, with the names, values and bits
+of vexlo-table's ``--polar``, ``--declination`` and ``--units``; ``hourly``
+takes ``utc_offset`` too, as ``--utc-offset``.
+
+Latitudes: a ``numpy.float32`` is computed at as it is; a Python float (a
+binary64 number) is rounded once to binary32, which for about 2 in 10,000
+random values is not the binary32 vexlo-table reads from the same digits
+(``vexlo.year(1.0000000597)`` computes at 0x3f800001, ``vexlo-table
+1.0000000597`` at 1.0); a negative zero stays negative.
 
 Example:
 

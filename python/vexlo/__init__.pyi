@@ -15,12 +15,14 @@ DeclinationForm = Literal["cooper", "fao56"]
 Units = Literal["MJ", "W", "mm"]
 # One latitude: a real number, a numpy scalar or a 0-d array.
 Latitude = float | np.floating | np.integer | npt.NDArray[np.floating | np.integer]
+# A clock's minutes ahead of UTC, or "+HH:MM", "-HH:MM" or "Z".
+UtcOffset = SupportsIndex | str
 
 class Columns(TypedDict):
     """One array per quantity: 365 values for a year, (n, 365) for a grid."""
 
     doy: npt.NDArray[np.int32]
-    ra: npt.NDArray[np.float32]  # MJ m-2 day-1
+    ra: npt.NDArray[np.float32]  # MJ m-2 day-1, W m-2 or mm day-1
     dr: npt.NDArray[np.float32]
     delta: npt.NDArray[np.float32]  # rad
     a: npt.NDArray[np.float32]
@@ -54,11 +56,22 @@ class PolarError(ValueError):
         date: np.datetime64 | None = None,
     ) -> None: ...
 
-def year(latitude: Latitude, *, polar: Polar = "clip") -> Columns:
-    """The 365 days at one latitude (degrees in [-90, 90]); ra in MJ m-2 day-1."""
+def year(
+    latitude: Latitude,
+    *,
+    polar: Polar = "clip",
+    declination: DeclinationForm = "cooper",
+    units: Units = "MJ",
+) -> Columns:
+    """The 365 days at one latitude (degrees in [-90, 90]); ra in MJ m-2 day-1 by default."""
 
 def grid(
-    latitudes: npt.ArrayLike, *, polar: Polar = "clip", jobs: SupportsIndex | None = None
+    latitudes: npt.ArrayLike,
+    *,
+    polar: Polar = "clip",
+    declination: DeclinationForm = "cooper",
+    units: Units = "MJ",
+    jobs: SupportsIndex | None = None,
 ) -> Columns:
     """The 365 days at each latitude, as (len(latitudes), 365) arrays."""
 
@@ -68,9 +81,10 @@ def series(
     *,
     polar: Polar = "clip",
     declination: DeclinationForm = "cooper",
+    units: Units = "MJ",
     jobs: SupportsIndex | None = None,
 ) -> Series:
-    """The quantities on calendar dates; ra in MJ m-2 day-1."""
+    """The quantities on calendar dates; ra in MJ m-2 day-1 by default."""
 
 def dataset(
     latitudes: Latitude | npt.ArrayLike | Any,
@@ -88,7 +102,7 @@ class Periods(TypedDict):
 
     time: npt.NDArray[np.datetime64]
     doy: npt.NDArray[np.int32]
-    ra: npt.NDArray[np.float32]  # MJ m-2 over the period
+    ra: npt.NDArray[np.float32]  # MJ m-2 over the period, W m-2 or mm
     omega: npt.NDArray[np.float32]  # rad
     omega1: npt.NDArray[np.float32]  # rad
     omega2: npt.NDArray[np.float32]  # rad
@@ -101,6 +115,8 @@ def hourly(
     minutes: SupportsIndex = 60,
     polar: Polar = "clip",
     declination: DeclinationForm = "cooper",
+    units: Units = "MJ",
+    utc_offset: UtcOffset = 0,
     jobs: SupportsIndex | None = None,
 ) -> Periods:
-    """Ra of the periods starting at `times` (UTC) at stations; MJ m-2 over each period."""
+    """Ra of the periods starting at the instants `times` at stations; MJ m-2 by default."""

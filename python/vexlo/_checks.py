@@ -10,6 +10,7 @@ import functools
 import math
 import numbers
 import operator
+import re
 import struct
 
 import numpy as np
@@ -18,6 +19,7 @@ from ._errors import _named
 
 POLICIES = ("clip", "nan", "stop")
 DECLINATIONS = ("cooper", "fao56")
+UNITS = ("MJ", "W", "mm")
 
 
 # --- Options by position ---------------------------------------------------
@@ -134,7 +136,64 @@ def _datetimes(values, not_times, utc):
     """Dates or times as a numpy array of naive values: those of a time zone
     as the UTC instants (utc) or as its clocks show them. A timedelta among
     objects is refused with not_times (TypeError)."""
-    return _objects_without_zone(np.asarray(_without_zone(values, utc)), not_times, utc)
+    array = np.asarray(_without_zone(values, utc))
+    return _objects_without_zone(_texts_without_zone(array, utc), not_times, utc)
+
+
+# An ISO time with a UTC offset, in the forms numpy reads: Z, +HH:MM, +HHMM
+# or +HH after a time of day. numpy still takes the offset (with a
+# DeprecationWarning, and an error to come), and always as the instant.
+_ZONED_TEXT = re.compile(
+    r"\s*(?P<clock>[+-]?\d{4,}-\d\d-\d\d[T ]\d\d(?::\d\d(?::\d\d(?:\.\d*)?)?)?)"
+    r"(?:Z|(?P<sign>[+-])(?P<hours>\d\d)(?::?(?P<minutes>\d\d))?)\s*")
+
+
+def _text_without_zone(value, utc):
+    """An ISO text with a UTC offset as the instant (a datetime64, utc) or as
+    the clock time written (a text without the offset); any other value as
+    it is. An offset beyond 23:59 is refused (ValueError)."""
+    text = value.decode("ascii", "replace") if isinstance(value, bytes) else value
+    if not isinstance(text, str):
+        return value
+    zoned = _ZONED_TEXT.fullmatch(text)
+    if zoned is None:
+        return value
+    offset = 0
+    if zoned["sign"]:
+        hours, minutes = int(zoned["hours"]), int(zoned["minutes"] or 0)
+        if hours > 23 or minutes > 59:
+            raise ValueError(f"{text.strip()!r} has no valid UTC offset")
+        offset = (hours * 60 + minutes) * (-1 if zoned["sign"] == "-" else 1)
+    if not utc:
+        return zoned["clock"]
+    return np.datetime64(zoned["clock"].replace(" ", "T")) - np.timedelta64(offset, "m")
+
+
+def _may_have_zones(texts):
+    """Whether an array of str has a Z, a + or a - past a date's (at 11 on)
+    in some element: a quick look at the characters that spares the texts
+    of naive times a reading one by one."""
+    codes = np.ascontiguousarray(texts).reshape(-1).view(np.uint32).reshape(texts.size, -1)
+    if ((codes == ord("Z")) | (codes == ord("+"))).any():
+        return True
+    return bool((codes[:, 11:] == ord("-")).any())
+
+
+def _texts_without_zone(array, utc):
+    """An array of texts whose ISO times have UTC offsets, read as
+    _text_without_zone reads them: an array of objects where some became
+    instants; any other array as it is."""
+    if array.dtype.kind not in "USO" or array.size == 0:
+        return array
+    if array.dtype.kind == "U" and not _may_have_zones(array):
+        return array
+    given = array.reshape(-1).tolist()
+    read = [_text_without_zone(value, utc) for value in given]
+    if all(new is old for new, old in zip(read, given)):
+        return array
+    result = np.empty(array.shape, dtype=object)
+    result.reshape(-1)[:] = read
+    return result
 
 
 def _without_zone(values, utc):
@@ -209,8 +268,9 @@ def dates(values):
     return days, years.astype(np.int32), doys.astype(np.int32)
 
 
-def times(values):
-    """The starts of periods as a 1-D datetime64[m] array, checked."""
+def times(values, utc_offset=0):
+    """The starts of periods as a 1-D datetime64[m] array of UTC instants,
+    checked: on the clock utc_offset minutes ahead of UTC, in years 1 to 9999."""
     if isinstance(values, (str, bytes)):
         values = [values]  # one ISO time
     try:
@@ -233,12 +293,43 @@ def times(values):
     if off.any():
         i = int(np.argmax(off))
         raise ValueError(f"times[{i}] = {array[i]} is not on a whole minute")
-    count = in_minutes.astype(np.int64)
+    count = in_minutes.astype(np.int64) + utc_offset
     outside = (count < _FIRST_MINUTE) | (count >= _END_MINUTE)
     if outside.any():
         i = int(np.argmax(outside))
-        raise ValueError(f"times[{i}] = {in_minutes[i]} is outside the years 1 to 9999")
+        clock = "" if utc_offset == 0 else f" on the clock {_offset_text(utc_offset)}"
+        raise ValueError(f"times[{i}] = {in_minutes[i]} is outside the years 1 to 9999{clock}")
     return in_minutes
+
+
+# The widest offset of a standard clock from UTC, in minutes (14:00).
+_MOST_UTC_OFFSET = 14 * 60
+_OFFSET_TEXT = re.compile(r"([+-])(\d\d):(\d\d)")
+
+
+def utc_offset(offset):
+    """The minutes a clock is ahead of UTC, as vexlo-table's --utc-offset takes
+    them: an int, or a text "+HH:MM", "-HH:MM" or "Z"; from -14:00 to +14:00."""
+    if isinstance(offset, str):
+        if offset == "Z":
+            return 0
+        written = _OFFSET_TEXT.fullmatch(offset)
+        if written is None or int(written[3]) > 59:
+            raise ValueError(f'utc_offset must be "+HH:MM", "-HH:MM" or "Z", not {offset!r}')
+        minutes = int(written[2]) * 60 + int(written[3])
+        minutes = -minutes if written[1] == "-" else minutes
+    else:
+        minutes = _whole(offset, "utc_offset", 'minutes (an int) or a str "+HH:MM"')
+    if not -_MOST_UTC_OFFSET <= minutes <= _MOST_UTC_OFFSET:
+        raise ValueError(f"utc_offset must be from -14:00 to +14:00 (-840 to 840 minutes), "
+                         f"not {offset!r}")
+    return minutes
+
+
+def _offset_text(minutes):
+    """UTC+05:45, as an offset of 345 minutes reads."""
+    sign = "-" if minutes < 0 else "+"
+    return f"UTC{sign}{abs(minutes) // 60:02d}:{abs(minutes) % 60:02d}"
 
 
 # --- Choices and counts ----------------------------------------------------
@@ -260,6 +351,10 @@ def policy(polar):
 
 def declination(form):
     return choice(form, "declination", DECLINATIONS)
+
+
+def units(unit):
+    return choice(unit, "units", UNITS)
 
 
 def _whole(value, name, kind):

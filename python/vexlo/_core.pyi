@@ -15,10 +15,13 @@ _Columns = dict[str, npt.NDArray[Any]]
 _Singles = npt.NDArray[np.float32]
 _Counts = npt.NDArray[np.int32]
 
-# jobs: threads, 0 for one per processor. A stop comes back as the row (or
+# jobs: threads, 0 for one per processor; ra in MJ (the package converts
+# it); utc_offset: the minutes the periods' clock is ahead of UTC. A stop comes back as the row (or
 # station) that stopped, None without one, and where it did.
-def year(latitude: float, polar: str) -> tuple[_Columns, int, bool]: ...
-def compute(latitudes: _Singles, polar: str, jobs: int) -> tuple[_Columns, int | None, int, bool]: ...
+def year(latitude: float, polar: str, declination: str) -> tuple[_Columns, int, bool]: ...
+def compute(
+    latitudes: _Singles, polar: str, declination: str, jobs: int
+) -> tuple[_Columns, int | None, int, bool]: ...
 def compute_days(
     latitudes: _Singles, years: _Counts, doys: _Counts, polar: str, declination: str, jobs: int
 ) -> tuple[_Columns, int | None, int, bool]: ...
@@ -29,5 +32,6 @@ def hourly(
     minutes: int,
     polar: str,
     declination: str,
+    utc_offset: int,
     jobs: int,
 ) -> tuple[_Columns, int | None, int, bool]: ...

@@ -4,7 +4,7 @@ import numpy as np
 
 from . import _checks as check
 from . import _core
-from ._days import DAYS_IN_YEAR, QUANTITIES, compute_days
+from ._days import DAYS_IN_YEAR, QUANTITIES, compute_days, converted
 
 _UNITS = {"MJ": "MJ m-2 day-1", "W": "W m-2", "mm": "mm day-1"}
 # Each quantity's long name and CF unit (None for ra, whose unit is asked for).
@@ -33,11 +33,10 @@ def dataset(latitudes, dates=None, *, polar="clip", declination="cooper", units=
         ``doy`` along it. None gives the 365-day year instead: dim ``doy``,
         1 to 365.
     polar, declination
-        As for ``series``.
+        As for ``year``: the options of vexlo-table of the same names.
     units : {"MJ", "W", "mm"}
-        The unit of ``ra``: MJ m-2 day-1, W m-2 (ra x 1e6 / 86400) or the
-        equivalent evaporation in mm day-1 (ra x 0.408), converted in
-        binary64 from the binary32 ra and rounded once to binary32.
+        The unit of ``ra``, as for ``year``: MJ m-2 day-1, W m-2 or mm day-1,
+        its ``units`` attribute.
     jobs : int or None
         The number of threads of each computation (of each chunk, for a
         dask-backed DataArray); None for the number of processors.
@@ -46,10 +45,10 @@ def dataset(latitudes, dates=None, *, polar="clip", declination="cooper", units=
     -------
     xarray.Dataset
         One float32 variable per quantity of ``QUANTITIES``, each with
-        ``units`` and ``long_name``; the options in the attributes. (h and
-        sumh are in "hours": read a written file back with
-        ``xarray.open_dataset(..., decode_timedelta=False)`` to keep them
-        numbers.)
+        ``units`` and ``long_name`` (h and sumh in "h", which a netCDF
+        reader keeps as numbers, not time spans); ``time`` with its
+        ``standard_name`` and ``long_name``; the options and
+        ``Conventions = "CF-1.8"`` in the attributes.
 
     Raises
     ------
@@ -67,7 +66,7 @@ def dataset(latitudes, dates=None, *, polar="clip", declination="cooper", units=
     xr = _xarray()
     policy = check.policy(polar)
     form = check.declination(declination)
-    unit = check.choice(units, "units", tuple(_UNITS))
+    unit = check.units(units)
     threads = check.jobs(jobs)
     if dates is None:
         doys = np.arange(1, DAYS_IN_YEAR + 1, dtype=np.int32)
@@ -112,7 +111,10 @@ def dataset(latitudes, dates=None, *, polar="clip", declination="cooper", units=
         long_name, unit_text = _ATTRIBUTES[key]
         result[key].attrs.update(long_name=long_name, units=unit_text or _UNITS[unit])
     result["doy"].attrs.update(long_name="day of the year")
-    result.attrs.update(source=f"vexlo {_core.__version__}", polar=policy, declination=form)
+    if "time" in result.coords:
+        result["time"].attrs.update(standard_name="time", long_name="time")
+    result.attrs.update(Conventions="CF-1.8", source=f"vexlo {_core.__version__}", polar=policy,
+                        declination=form)
     return result
 
 
@@ -133,7 +135,7 @@ def _dataset_block(latitudes, positions=None, *, years, doys, polar, declination
     flat, _ = check.coordinates(latitudes.reshape(-1), "latitudes", 90, "array", index_of)
     columns = compute_days(flat, years, doys, polar, declination, jobs, in_grid=True, dated=dated,
                            index_of=index_of)
-    columns["ra"] = _converted(columns["ra"], units)
+    columns["ra"] = converted(columns["ra"], units)
     return tuple(columns[key].reshape(shape) for key in QUANTITIES)
 
 
@@ -143,14 +145,6 @@ def _field_positions(block, block_info=None):
     ranges = [np.arange(start, stop) for start, stop in info["array-location"]]
     return np.ravel_multi_index(np.ix_(*ranges), info["shape"]) if ranges else \
         np.zeros((), dtype=np.int64)
-
-
-def _converted(ra, units):
-    """ra in the unit: converted in binary64 from binary32, rounded once to binary32."""
-    if units == "MJ":
-        return ra
-    wide = ra.astype(np.float64)
-    return (wide * 1e6 / 86400 if units == "W" else wide * 0.408).astype(np.float32)
 
 
 def _is_dask(data):

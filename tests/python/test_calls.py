@@ -16,7 +16,7 @@ LATITUDES = np.array([-70.0, 0.0, 45.0, 66.6, 89.0], dtype=np.float32)
 DATES = np.arange("2023-12-30", "2024-01-03", dtype="datetime64[D]")
 TIMES = np.datetime64("2024-06-21T00:00") + np.arange(0, 1440, 90, dtype="timedelta64[m]")
 
-OPTIONS = ("polar", "declination", "jobs", "minutes", "units")
+OPTIONS = ("polar", "declination", "jobs", "minutes", "units", "utc_offset")
 
 
 def public_functions():

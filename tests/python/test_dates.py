@@ -195,7 +195,7 @@ def test_bad_arguments(call, error, words):
 xr = pytest.importorskip("xarray")
 
 UNITS = {"ra": "MJ m-2 day-1", "dr": "1", "delta": "radian", "a": "1", "omega": "radian",
-         "h": "hours", "sumh": "hours", "b": "1", "p": "percent"}
+         "h": "h", "sumh": "h", "b": "1", "p": "percent"}
 
 
 def test_dataset_dims_coordinates_units_and_bits():
@@ -235,6 +235,39 @@ def test_dataset_units_of_ra(units, name):
     ra = vexlo.series([45.0, -12.5], ["2024-06-21", "2024-12-21"])["ra"].astype(np.float64)
     wide = ra * 1e6 / 86400 if units == "W" else ra * 0.408
     assert (bits(ds["ra"].values) == bits(wide.astype(np.float32))).all()
+
+
+def test_dataset_is_cf_and_its_hours_stay_numbers_when_decoded():
+    dated = vexlo.dataset([45.0, -12.5], ["2024-06-21", "2024-12-21"])
+    undated = vexlo.dataset([45.0, -12.5])
+    for ds in (dated, undated):
+        assert ds.attrs["Conventions"] == "CF-1.8"
+        # What a netCDF reader does with the attributes: a unit of time
+        # ("hours") would make h and sumh timedeltas.
+        decoded = xr.decode_cf(ds)
+        for key in QUANTITIES:
+            assert decoded[key].dtype == np.float32, key
+            assert (bits(decoded[key].values) == bits(ds[key].values)).all(), key
+    assert dated["time"].attrs == {"standard_name": "time", "long_name": "time"}
+    assert "time" not in undated.coords
+
+
+def test_dataset_round_trip_through_netcdf_keeps_every_quantity(tmp_path):
+    pytest.importorskip("netCDF4")
+    ds = vexlo.dataset(np.arange(-90, 90.1, 22.5), np.arange("2024-02-27", "2024-03-03",
+                                                             dtype="datetime64[D]"), polar="nan")
+    ds.to_netcdf(tmp_path / "ra.nc", engine="netcdf4")
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")  # no FutureWarning about decoding timedeltas either
+        with xr.open_dataset(tmp_path / "ra.nc", engine="netcdf4") as written:
+            written.load()
+    assert written.attrs["Conventions"] == "CF-1.8"
+    assert written["time"].attrs == {"standard_name": "time", "long_name": "time"}
+    assert (written["time"].values == ds["time"].values).all()
+    for key in QUANTITIES:
+        assert written[key].dtype == np.float32, key
+        assert written[key].attrs["units"] == UNITS[key], key
+        assert (bits(written[key].values) == bits(ds[key].values)).all(), key
 
 
 def test_dataset_over_a_curvilinear_field():

@@ -66,8 +66,8 @@ def test_world_dataset_example_writes_netcdf(tmp_path):
         pytest.skip("neither netCDF4 nor h5netcdf is installed")
     run = _run_example("world_dataset.py", ["--year", "2023", "world.nc"], tmp_path)
     assert (run.returncode, run.stdout, run.stderr) == (0, "", "")
-    # h and sumh are in "hours", which xarray would read back as timedeltas.
-    with xarray.open_dataset(tmp_path / "world.nc", decode_timedelta=False) as written:
+    # h and sumh are in "h": numbers, as xarray reads them back by default.
+    with xarray.open_dataset(tmp_path / "world.nc") as written:
         assert dict(written.sizes) == {"lat": 721, "time": 365}
         assert written["ra"].attrs["units"] == "MJ m-2 day-1"
         expected = vexlo.series(written["lat"].values, written["time"].values, declination="fao56")
