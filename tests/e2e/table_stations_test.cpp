@@ -66,7 +66,14 @@ TEST(TableStations, AnUnnamedColumnKeepsItsPlace) {
   const auto [csvA, csvB] = rows(TableFormat::csv);
   const auto [tsvA, tsvB] = rows(TableFormat::tsv);
   const auto [jsonA, jsonB] = rows(TableFormat::jsonl);
-  const std::string tsvHeader = "latitude\tdoy\tra\tdr\tdelta\ta\tomega\th\tsumh\tb\tp\n";
+  // The latitude column keeps the file's name, lat.
+  const std::string csvHeader = "lat" + kCsvHeader.substr(8);
+  const std::string tsvHeader = "lat\tdoy\tra\tdr\tdelta\ta\tomega\th\tsumh\tb\tp\n";
+  const auto latKey = [](std::string rows) {
+    for (std::size_t at = 0; (at = rows.find("{\"latitude\":", at)) != std::string::npos;)
+      rows.replace(at, 12, "{\"lat\":");
+    return rows;
+  };
   // The rows of --columns=id,doy,column 1.
   std::string chosen = "id,doy,\n";
   for (int d = 1; d <= 365; ++d) chosen += "Uccle," + std::to_string(d) + ",0\n";
@@ -75,12 +82,12 @@ TEST(TableStations, AnUnnamedColumnKeepsItsPlace) {
     std::vector<std::string> args;
     std::string out;
   } cases[] = {
-      {{}, ",id," + kCsvHeader + eachLine(csvA, "0,Uccle,") + eachLine(csvB, "1,Dakar,")},
+      {{}, ",id," + csvHeader + eachLine(csvA, "0,Uccle,") + eachLine(csvB, "1,Dakar,")},
       {{"--format=tsv"},
        "\tid\t" + tsvHeader + eachLine(tsvA, "0\tUccle\t") + eachLine(tsvB, "1\tDakar\t")},
       {{"--format=jsonl"},
-       eachLine(jsonA, "\"column 1\":\"0\",\"id\":\"Uccle\",", true) +
-           eachLine(jsonB, "\"column 1\":\"1\",\"id\":\"Dakar\",", true)},
+       eachLine(latKey(jsonA), "\"column 1\":\"0\",\"id\":\"Uccle\",", true) +
+           eachLine(latKey(jsonB), "\"column 1\":\"1\",\"id\":\"Dakar\",", true)},
       {{"--columns=id,doy,column 1"}, chosen},
   };
   for (const auto& c : cases) {
@@ -167,8 +174,8 @@ struct Record {
 TEST(TableStations, ARecordBeyondTheBoundIsRefusedUnderALimit) {
   if (kProgramIsSanitized) GTEST_SKIP() << "the sanitized program cannot run under the limit";
   const std::string first = "name,lat\nUccle,45\n";
-  const std::string firstRows =
-      "name," + kCsvHeader + eachLine(expectedRows(45.0f, PolarPolicy::clip), "Uccle,");
+  const std::string firstRows = "name,lat" + kCsvHeader.substr(8) +
+                                eachLine(expectedRows(45.0f, PolarPolicy::clip), "Uccle,");
   // Empty fields but for a quoted line break every 5000 columns: 10^6
   // columns in lines of 5 KB.
   const auto wide = [](const char* end) {
@@ -213,7 +220,10 @@ TEST(TableStations, ARecordBeyondTheBoundIsRefusedUnderALimit) {
     EXPECT_TRUE(r.out == c.out) << r.describe();
     EXPECT_EQ(r.err, message("standard input, " + c.place + ", column " +
                              std::to_string(c.records[0].columnPastTheBound()) +
-                             ": a record longer than 65536 bytes"));
+                             ": a record longer than 65536 bytes" +
+                             (c.out.empty() ? ""
+                                            : "; the rows of the stations before it were "
+                                              "written")));
   }
 }
 
