@@ -99,24 +99,24 @@ TEST(Options, TakesEveryOptionInBothSpellings) {
       // How the station file is read.
       {{"--stations=-", "--delimiter=;", "--decimal=,", "--encoding=latin-1"},
        with([](TableOptions& o) {
-         o.stations = "-";
+         o.stations.emplace(1, '-');
          o.delimiter = ';';
          o.decimalComma = true;
          o.encoding = Encoding::latin1;
        })},
       {{"--stations=-", "--delimiter", "tab", "--decimal=.", "--encoding=utf-8"},
        with([](TableOptions& o) {
-         o.stations = "-";
+         o.stations.emplace(1, '-');
          o.delimiter = '\t';
        })},
       // Renames add up, each at its first '='.
       {{"--stations=-", "--rename=h=height,column 1=index", "--rename", "a=b=c"},
        with([](TableOptions& o) {
-         o.stations = "-";
+         o.stations.emplace(1, '-');
          o.renames = {{"h", "height"}, {"column 1", "index"}, {"a", "b=c"}};
        })},
       {{"--stations=-", "--hourly", "--year=2024", "--lon-column=lng"}, with([](TableOptions& o) {
-         o.stations = "-";
+         o.stations.emplace(1, '-');
          o.hourly = true;
          o.dates = DateSpan{{2024, 1, 1}, {2024, 12, 31}};
          o.longitudeColumn = "lng";
