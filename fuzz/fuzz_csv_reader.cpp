@@ -14,7 +14,11 @@
 // Checked on every input:
 //   - the lines (text, number, CR LF) and the records (fields, first line)
 //     are those of a model of the format written here from csv_reader.h and
-//     line_reader.h, and so is the message that ends a malformed input;
+//     line_reader.h, and so is the message that ends a malformed input: a
+//     line that is not UTF-8 by its first bad byte; the records are read
+//     both with the comma and UTF-8 and with a second way that the input's
+//     length chooses (the delimiter told from the first line, or a semicolon
+//     or a tab, and UTF-8 or Latin-1, whose bytes the fields have in UTF-8);
 //   - a line longer than its bound (its CR LF not counted) is refused, what
 //     was taken of it its first bound + 1 bytes and its head the first 32
 //     of those, having read at most one read block beyond the byte past
@@ -182,10 +186,70 @@ struct CsvModel {
 
 std::string at(std::size_t line) { return "line " + std::to_string(line) + ": "; }
 
+struct Dialect {
+  std::optional<char> delimiter = ',';
+  bool latin1 = false;
+};
+
+// The place of the first byte of `text` that does not belong to a
+// well-formed UTF-8 sequence, after the table of well-formed byte sequences
+// (the second byte's range depends on the first).
+std::optional<std::size_t> badUtf8(std::string_view text) {
+  const auto byte = [&](std::size_t i) {
+    return static_cast<unsigned>(static_cast<unsigned char>(text[i]));
+  };
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned b = byte(i);
+    std::size_t length = 1;
+    unsigned low = 0x80, high = 0xBF;  // of the second byte
+    if (b <= 0x7F) {
+      ++i;
+      continue;
+    }
+    if (b >= 0xC2 && b <= 0xDF)
+      length = 2;
+    else if (b == 0xE0)
+      length = 3, low = 0xA0;
+    else if (b == 0xED)
+      length = 3, high = 0x9F;
+    else if (b >= 0xE1 && b <= 0xEF)
+      length = 3;
+    else if (b == 0xF0)
+      length = 4, low = 0x90;
+    else if (b == 0xF4)
+      length = 4, high = 0x8F;
+    else if (b >= 0xF1 && b <= 0xF3)
+      length = 4;
+    else
+      return i;
+    if (i + length > text.size()) return i;
+    if (byte(i + 1) < low || byte(i + 1) > high) return i;
+    for (std::size_t k = 2; k < length; ++k)
+      if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return i;
+    i += length;
+  }
+  return std::nullopt;
+}
+
+// The delimiter the first line tells: the most often outside quotes of
+// comma, semicolon and tab, the earlier on a tie, the comma for none.
+char toldBy(std::string_view line) {
+  const std::string candidates = ",;\t";
+  std::vector<std::size_t> counts(3, 0);
+  bool inQuotes = false;
+  for (const char c : line) {
+    if (c == '"') inQuotes = !inQuotes;
+    const std::size_t at = candidates.find(c);
+    if (!inQuotes && at != std::string::npos) ++counts[at];
+  }
+  const auto most = std::max_element(counts.begin(), counts.end());  // the first of equals
+  return candidates[static_cast<std::size_t>(most - counts.begin())];
+}
+
 // The records, byte by byte as the file has them: a record's first line
 // within the line reader's bound, then each byte counted against the
 // record's bound, the line breaks inside quotes too.
-CsvModel modelCsv(std::string_view bytes) {
+CsvModel modelCsv(std::string_view bytes, Dialect dialect = {}) {
   const ModelLines lines = modelLines(bytes, [](std::size_t) { return table::kLongestLine; });
   const std::size_t count = lines.lines.size();
   // The refused line, if any, comes after the others as what was taken of it.
@@ -212,6 +276,15 @@ CsvModel modelCsv(std::string_view bytes) {
     bool quoted = false;
     bool closed = false;   // a quote inside quotes: the field's end, or the first of two
     std::size_t used = 0;  // of the record's bytes
+    const auto append = [&](std::string& to, char c) {
+      const auto b = static_cast<unsigned char>(c);
+      if (!dialect.latin1 || b < 0x80) {
+        to += c;
+      } else {
+        to += static_cast<char>(0xC0 | (b >> 6));
+        to += static_cast<char>(0x80 | (b & 0x3F));
+      }
+    };
     const auto tooLong = [&](std::size_t where) {
       run.problem = "line " + std::to_string(record.line) + ", column " +
                     std::to_string(record.fields.size() + 1) + ": a record longer than " +
@@ -221,6 +294,20 @@ CsvModel modelCsv(std::string_view bytes) {
     };
     for (;;) {
       const std::string_view text = textOf(i);
+      // A line is checked once it is taken whole: not the part taken of a
+      // line refused, nor a line longer than what its record has left.
+      if (!dialect.latin1 && i < count && used + text.size() <= table::kLongestRecord) {
+        if (const std::optional<std::size_t> bad = badUtf8(text)) {
+          static constexpr char kHex[] = "0123456789ABCDEF";
+          const auto b = static_cast<unsigned char>(text[*bad]);
+          run.problem = "line " + std::to_string(i + 1) + ", byte " + std::to_string(*bad + 1) +
+                        ": 0x" + kHex[b >> 4] + kHex[b & 15] +
+                        " is not UTF-8 (for a Latin-1 file give --encoding=latin-1)";
+          return model;
+        }
+      }
+      if (!dialect.delimiter) dialect.delimiter = toldBy(text);
+      const char delimiter = *dialect.delimiter;
       for (std::size_t k = 0; k < text.size(); ++k) {
         if (used == table::kLongestRecord) return tooLong(startOf(i) + k);
         ++used;
@@ -230,13 +317,13 @@ CsvModel modelCsv(std::string_view bytes) {
             quoted = false;
             closed = true;
           } else {
-            field += c;
+            append(field, c);
           }
         } else if (closed) {
           if (c == '"') {  // a doubled quote
             field += '"';
             quoted = true;
-          } else if (c == ',') {
+          } else if (c == delimiter) {
             record.fields.push_back(std::move(field));
             field.clear();
           } else {
@@ -244,13 +331,13 @@ CsvModel modelCsv(std::string_view bytes) {
             return model;
           }
           closed = false;
-        } else if (c == ',') {
+        } else if (c == delimiter) {
           record.fields.push_back(std::move(field));
           field.clear();
         } else if (c == '"' && field.empty()) {
           quoted = true;
         } else {
-          field += c;
+          append(field, c);
         }
       }
       if (!quoted) break;
@@ -316,8 +403,9 @@ ReadLines readLines(int fd, std::size_t longest, bool eachLine, const MemoryFile
   return run;
 }
 
-CsvRun readCsv(int fd) {
-  table::CsvReader reader(fd);
+CsvRun readCsv(int fd, Dialect dialect = {}) {
+  table::CsvReader reader(
+      fd, {dialect.delimiter, dialect.latin1 ? table::Encoding::latin1 : table::Encoding::utf8});
   CsvRun run;
   table::CsvRecord record;
   for (;;) {
@@ -425,5 +513,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(reread.problem.empty() == (again.fitting == got.records.size()));
   for (std::size_t r = 0; r < reread.records.size(); ++r)
     check(reread.records[r].fields == got.records[r].fields);
+
+  // A second way of reading the same bytes.
+  static const Dialect kDialects[4] = {
+      {std::nullopt, false}, {std::nullopt, true}, {';', true}, {'\t', false}};
+  const Dialect other = kDialects[bytes.size() % 4];
+  const CsvModel otherExpected = modelCsv(bytes, other);
+  MemoryFile otherFile(bytes);
+  check(readCsv(otherFile.fd(), other) == otherExpected.run);
+  if (packet != 0) {
+    ChunkedFeed feed(bytes, packet);
+    check(readCsv(feed.fd(), other) == otherExpected.run);
+  }
   return 0;
 }

@@ -9,28 +9,33 @@
 //             latitude column, the rest is the file.
 //
 // Checked on every input, against the records the CSV reader gives for the
-// same bytes:
-//   - the header's columns go by their names, an unnamed one by "column N"
-//     of its place; two that go by one name are refused, naming both, before
-//     any other rule of the header;
+// same bytes, its delimiter told from the first line:
+//   - the header's columns go by their names without the blanks around
+//     them, an unnamed one by "column N" of its place; two that go by one
+//     name are refused, naming both, before any other rule of the header;
 //   - the header picks the one latitude column the rules name (and the one
 //     longitude column), or fails with the message the rules give; the
 //     columns passed through are the others, in the file's order, by their
-//     names and what they go by;
+//     names and what they go by, and the latitude column after them, by its
+//     own name ("latitude" for an unnamed one); without one, the message
+//     lists the names read and the delimiter;
 //   - those columns, listed by what they go by in --columns (backwards),
 //     are the table's columns in that order, unless one has the name of a
-//     computed column; a csv header line has their names, empty for an
-//     unnamed one;
+//     computed column, which is refused naming --rename; a csv header line
+//     has their names, empty for an unnamed one;
+//   - records whose fields are all empty or blank are skipped and counted;
 //   - a station has as many fields as the header, its latitude is the one
 //     its trimmed field reads as (between -90 and 90), its longitude the
 //     one its field reads as (between -180 and 180), and its texts are its
-//     other fields as the format writes them; a csv text read back as a
-//     field is the field, a tsv text holds no tab or line break;
+//     other fields as the format writes them, then the latitude's shortest
+//     decimal; a csv text read back as a field is the field, a tsv text
+//     holds no tab or line break;
 //   - a station refused is refused for its first field that cannot be
 //     taken, by its line and the column's name, or "column N" when it has
-//     none;
+//     none, a decimal comma with the option that reads it;
 //   - every message is one line naming the file.
 #include <bit>
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -92,9 +97,14 @@ struct Record {
   std::int64_t line = 0;
 };
 
-std::vector<Record> records(std::string_view bytes, std::string& problem) {
+std::vector<Record> records(std::string_view bytes, std::string& problem, char& delimiter) {
   MemoryFile file(bytes);
-  table::CsvReader reader(file.fd());
+  table::CsvReader reader(file.fd(), {std::nullopt, table::Encoding::utf8});
+  struct Told {
+    const table::CsvReader& reader;
+    char& delimiter;
+    ~Told() { delimiter = reader.delimiter(); }
+  } told{reader, delimiter};
   std::vector<Record> all;
   table::CsvRecord record;
   for (;;) {
@@ -178,15 +188,22 @@ std::optional<std::string> refusal(const Record& record, const std::vector<std::
   const auto in = [&](std::size_t i, const std::string& problem) {
     return place + ", " + columnName(header, i) + ": " + problem;
   };
-  if (const table::Parsed<float> latitude = table::parseLatitude(trimmed(fields[latitudeIndex]));
-      !latitude)
-    return in(latitudeIndex, latitude.problem());
-  if (longitudeIndex) {
-    if (const table::Parsed<float> longitude =
-            table::parseLongitude(trimmed(fields[*longitudeIndex]));
-        !longitude)
-      return in(*longitudeIndex, longitude.problem());
-  }
+  // A number that a decimal point would make good has the option named.
+  const auto refused = [&](std::size_t i, table::Parsed<float> (*parse)(
+                                              std::string_view)) -> std::optional<std::string> {
+    const std::string_view text = trimmed(fields[i]);
+    const table::Parsed<float> value = parse(text);
+    if (value) return std::nullopt;
+    std::string pointed(text);
+    for (char& c : pointed)
+      if (c == ',') c = '.';
+    const bool comma = text.find(',') != std::string_view::npos && parse(pointed);
+    return in(i, value.problem() + (comma ? " (a decimal comma: give --decimal=,)" : ""));
+  };
+  if (std::optional<std::string> why = refused(latitudeIndex, table::parseLatitude)) return why;
+  if (longitudeIndex)
+    if (std::optional<std::string> why = refused(*longitudeIndex, table::parseLongitude))
+      return why;
   for (std::size_t i = 0; i < header.size(); ++i) {
     if (i == latitudeIndex || i == longitudeIndex) continue;
     if (const table::Parsed<std::string> text = table::fieldText(fields[i], format); !text)
@@ -202,27 +219,32 @@ void checkChosenColumns(const table::StationColumns& passed, bool hourly) {
   std::vector<std::size_t> listed;
   for (std::size_t i = passed.keys.size(); i-- > 0;) {
     if (passed.keys[i].find(',') != std::string::npos) continue;
+    if (i == passed.latitude) continue;
     if (!listed.empty()) list += ',';
     list += passed.keys[i];
     listed.push_back(i);
   }
   if (listed.empty()) return;
   using enum table::Quantity;
-  std::vector<table::Quantity> computed = {latitude, longitude, time,   doy,
-                                           RA,       OMEGA,     omega1, omega2};
+  std::vector<table::Quantity> computed = {longitude, time, doy, RA, OMEGA, omega1, omega2};
   if (!hourly) {
-    computed = {latitude, doy};
+    computed = {doy};
     for (std::size_t q = 0; q < table::kAllQuantities; ++q)
       if (table::isDaily(static_cast<table::Quantity>(q)))
         computed.push_back(static_cast<table::Quantity>(q));
   }
   const table::Parsed<table::TableColumns> chosen =
       hourly ? table::choosePeriodColumns(passed, list) : table::chooseColumns(passed, false, list);
-  for (const std::string& key : passed.keys) {
+  // Every listed column is written: the first that has a computed name
+  // in the list's order is refused.
+  for (const std::size_t i : listed) {
+    const std::string& key = passed.keys[i];
     for (table::Quantity quantity : computed) {
       if (key == table::nameOf(quantity)) {
         check(!chosen && chosen.problem() == "the station file's column " + table::inQuotes(key) +
-                                                 " has the name of a computed column");
+                                                 " has the name of a computed column; rename "
+                                                 "it with --rename=" +
+                                                 key + "=NEW");
         return;
       }
     }
@@ -264,12 +286,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   std::string csvProblem;
-  const std::vector<Record> expected = records(bytes, csvProblem);
+  char delimiter = '\0';
+  std::vector<Record> expected = records(bytes, csvProblem, delimiter);
+  if (!expected.empty())
+    for (std::string& name : expected[0].fields) name = std::string(trimmed(name));
 
   MemoryFile file(bytes);
-  table::StationFile stations(file.fd(), std::string(kName));
-  if (hourly) stations.takeLongitude();
-  const table::Parsed<table::StationColumns> passed = stations.readHeader(latitudeColumn);
+  table::StationReading reading;
+  reading.takesLongitude = hourly;
+  reading.latitudeColumn = latitudeColumn;
+  table::StationFile stations(file.fd(), std::string(kName), reading);
+  const table::Parsed<table::StationColumns> passed = stations.readHeader();
   if (expected.empty()) {
     checkFailure(passed, csvProblem.empty() ? std::string(kName) + ": no header row"
                                             : std::string(kName) + ", " + csvProblem);
@@ -290,11 +317,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       latitudes.push_back(i);
   }
   if (latitudes.empty()) {
+    std::string listed;
+    for (std::size_t i = 0; i < header.size() && i < 12; ++i)
+      listed += (i == 0 ? "" : ", ") + table::inQuotes(header[i]);
+    if (header.size() > 12) listed += ", ... (" + std::to_string(header.size()) + " in all)";
+    const std::string split =
+        delimiter == '\t' ? std::string("tab") : std::string{'\'', delimiter, '\''};
     checkFailure(passed, latitudeColumn ? std::string(kName) + ": no column " +
                                               table::inQuotes(*latitudeColumn) + " (--lat-column)"
                                         : std::string(kName) +
                                               ": no latitude column (one named lat or latitude, "
-                                              "or name it with --lat-column)");
+                                              "or name it with --lat-column); the header, split "
+                                              "at " +
+                                              split + ", has " + listed);
     return 0;
   }
   if (latitudes.size() > 1) {
@@ -315,7 +350,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (longitudes.size() > 1) {
     checkFailure(passed, std::string(kName) + ": more than one longitude column (" +
                              table::inQuotes(header[longitudes[0]]) + " and " +
-                             table::inQuotes(header[longitudes[1]]) + ")");
+                             table::inQuotes(header[longitudes[1]]) +
+                             "; choose one with --lon-column)");
     return 0;
   }
   check(static_cast<bool>(passed));
@@ -329,31 +365,53 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     others.names.push_back(header[i]);
     others.keys.push_back(keyOf(header, i));
   }
+  // The latitude column last, by its own name.
+  const bool unnamed = header[latitudeIndex].empty();
+  bool latitudeTaken = false;
+  for (std::size_t i = 0; i < header.size(); ++i) latitudeTaken |= keyOf(header, i) == "latitude";
+  others.latitude = others.names.size();
+  others.names.push_back(unnamed ? "latitude" : header[latitudeIndex]);
+  others.keys.push_back(unnamed && !latitudeTaken ? "latitude" : keyOf(header, latitudeIndex));
   check(passed->names == others.names && passed->keys == others.keys);
+  check(passed->latitude == others.latitude);
   checkChosenColumns(*passed, hourly);
 
+  // The records of stations: those with a field that is not blank.
+  std::vector<Record> kept = {expected[0]};
+  std::int64_t skipped = 0;
+  for (std::size_t r = 1; r < expected.size(); ++r) {
+    bool blank = true;
+    for (const std::string& field : expected[r].fields) blank = blank && trimmed(field).empty();
+    if (blank) {
+      ++skipped;
+    } else {
+      kept.push_back(expected[r]);
+    }
+  }
   table::Station station;
   for (std::size_t r = 1;; ++r) {
     const table::Parsed<bool> next = stations.next(station, format);
     if (!next) {
       checkMessage(next.problem());
-      if (r == expected.size()) {
+      if (r == kept.size()) {
         // The CSV reader's own failure, after the records it read.
         check(next.problem() == std::string(kName) + ", " + csvProblem);
       } else {
-        check(r < expected.size());
+        check(r < kept.size());
         const std::optional<std::string> why =
-            refusal(expected[r], header, latitudeIndex, longitudeIndex, format);
+            refusal(kept[r], header, latitudeIndex, longitudeIndex, format);
         check(why && next.problem() == *why);
       }
       return 0;
     }
     if (!*next) {
-      check(r == expected.size() && csvProblem.empty());
+      check(r == kept.size() && csvProblem.empty());
+      // The empty lines after the header are counted too.
+      check(stations.skipped() >= skipped);
       return 0;
     }
-    check(r < expected.size());
-    const Record& record = expected[r];
+    check(r < kept.size());
+    const Record& record = kept[r];
     check(!refusal(record, header, latitudeIndex, longitudeIndex, format));
     check(record.fields.size() == header.size());
     check(station.place == std::string(kName) + ", line " + std::to_string(record.line) + ": ");
@@ -391,5 +449,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           break;
       }
     }
+    // Then the latitude as the table reads it, in every format.
+    char shortest[32];
+    const char* end = std::to_chars(shortest, shortest + sizeof shortest, station.latitude).ptr;
+    check(k + 1 == station.texts->size() &&
+          (*station.texts)[k] == std::string_view(shortest, end - shortest));
   }
 }

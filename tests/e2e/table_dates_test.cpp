@@ -239,7 +239,8 @@ TEST(TableStations, SpreadsheetExportPassesThrough) {
       "9,Plain,0,\r\n");
   const Result r = runTable({"--stations=" + file.path(), "--dates=2024-02-28:2024-03-01"});
   ASSERT_EQ(r.exitCode, 0) << r.describe();
-  const std::string expected = "id,name,elev," + kDatedHeader +
+  // The latitude column keeps the file's name, Lat.
+  const std::string expected = "id,name,elev,Lat" + kDatedHeader.substr(8) +
                                datedRows(50.8f, 2024, 59, 61, {}, "7,\"Uccle, BE\",100,") +
                                datedRows(-33.75f, 2024, 59, 61, {}, "8,\"The \"\"Top\"\"\",5,") +
                                datedRows(0.0f, 2024, 59, 61, {}, "9,Plain,,");
@@ -264,7 +265,8 @@ TEST(TableStations, StandardInputWithByteOrderMarkAndCrLf) {
   ASSERT_EQ(r.exitCode, 0) << r.describe();
   const vexlo::SolarYear a = vexlo::computeYear(45.0f, PolarPolicy::clip);
   const vexlo::SolarYear b = vexlo::computeYear(-30.0f, PolarPolicy::clip);
-  std::string expected = "station,latitude,doy,ra\n";
+  // "latitude" still names the latitude column, which keeps its name phi.
+  std::string expected = "station,phi,doy,ra\n";
   const auto row = [&](const char* prefix, std::size_t d, float RA) {
     expected += prefix;
     expected += std::to_string(d + 1);
@@ -280,7 +282,7 @@ TEST(TableStations, StandardInputWithByteOrderMarkAndCrLf) {
 // Many stations over several jobs come out in the file's order.
 TEST(TableStations, RowsKeepTheFilesOrder) {
   std::string file = "code,latitude\n";
-  std::string expected = "code," + kDatedHeader;
+  std::string expected = "code," + kDatedHeader;  // the file's column is latitude
   for (int i = 0; i < 300; ++i) {
     const float latitude = static_cast<float>((i * 37) % 181 - 90);
     std::string code = "s";
@@ -307,9 +309,10 @@ TEST(TableStations, RefusedStationFiles) {
     std::string out;
     std::string err;  // after the file's name
   } cases[] = {
+      // A file given by name is read whole first: nothing is written.
       {"id,lat\n1,45\n2,4x5\n3,10\n",
        {},
-       "id," + kCsvHeader,
+       "",
        ", line 3, column 'lat': invalid latitude '4x5': not a plain decimal number"},
       {"id,lat\n1,95\n",
        {},
@@ -320,7 +323,8 @@ TEST(TableStations, RefusedStationFiles) {
       {"id,name\n1,x\n",
        {},
        "",
-       ": no latitude column (one named lat or latitude, or name it with --lat-column)"},
+       ": no latitude column (one named lat or latitude, or name it with --lat-column); the "
+       "header, split at ',', has 'id', 'name'"},
       {"lat,Latitude\n1,2\n",
        {},
        "",
@@ -331,7 +335,8 @@ TEST(TableStations, RefusedStationFiles) {
       {"id,lat,doy\n1,45,3\n",
        {},
        "",
-       "@the station file's column 'doy' has the name of a computed column"},
+       "@the station file's column 'doy' has the name of a computed column; rename it with "
+       "--rename=doy=NEW"},
       {"name,lat\n\"a\tb\",45\n",
        {"--format=tsv"},
        "",
@@ -339,7 +344,7 @@ TEST(TableStations, RefusedStationFiles) {
       {"name,lat\n\"Z\xFCrich\",45\n",
        {"--format=jsonl"},
        "",
-       ", line 2, column 'name': not valid UTF-8, which jsonl needs"},
+       ", line 2, byte 3: 0xFC is not UTF-8 (for a Latin-1 file give --encoding=latin-1)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.err);

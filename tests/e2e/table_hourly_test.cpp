@@ -270,13 +270,14 @@ TEST(TableHourly, RefusalsExitWithUsageErrorsAndNoRows) {
       {{"--hourly", "--year=2024", "--stations=-"},
        "lat,name\n45,x\n",
        "--hourly needs a longitude: standard input has no lon or longitude column; give "
-       "--longitude=DEG"},
+       "--longitude=DEG or --lon-column=NAME"},
       {{"--hourly", "--year=2024", "--stations=-", "--longitude=3"},
        "lat,lon\n45,3\n",
        "--longitude cannot be given with the longitude column of standard input"},
       {{"--hourly", "--year=2024", "--stations=-"},
        "lat,lon,longitude\n45,3,3\n",
-       "standard input: more than one longitude column ('lon' and 'longitude')"},
+       "standard input: more than one longitude column ('lon' and 'longitude'; choose one with "
+       "--lon-column)"},
       {{"--hourly", "--year=2024", "--longitude=0", "--columns=time,h", "45"},
        "",
        "unknown column 'h' in --columns: this table has "
@@ -296,7 +297,7 @@ TEST(TableHourly, RefusalsExitWithUsageErrorsAndNoRows) {
   EXPECT_EQ(csvOf(bad.out).rows.size(), 24u);  // the first station's rows
   EXPECT_EQ(bad.err,
             "vexlo-table: standard input, line 3, column 'lon': invalid longitude '181': not "
-            "between -180 and 180\n");
+            "between -180 and 180; the rows of the stations before it were written\n");
 }
 
 // A daily table keeps a station file's lon column as a column of its own.

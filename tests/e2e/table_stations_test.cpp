@@ -1,10 +1,12 @@
 // Station files of awkward shapes: the header pandas writes for its index,
-// names given twice, and records far beyond the bound of a line, read under
-// a real address-space limit.
+// names given twice, records far beyond the bound of a line, read under a
+// real address-space limit, and what spreadsheets write: semicolons and
+// decimal commas, Latin-1, trailing empty records, blanks in the header.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -66,7 +68,14 @@ TEST(TableStations, AnUnnamedColumnKeepsItsPlace) {
   const auto [csvA, csvB] = rows(TableFormat::csv);
   const auto [tsvA, tsvB] = rows(TableFormat::tsv);
   const auto [jsonA, jsonB] = rows(TableFormat::jsonl);
-  const std::string tsvHeader = "latitude\tdoy\tra\tdr\tdelta\ta\tomega\th\tsumh\tb\tp\n";
+  // The latitude column keeps the file's name, lat.
+  const std::string csvHeader = "lat" + kCsvHeader.substr(8);
+  const std::string tsvHeader = "lat\tdoy\tra\tdr\tdelta\ta\tomega\th\tsumh\tb\tp\n";
+  const auto latKey = [](std::string rows) {
+    for (std::size_t at = 0; (at = rows.find("{\"latitude\":", at)) != std::string::npos;)
+      rows.replace(at, 12, "{\"lat\":");
+    return rows;
+  };
   // The rows of --columns=id,doy,column 1.
   std::string chosen = "id,doy,\n";
   for (int d = 1; d <= 365; ++d) chosen += "Uccle," + std::to_string(d) + ",0\n";
@@ -75,12 +84,12 @@ TEST(TableStations, AnUnnamedColumnKeepsItsPlace) {
     std::vector<std::string> args;
     std::string out;
   } cases[] = {
-      {{}, ",id," + kCsvHeader + eachLine(csvA, "0,Uccle,") + eachLine(csvB, "1,Dakar,")},
+      {{}, ",id," + csvHeader + eachLine(csvA, "0,Uccle,") + eachLine(csvB, "1,Dakar,")},
       {{"--format=tsv"},
        "\tid\t" + tsvHeader + eachLine(tsvA, "0\tUccle\t") + eachLine(tsvB, "1\tDakar\t")},
       {{"--format=jsonl"},
-       eachLine(jsonA, "\"column 1\":\"0\",\"id\":\"Uccle\",", true) +
-           eachLine(jsonB, "\"column 1\":\"1\",\"id\":\"Dakar\",", true)},
+       eachLine(latKey(jsonA), "\"column 1\":\"0\",\"id\":\"Uccle\",", true) +
+           eachLine(latKey(jsonB), "\"column 1\":\"1\",\"id\":\"Dakar\",", true)},
       {{"--columns=id,doy,column 1"}, chosen},
   };
   for (const auto& c : cases) {
@@ -167,8 +176,8 @@ struct Record {
 TEST(TableStations, ARecordBeyondTheBoundIsRefusedUnderALimit) {
   if (kProgramIsSanitized) GTEST_SKIP() << "the sanitized program cannot run under the limit";
   const std::string first = "name,lat\nUccle,45\n";
-  const std::string firstRows =
-      "name," + kCsvHeader + eachLine(expectedRows(45.0f, PolarPolicy::clip), "Uccle,");
+  const std::string firstRows = "name,lat" + kCsvHeader.substr(8) +
+                                eachLine(expectedRows(45.0f, PolarPolicy::clip), "Uccle,");
   // Empty fields but for a quoted line break every 5000 columns: 10^6
   // columns in lines of 5 KB.
   const auto wide = [](const char* end) {
@@ -213,8 +222,259 @@ TEST(TableStations, ARecordBeyondTheBoundIsRefusedUnderALimit) {
     EXPECT_TRUE(r.out == c.out) << r.describe();
     EXPECT_EQ(r.err, message("standard input, " + c.place + ", column " +
                              std::to_string(c.records[0].columnPastTheBound()) +
-                             ": a record longer than 65536 bytes"));
+                             ": a record longer than 65536 bytes" +
+                             (c.out.empty() ? ""
+                                            : "; the rows of the stations before it were "
+                                              "written")));
   }
+}
+
+// The rows of one latitude after the header line, `before` each row.
+std::string stationRows(float latitude, const std::string& before) {
+  return eachLine(expectedRows(latitude, PolarPolicy::clip), before);
+}
+
+std::string headerWith(const std::string& stationNames, const std::string& latitudeName) {
+  return stationNames + latitudeName + kCsvHeader.substr(8);
+}
+
+// A spreadsheet's export in most of Europe: semicolons, decimal commas, a
+// byte-order mark and CR LF; with --decimal=, it gives the bytes of its
+// comma form, whose delimiter is told from its header as well.
+TEST(TableStations, ASemicolonFileWithDecimalCommasIsItsCommaForm) {
+  const StationFile semicolons(
+      "\xEF\xBB\xBFid;name;lat\r\n1;Uccle, BE;50,8\r\n2;\"Da;kar\";-14,75\r\n");
+  const StationFile commas("id,name,lat\n1,\"Uccle, BE\",50.8\n2,Da;kar,-14.75\n");
+  const std::string expected = headerWith("id,name,", "lat") +
+                               stationRows(50.8f, "1,\"Uccle, BE\",") +
+                               stationRows(-14.75f, "2,Da;kar,");
+  const struct {
+    const StationFile& file;
+    std::vector<std::string> args;
+  } cases[] = {
+      {semicolons, {"--decimal=,"}},
+      {semicolons, {"--decimal=,", "--delimiter=;"}},
+      {commas, {}},
+      {commas, {"--delimiter=,"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"--stations=" + c.file.path()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(args.back());
+    const Result r = run(tableRun(args));
+    EXPECT_EQ(r.exitCode, 0) << r.describe();
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(r.out == expected) << r.describe();
+  }
+  // Without --decimal=, the decimal comma is refused with the option that
+  // reads it, and nothing is written; a forced comma shows what it split.
+  const struct {
+    std::vector<std::string> args;
+    std::string err;  // after the file's name
+  } refused[] = {
+      {{},
+       ", line 2, column 'lat': invalid latitude '50,8': not a plain decimal number (a decimal "
+       "comma: give --decimal=,)"},
+      {{"--delimiter=,"},
+       ": no latitude column (one named lat or latitude, or name it with --lat-column); the "
+       "header, split at ',', has 'id;name;lat'"},
+      {{"--decimal=,", "--delimiter=tab"},
+       ": no latitude column (one named lat or latitude, or name it with --lat-column); the "
+       "header, split at tab, has 'id;name;lat'"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.err);
+    std::vector<std::string> args = {"--stations=" + semicolons.path()};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Result r = run(tableRun(args));
+    EXPECT_EQ(r.exitCode, kUsageError) << r.describe();
+    EXPECT_EQ(r.err, message(semicolons.path() + c.err));
+    EXPECT_EQ(r.out, "");
+  }
+  const Result point = run(tableRun({"--stations=-", "--decimal=,"}, "id;lat\n1;50.8\n"));
+  EXPECT_EQ(point.exitCode, kUsageError) << point.describe();
+  EXPECT_EQ(point.err, message("standard input, line 2, column 'lat': invalid latitude '50.8': a "
+                               "decimal point, but --decimal=, was given"));
+}
+
+// A Latin-1 file (a spreadsheet's "CSV" on Windows) is refused by the line
+// and the place of its first byte that is not UTF-8, and read right, into
+// UTF-8, with --encoding=latin-1.
+TEST(TableStations, ALatin1FileIsRefusedOrReadAsLatin1) {
+  const StationFile file("id,name,lat\n1,Uccle,50.8\n2,Z\xFCrich \xB0,47.4\n");
+  const Result refused = run(tableRun({"--stations=" + file.path()}));
+  EXPECT_EQ(refused.exitCode, kUsageError) << refused.describe();
+  EXPECT_EQ(refused.err,
+            message(file.path() + ", line 3, byte 4: 0xFC is not UTF-8 (for a Latin-1 file give "
+                                  "--encoding=latin-1)"));
+  EXPECT_EQ(refused.out, "");
+  for (const char* format : {"--format=csv", "--format=jsonl"}) {
+    SCOPED_TRACE(format);
+    const Result r = run(tableRun(
+        {"--stations=" + file.path(), "--encoding=latin-1", format, "--columns=name,lat,doy"}));
+    EXPECT_EQ(r.exitCode, 0) << r.describe();
+    const bool json = std::string(format) == "--format=jsonl";
+    std::string expected = json ? "" : "name,lat,doy\n";
+    for (const auto& [name, latitude] :
+         {std::pair<std::string, std::string>{"Uccle", "50.8"}, {"Z\xC3\xBCrich \xC2\xB0", "47.4"}})
+      for (int d = 1; d <= 365; ++d)
+        expected += json ? "{\"name\":\"" + name + "\",\"lat\":" + latitude +
+                               ",\"doy\":" + std::to_string(d) + "}\n"
+                         : name + "," + latitude + "," + std::to_string(d) + "\n";
+    EXPECT_TRUE(r.out == expected) << r.describe();
+  }
+}
+
+// A spreadsheet's trailing empty rows, and empty lines, are skipped with a
+// note that counts them; the header's blanks after its commas are no part
+// of its names.
+TEST(TableStations, EmptyRecordsAreSkippedAndHeaderBlanksTrimmed) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string err;
+  } cases[] = {
+      {"trailing ,,, rows", "id, name , lat\n1,Uccle,45\n,,\n , ,\t\n", "skipped 2 empty records"},
+      {"empty lines", "id, name , lat\n\n1,Uccle,45\n\n", "skipped 2 empty records"},
+      {"one between", "id, name , lat\n1,Uccle,45\n,,\n2,Dakar,14.75\n", "skipped 1 empty record"},
+      {"none", "id, name , lat\n1,Uccle,45\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const StationFile file(c.bytes);
+    for (const std::string& stations : {file.path(), std::string("-")}) {
+      const Result r = run(tableRun({"--stations=" + stations}, stations == "-" ? c.bytes : ""));
+      EXPECT_EQ(r.exitCode, 0) << r.describe();
+      const std::string name = stations == "-" ? "standard input" : file.path();
+      EXPECT_EQ(r.err, c.err.empty() ? "" : message(name + ": " + c.err));
+      std::string expected = headerWith("id,name,", "lat") + stationRows(45.0f, "1,Uccle,");
+      if (c.bytes.find("Dakar") != std::string::npos) expected += stationRows(14.75f, "2,Dakar,");
+      EXPECT_TRUE(r.out == expected) << r.describe();
+    }
+  }
+}
+
+// A bad record late in a file given by name writes nothing and names its
+// line: the file is read whole first. On standard input the rows before it
+// are written, and the message says so.
+TEST(TableStations, ABadRecordLateInAFileWritesNothing) {
+  std::string bytes = "id,lat\n";
+  for (int i = 1; i <= 2000; ++i) bytes += std::to_string(i) + ",45\n";
+  bytes += "2001,4x5\n2002,10\n";
+  const StationFile file(bytes);
+  const std::string problem =
+      ", line 2002, column 'lat': invalid latitude '4x5': not a plain "
+      "decimal number";
+  const Result named = run(tableRun({"--stations=" + file.path(), "--jobs=4"}));
+  EXPECT_EQ(named.exitCode, kUsageError) << named.describe();
+  EXPECT_EQ(named.err, message(file.path() + problem));
+  EXPECT_EQ(named.out, "");
+
+  const Result piped = run(tableRun({"--stations=-", "--jobs=4"}, bytes));
+  EXPECT_EQ(piped.exitCode, kUsageError) << piped.describe();
+  EXPECT_EQ(piped.err, message("standard input" + problem +
+                               "; the rows of the stations before it were written"));
+  std::string expected = headerWith("id,", "lat");
+  for (int i = 1; i <= 2000; ++i) expected += stationRows(45.0f, std::to_string(i) + ",");
+  EXPECT_TRUE(piped.out == expected) << piped.describe();
+
+  // A bad first station writes nothing from standard input either.
+  const Result first = run(tableRun({"--stations=-"}, "id,lat\n1,x\n"));
+  EXPECT_EQ(first.err, message("standard input, line 2, column 'lat': invalid latitude 'x': not "
+                               "a plain decimal number"));
+  EXPECT_EQ(first.out, "");
+}
+
+// A station column with a computed column's name (h, date, a, b, p, doy)
+// passes through under --rename, and is refused only when it would be
+// written.
+TEST(TableStations, AClashingColumnIsRenamedOrLeftOut) {
+  const std::string file = "id,h,lat\n7,high,45\n";
+  const vexlo::SolarYear year = vexlo::computeYear(45.0f, PolarPolicy::clip);
+  const auto hours = [&](const std::string& before) {
+    std::string rows;
+    char text[32];
+    for (std::size_t d = 0; d < 365; ++d) {
+      const auto end = std::to_chars(text, text + sizeof text, year.H[d]).ptr;
+      rows += before + std::string(text, end) + "\n";
+    }
+    return rows;
+  };
+  const std::string refusedH =
+      "the station file's column 'h' has the name of a computed column; rename it with "
+      "--rename=h=NEW";
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {{}, kUsageError, "", refusedH},
+      {{"--columns=id,h"}, kUsageError, "", refusedH},
+      {{"--columns=id,doy"},
+       0,
+       [] {
+         std::string rows = "id,doy\n";
+         for (int d = 1; d <= 365; ++d) rows += "7," + std::to_string(d) + "\n";
+         return rows;
+       }(),
+       ""},
+      {{"--rename=h=height", "--columns=height,lat,h"},
+       0,
+       "height,lat,h\n" + hours("high,45,"),
+       ""},
+      {{"--rename=h=height,id=station", "--columns=station,latitude,h"},
+       0,
+       "station,lat,h\n" + hours("7,45,"),
+       ""},
+      {{"--rename=height=x"},
+       kUsageError,
+       "",
+       "standard input: no column 'height' to rename (--rename)"},
+      {{"--rename=h=id"},
+       kUsageError,
+       "",
+       "standard input, line 1: column 2 has the name 'id' of column 1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? "(all)" : c.args.back());
+    std::vector<std::string> args = {"--stations=-"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Result r = run(tableRun(args, file));
+    EXPECT_EQ(r.exitCode, c.status) << r.describe();
+    EXPECT_EQ(r.err, c.err.empty() ? "" : message(c.err));
+    EXPECT_TRUE(r.out == c.out) << r.describe();
+  }
+}
+
+// --lon-column names the longitude of --hourly: the rows are those of a
+// lon column, and those of --longitude with the station's fields in front.
+TEST(TableStations, TheLongitudeColumnOfHourlyByItsName) {
+  const std::vector<std::string> hourly = {"--hourly", "--dates=2024-06-21:2024-06-21"};
+  const auto runWith = [&](std::vector<std::string> more, const std::string& input = "") {
+    std::vector<std::string> args = hourly;
+    args.insert(args.end(), more.begin(), more.end());
+    return run(tableRun(args, input));
+  };
+  const Result named = runWith({"--stations=-", "--lon-column=lng"}, "id,lat,lng\n7,50.8,4.35\n");
+  const Result lon = runWith({"--stations=-"}, "id,lat,lon\n7,50.8,4.35\n");
+  const Result given = runWith({"--longitude=4.35", "50.8"});
+  ASSERT_EQ(named.exitCode, 0) << named.describe();
+  ASSERT_EQ(given.exitCode, 0) << given.describe();
+  EXPECT_TRUE(named.out == lon.out) << named.describe();
+  const std::string givenRows = given.out.substr(given.out.find('\n') + 1);
+  EXPECT_TRUE(named.out ==
+              "id,lat,longitude,time,doy,ra,omega,omega1,omega2\n" + eachLine(givenRows, "7,"))
+      << named.describe();
+
+  const Result missing = runWith({"--stations=-", "--lon-column=lng"}, "id,lat,lon\n7,50.8,4\n");
+  EXPECT_EQ(missing.exitCode, kUsageError);
+  EXPECT_EQ(missing.err, message("standard input: no column 'lng' (--lon-column)"));
+  const Result daily = run(tableRun({"--stations=-", "--lon-column=lng"}, "id,lat\n7,50\n"));
+  EXPECT_EQ(daily.exitCode, kUsageError);
+  EXPECT_EQ(daily.err, message("--lon-column needs --hourly"));
+  const Result comma = runWith({"--stations=-", "--decimal=,"}, "id;lat;lon\n7;50,8;4,35\n");
+  EXPECT_TRUE(comma.out == named.out) << comma.describe();
 }
 
 }  // namespace

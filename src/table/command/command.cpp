@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <new>
 #include <string>
 #include <string_view>
@@ -112,10 +113,21 @@ class TableOutput : public RowSink {
 struct StationSource {
   int fd = -1;
   std::unique_ptr<StationFile> file;
+  StationSource() = default;
+  StationSource(const StationSource&) = delete;
+  StationSource& operator=(const StationSource&) = delete;
   ~StationSource() {
     if (fd > 0) platform::closeFile(fd);
   }
 };
+
+// The note of the empty records a station file had.
+void noteSkipped(const StationFile& file) {
+  const std::int64_t skipped = file.skipped();
+  if (skipped > 0)
+    message(file.name() + ": skipped " + std::to_string(skipped) + " empty " +
+            (skipped == 1 ? "record" : "records"));
+}
 
 // The latitudes of one run, read in order and handed to the pipeline.
 class Table {
@@ -200,11 +212,14 @@ class Table {
 
   int readStations() {
     Station station;
+    bool submitted = false;
     for (;;) {
       // As for standard input: rows go out before the wait for more.
       if (!stations_->ready() && !pipeline_.drain()) return ended();
       Parsed<bool> read = stations_->next(station, options_.format);
-      if (!read) return usageError(read.problem());
+      if (!read)
+        return usageError(read.problem() +
+                          (submitted ? "; the rows of the stations before it were written" : ""));
       if (!*read) break;
       TableJob job;
       job.latitude = station.latitude;
@@ -214,8 +229,12 @@ class Table {
       job.longitude =
           stations_->hasLongitude() ? station.longitude : options_.longitude.value_or(0);
       if (!submit(std::move(job))) return ended();
+      submitted = true;
     }
-    if (stations_->error() == 0) return kSuccess;
+    if (stations_->error() == 0) {
+      noteSkipped(*stations_);
+      return kSuccess;
+    }
     if (!pipeline_.drain()) return ended();
     message("read error on " + stations_->name() + ": " + std::strerror(stations_->error()));
     return kFailure;
@@ -306,27 +325,81 @@ int writeText(std::string_view text) {
   return kFailure;
 }
 
-// The station file opened and its header read; the failure is a usage
+StationReading stationReading(const TableOptions& options) {
+  StationReading reading;
+  reading.dialect = {options.delimiter, options.encoding};
+  reading.decimalComma = options.decimalComma;
+  reading.latitudeColumn = options.latitudeColumn;
+  reading.longitudeColumn = options.longitudeColumn;
+  reading.renames = options.renames;
+  reading.takesLongitude = options.hourly;
+  return reading;
+}
+
+// A station file opened and its header read; the failure is a usage
 // error, or a read error when `readError` is set.
-Parsed<StationColumns> openStations(const TableOptions& options, StationSource& source,
-                                    int& readError) {
-  const std::string& path = *options.stations;
-  const bool standardInput = path == "-";
-  source.fd = standardInput ? 0 : platform::openForReading(path.c_str());
-  if (source.fd < 0) return failed("cannot open " + fileName(path) + ": " + std::strerror(errno));
-  if (standardInput) source.fd = -1;  // not to be closed
-  const std::string name = standardInput ? "standard input" : fileName(path);
-  source.file = std::make_unique<StationFile>(standardInput ? 0 : source.fd, name);
-  if (options.hourly) source.file->takeLongitude();
-  Parsed<StationColumns> names = source.file->readHeader(options.latitudeColumn);
+Parsed<StationColumns> openStation(const TableOptions& options, const std::string& name,
+                                   StationSource& source, int& readError) {
+  source.file =
+      std::make_unique<StationFile>(source.fd < 0 ? 0 : source.fd, name, stationReading(options));
+  Parsed<StationColumns> names = source.file->readHeader();
   readError = source.file->error();
   if (readError != 0) return failed("read error on " + name + ": " + std::strerror(readError));
   if (names && options.hourly && source.file->hasLongitude() == options.longitude.has_value())
     return failed(options.longitude
                       ? "--longitude cannot be given with the longitude column of " + name
                       : "--hourly needs a longitude: " + name +
-                            " has no lon or longitude column; give --longitude=DEG");
+                            " has no lon or longitude column; give --longitude=DEG or "
+                            "--lon-column=NAME");
   return names;
+}
+
+// Every station of a file read, as the table would read it, and nothing
+// kept: so that a bad record late in the file is told before any row is
+// written.
+Parsed<bool> checkStations(const TableOptions& options, StationSource& source, int& readError) {
+  Station station;
+  for (;;) {
+    Parsed<bool> read = source.file->next(station, options.format);
+    if (!read) return read;
+    if (!*read) break;
+  }
+  readError = source.file->error();
+  if (readError != 0)
+    return failed("read error on " + source.file->name() + ": " + std::strerror(readError));
+  return true;
+}
+
+// The station file opened and its header read, and a file given by name
+// that is an ordinary file read whole first; `source` is then the file
+// opened again for the rows (opened at once, so the same file). Standard
+// input, a pipe or a device is read once, as it comes.
+Parsed<StationColumns> openStations(const TableOptions& options, StationSource& source,
+                                    int& readError) {
+  const std::string& path = *options.stations;
+  const bool standardInput = path == "-";
+  const std::string name = standardInput ? "standard input" : fileName(path);
+  std::error_code unknown;
+  const bool ordinary = !standardInput && std::filesystem::is_regular_file(path, unknown);
+  StationSource check;
+  if (ordinary) {
+    check.fd = platform::openForReading(path.c_str());
+    if (check.fd < 0) return failed("cannot open " + fileName(path) + ": " + std::strerror(errno));
+  }
+  source.fd = standardInput ? -1 : platform::openForReading(path.c_str());
+  if (source.fd < 0 && !standardInput)
+    return failed("cannot open " + fileName(path) + ": " + std::strerror(errno));
+  if (!ordinary) return openStation(options, name, source, readError);
+
+  Parsed<StationColumns> names = openStation(options, name, check, readError);
+  if (!names) return names;
+  if (Parsed<bool> whole = checkStations(options, check, readError); !whole)
+    return failed(whole.problem());
+  Parsed<StationColumns> again = openStation(options, name, source, readError);
+  if (!again) return again;
+  if (again->names != names->names || source.file->headerFields() != check.file->headerFields())
+    return failed(name + ": changed while it was read");
+  return again;
 }
 
 // The columns of the table and its header, checked before anything is written.

@@ -56,6 +56,10 @@ constexpr Choice<PolarPolicy> kPolicies[] = {
     {"clip", PolarPolicy::clip}, {"nan", PolarPolicy::nan}, {"stop", PolarPolicy::stop}};
 constexpr Choice<Declination> kDeclinations[] = {{"cooper", Declination::cooper},
                                                  {"fao56", Declination::fao56}};
+constexpr Choice<char> kDelimiters[] = {{",", ','}, {";", ';'}, {"tab", '\t'}};
+constexpr Choice<bool> kDecimals[] = {{".", false}, {",", true}};
+constexpr Choice<Encoding> kEncodings[] = {{"utf-8", Encoding::utf8},
+                                           {"latin-1", Encoding::latin1}};
 Failure invalidValue(std::string_view name, std::string_view value, std::string_view expected) {
   return failed("invalid value " + inQuotes(value) + " for --" + std::string(name) + ": expected " +
                 std::string(expected));
@@ -149,6 +153,34 @@ std::optional<Failure> setStations(OptionState& s, std::string_view value) {
   if (value.empty()) return invalidValue("stations", value, "a file name, or - for standard input");
   return setText<&TableOptions::stations>(s, value);
 }
+std::optional<Failure> setDelimiter(OptionState& s, std::string_view value) {
+  char delimiter = ',';
+  if (std::optional<Failure> error = choose(delimiter, kDelimiters, "delimiter", value))
+    return error;
+  options(s).delimiter = delimiter;
+  return std::nullopt;
+}
+std::optional<Failure> setDecimal(OptionState& s, std::string_view value) {
+  return choose(options(s).decimalComma, kDecimals, "decimal", value);
+}
+std::optional<Failure> setEncoding(OptionState& s, std::string_view value) {
+  return choose(options(s).encoding, kEncodings, "encoding", value);
+}
+// OLD=NEW,OLD=NEW: each at its first '='; the renames of several --rename
+// add up.
+std::optional<Failure> setRename(OptionState& s, std::string_view value) {
+  std::string_view rest = value;
+  for (;;) {
+    const std::size_t comma = rest.find(',');
+    const std::string_view pair = rest.substr(0, comma);
+    const std::size_t equals = pair.find('=');
+    if (equals == std::string_view::npos || equals == 0 || equals + 1 == pair.size())
+      return invalidValue("rename", value, "OLD=NEW, or several separated by commas");
+    options(s).renames.emplace_back(pair.substr(0, equals), pair.substr(equals + 1));
+    if (comma == std::string_view::npos) return std::nullopt;
+    rest.remove_prefix(comma + 1);
+  }
+}
 std::optional<Failure> setHourly(OptionState& s, std::string_view) {
   options(s).hourly = true;
   return std::nullopt;
@@ -199,6 +231,26 @@ constexpr OptionSpec kOptions[] = {
      "the station file's latitude column (default: the one\n"
      "named lat or latitude, in any case)",
      setText<&TableOptions::latitudeColumn>, "stations"},
+    {"lon-column", "NAME",
+     "the station file's longitude column for --hourly\n"
+     "(default: the one named lon or longitude, in any case)",
+     setText<&TableOptions::longitudeColumn>, "stations"},
+    {"delimiter", "DELIM",
+     "the station file's delimiter: ',', ';' or tab (default:\n"
+     "the one of these most often in its header line)",
+     setDelimiter, "stations"},
+    {"decimal", "SEP",
+     "the decimal separator of the station file's latitudes\n"
+     "and longitudes: . (default) or , (decimal commas)",
+     setDecimal, "stations"},
+    {"encoding", "ENC",
+     "the station file's text: utf-8 (default, checked) or\n"
+     "latin-1 (written out in UTF-8)",
+     setEncoding, "stations"},
+    {"rename", "OLD=NEW,...",
+     "new names for the station file's columns (an unnamed\n"
+     "one by its 'column N'), in the header and --columns",
+     setRename, "stations"},
     {"columns", "LIST", "the columns to write, in this order (comma-separated)",
      setText<&TableOptions::columns>},
     {"hourly", "",
@@ -294,6 +346,7 @@ class Parser {
       if (!spec.needs.empty() && given(spec.name) && !given(spec.needs))
         return failed("--" + std::string(spec.name) + " needs --" + std::string(spec.needs));
     }
+    if (o.longitudeColumn && !o.hourly) return failed("--lon-column needs --hourly");
     if (o.hourly) {
       if (!o.dates) return failed("--hourly needs dates: --year=YYYY or --dates=START:END");
       if (!o.longitude && !o.stations)

@@ -11,8 +11,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "table/sources/csv_reader.h"
 #include "table/text/calendar_text.h"
 #include "table/text/parsed.h"
 #include "table/text/style.h"
@@ -43,6 +45,14 @@ struct TableOptions {
   // The station file, "-" for standard input.
   std::optional<std::string> stations;
   std::optional<std::string> latitudeColumn;
+  std::optional<std::string> longitudeColumn;
+  // How the station file is read: its delimiter (none: told from its
+  // header), its decimal separator in the latitude and longitude, its
+  // encoding, and its columns' new names (old, new).
+  std::optional<char> delimiter;
+  bool decimalComma = false;
+  Encoding encoding = Encoding::utf8;
+  std::vector<std::pair<std::string, std::string>> renames;
   // --columns as given; the columns it names are known once the station
   // file's header is read.
   std::optional<std::string> columns;

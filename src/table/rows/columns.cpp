@@ -1,5 +1,6 @@
 #include "table/rows/columns.h"
 
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -45,7 +46,7 @@ std::vector<std::string_view> splitAtCommas(std::string_view list) {
 
 namespace {
 
-Parsed<TableColumns> chooseAmong(StationColumns stations, const std::vector<Quantity>& computed,
+Parsed<TableColumns> chooseAmong(StationColumns stations, std::vector<Quantity> computed,
                                  const std::optional<std::string>& list);
 
 }  // namespace
@@ -64,23 +65,33 @@ Parsed<TableColumns> choosePeriodColumns(StationColumns stations,
 
 namespace {
 
-Parsed<TableColumns> chooseAmong(StationColumns stations, const std::vector<Quantity>& computed,
+Parsed<TableColumns> chooseAmong(StationColumns stations, std::vector<Quantity> computed,
                                  const std::optional<std::string>& list) {
   TableColumns columns;
   columns.stations = std::move(stations);
-  const std::vector<std::string>& keys = columns.stations.keys;
+  const StationColumns& station = columns.stations;
+  const std::vector<std::string>& keys = station.keys;
+  // The station file's latitude column, under its own name, stands for the
+  // computed one.
+  if (station.latitude != StationColumns::kNone) std::erase(computed, Quantity::latitude);
   std::vector<Column> all;
   for (std::size_t i = 0; i < keys.size(); ++i) all.push_back({Quantity::latitude, i});
   for (Quantity quantity : computed) all.push_back({quantity, Column::kNoStation});
   const auto name = [&](const Column& c) -> std::string_view {
     return c.isStation() ? std::string_view(keys[c.station]) : nameOf(c.quantity);
   };
-  for (const std::string& station : keys)
+  const auto clash = [&](std::string_view key) -> std::optional<Failure> {
     for (Quantity quantity : computed)
-      if (station == nameOf(quantity))
-        return failed("the station file's column " + inQuotes(station) +
-                      " has the name of a computed column");
+      if (key == nameOf(quantity))
+        return failed("the station file's column " + inQuotes(key) +
+                      " has the name of a computed column; rename it with --rename=" +
+                      std::string(key) + "=NEW");
+    return std::nullopt;
+  };
+  // A clash matters only for a column that is written.
   if (!list) {
+    for (const std::string& key : keys)
+      if (std::optional<Failure> refused = clash(key)) return std::move(*refused);
     columns.chosen = std::move(all);
     return columns;
   }
@@ -88,11 +99,15 @@ Parsed<TableColumns> chooseAmong(StationColumns stations, const std::vector<Quan
   // Looked up by name, so that a file of many columns costs no search per
   // name of the list.
   constexpr std::size_t kMany = static_cast<std::size_t>(-1);
+  constexpr std::size_t kClash = static_cast<std::size_t>(-2);
   std::unordered_map<std::string_view, std::size_t> byName;
   for (std::size_t i = 0; i < all.size(); ++i) {
     const auto [at, first] = byName.try_emplace(name(all[i]), i);
-    if (!first) at->second = kMany;
+    if (!first) at->second = all[i].isStation() ? kMany : kClash;  // computed names come last
   }
+  // The old name of the latitude still names it when no other column has
+  // that name.
+  if (station.latitude != StationColumns::kNone) byName.try_emplace("latitude", station.latitude);
   std::vector<bool> taken(all.size(), false);
   for (std::string_view wanted : splitAtCommas(*list)) {
     const auto found = byName.find(wanted);
@@ -105,6 +120,7 @@ Parsed<TableColumns> chooseAmong(StationColumns stations, const std::vector<Quan
       return failed("unknown column " + inQuotes(wanted) + " in --columns: this table has " +
                     known);
     }
+    if (found->second == kClash) return std::move(*clash(wanted));
     if (found->second == kMany)
       return failed("column " + inQuotes(wanted) +
                     " in --columns: the station file has more than one of that name");

@@ -5,6 +5,9 @@
 // VEXLO_DAILY_QUANTITIES (vexlo/solar.h): a quantity added there is a column
 // here. --columns picks some of them, in any order:
 //   --columns=station_id,date,ra   a station file's column, then two others
+// A station file's latitude column stands, under its own name, where the
+// computed latitude would ("lat,doy,ra,..."); "latitude" names it too in
+// --columns unless a station column has that name.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -94,7 +97,8 @@ struct TableColumns {
 
 // The columns of a table with these station columns (none without a station
 // file), dated or not, all of them or those that `list` (--columns) names.
-// A station column may not share its name with a computed one.
+// A station column that is written may not share its name with a computed
+// one; a clash of a column left out does not matter.
 Parsed<TableColumns> chooseColumns(StationColumns stations, bool dated,
                                    const std::optional<std::string>& list);
 

@@ -9,13 +9,105 @@ namespace {
 
 std::string at(std::int64_t line) { return "line " + std::to_string(line) + ": "; }
 
+// The length of the UTF-8 sequence at the start of `text`, 0 when it is
+// not one (overlong forms, surrogates and values beyond U+10FFFF are not).
+std::size_t sequenceLength(std::string_view text) {
+  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
+  const std::uint8_t lead = byte(0);
+  if (lead < 0x80) return 1;
+  std::size_t length;
+  std::uint32_t value;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    value = lead & 0x1Fu;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    value = lead & 0x0Fu;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    value = lead & 0x07u;
+  } else {
+    return 0;
+  }
+  if (text.size() < length) return 0;
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(i) & 0xC0u) != 0x80u) return 0;
+    value = value << 6 | (byte(i) & 0x3Fu);
+  }
+  const std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (value < least[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
+  return length;
+}
+
+std::string hexByte(char c) {
+  constexpr char kHex[] = "0123456789ABCDEF";
+  const auto byte = static_cast<std::uint8_t>(c);
+  return {'0', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
+}
+
 }  // namespace
+
+char toldDelimiter(std::string_view line) {
+  constexpr char kCandidates[] = {',', ';', '\t'};
+  std::size_t counts[3] = {};
+  bool quoted = false;
+  for (const char c : line) {
+    if (c == '"') quoted = !quoted;
+    if (quoted) continue;
+    for (std::size_t i = 0; i < 3; ++i)
+      if (c == kCandidates[i]) ++counts[i];
+  }
+  std::size_t best = 0;
+  for (std::size_t i = 1; i < 3; ++i)
+    if (counts[i] > counts[best]) best = i;
+  return kCandidates[best];
+}
+
+std::string delimiterName(char delimiter) {
+  return delimiter == '\t' ? "tab" : std::string{'\'', delimiter, '\''};
+}
+
+std::optional<std::size_t> firstNonUtf8(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    // Plain ASCII goes by without the sequence's checks.
+    if (static_cast<std::uint8_t>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    const std::size_t length = sequenceLength(text.substr(i));
+    if (length == 0) return i;
+    i += length;
+  }
+  return std::nullopt;
+}
+
+Parsed<std::string_view> CsvReader::decoded(std::string_view line) {
+  if (encoding_ == Encoding::utf8) {
+    if (const std::optional<std::size_t> bad = firstNonUtf8(line))
+      return failed("line " + std::to_string(lines_.lineNumber()) + ", byte " +
+                    std::to_string(*bad + 1) + ": " + hexByte(line[*bad]) +
+                    " is not UTF-8 (for a Latin-1 file give --encoding=latin-1)");
+    return line;
+  }
+  converted_.clear();
+  for (const char c : line) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    if (byte < 0x80) {
+      converted_ += c;
+    } else {
+      converted_ += static_cast<char>(0xC0 | byte >> 6);
+      converted_ += static_cast<char>(0x80 | (byte & 0x3F));
+    }
+  }
+  return std::string_view(converted_);
+}
 
 Parsed<bool> CsvReader::next(CsvRecord& record) {
   record.clear();
   quoted_ = wasQuoted_ = false;
   std::string_view line;
-  do {
+  for (;;) {
     switch (lines_.next(line)) {
       case LineReader::Status::line:
         break;
@@ -26,12 +118,17 @@ Parsed<bool> CsvReader::next(CsvRecord& record) {
       case LineReader::Status::error:
         return false;
     }
-  } while (line.empty());
+    if (!line.empty()) break;
+    ++emptyLines_;
+  }
   record.line = lines_.lineNumber();
 
-  std::size_t used = 0;  // of the record's bytes
+  std::size_t used = 0;  // of the record's bytes, as the file has them
   for (;;) {
-    Parsed<bool> taken = take(line, record);
+    Parsed<std::string_view> text = decoded(line);
+    if (!text) return failed(text.problem());
+    if (delimiter_ == '\0') delimiter_ = toldDelimiter(*text);
+    Parsed<bool> taken = take(*text, record);
     if (!taken) return taken;
     used += line.size();
     if (!quoted_) break;
@@ -47,12 +144,15 @@ Parsed<bool> CsvReader::next(CsvRecord& record) {
     switch (lines_.next(line, kLongestRecord - used)) {
       case LineReader::Status::line:
         continue;
-      case LineReader::Status::tooLong:
-        // The line up to the byte that passes the bound tells its column.
-        if (Parsed<bool> rest = take(lines_.taken().substr(0, kLongestRecord - used), record);
-            !rest)
-          return rest;
+      case LineReader::Status::tooLong: {
+        // The line up to the byte that passes the bound tells its column;
+        // its text is not checked, as the record is refused all the same.
+        const std::string_view part = lines_.taken().substr(0, kLongestRecord - used);
+        Parsed<std::string_view> partText =
+            encoding_ == Encoding::latin1 ? decoded(part) : Parsed<std::string_view>(part);
+        if (Parsed<bool> rest = take(*partText, record); !rest) return rest;
         return tooLong(record);
+      }
       case LineReader::Status::end:
         return failed(at(record.line) + "a quoted field is not closed");
       case LineReader::Status::error:
@@ -75,10 +175,10 @@ Parsed<bool> CsvReader::take(std::string_view text, CsvRecord& record) {
         ++i;
       } else {
         quoted_ = false;
-        if (i < text.size() && text[i] != ',')
+        if (i < text.size() && text[i] != delimiter_)
           return failed(at(lines_.lineNumber()) + "text after the closing quote of a field");
       }
-    } else if (c == ',') {
+    } else if (c == delimiter_) {
       record.endField();
       wasQuoted_ = false;
     } else if (c == '"' && !wasQuoted_ && record.fieldIsEmpty()) {

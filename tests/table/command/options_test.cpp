@@ -96,6 +96,31 @@ TEST(Options, TakesEveryOptionInBothSpellings) {
          o.latitudeColumn = "Breite";
        })},
       {{"--columns=date,ra"}, with([](TableOptions& o) { o.columns = "date,ra"; })},
+      // How the station file is read.
+      {{"--stations=-", "--delimiter=;", "--decimal=,", "--encoding=latin-1"},
+       with([](TableOptions& o) {
+         o.stations.emplace(1, '-');
+         o.delimiter = ';';
+         o.decimalComma = true;
+         o.encoding = Encoding::latin1;
+       })},
+      {{"--stations=-", "--delimiter", "tab", "--decimal=.", "--encoding=utf-8"},
+       with([](TableOptions& o) {
+         o.stations.emplace(1, '-');
+         o.delimiter = '\t';
+       })},
+      // Renames add up, each at its first '='.
+      {{"--stations=-", "--rename=h=height,column 1=index", "--rename", "a=b=c"},
+       with([](TableOptions& o) {
+         o.stations.emplace(1, '-');
+         o.renames = {{"h", "height"}, {"column 1", "index"}, {"a", "b=c"}};
+       })},
+      {{"--stations=-", "--hourly", "--year=2024", "--lon-column=lng"}, with([](TableOptions& o) {
+         o.stations.emplace(1, '-');
+         o.hourly = true;
+         o.dates = DateSpan{{2024, 1, 1}, {2024, 12, 31}};
+         o.longitudeColumn = "lng";
+       })},
   };
   for (const Accepted& c : cases) {
     std::string trace;
@@ -200,6 +225,19 @@ TEST(Options, UsageErrorsQuoteWhatIsWrong) {
       {{"--stations="},
        "invalid value '' for --stations: expected a file name, or - for standard input"},
       {{"--lat-column=lat"}, "--lat-column needs --stations"},
+      {{"--delimiter=;"}, "--delimiter needs --stations"},
+      {{"--stations=-", "--delimiter=|"},
+       "invalid value '|' for --delimiter: expected ,, ; or tab"},
+      {{"--stations=-", "--decimal=;"}, "invalid value ';' for --decimal: expected . or ,"},
+      {{"--stations=-", "--encoding=cp1252"},
+       "invalid value 'cp1252' for --encoding: expected utf-8 or latin-1"},
+      {{"--stations=-", "--rename=h"},
+       "invalid value 'h' for --rename: expected OLD=NEW, or several separated by commas"},
+      {{"--stations=-", "--rename=h=x,"},
+       "invalid value 'h=x,' for --rename: expected OLD=NEW, or several separated by commas"},
+      {{"--stations=-", "--rename==x"},
+       "invalid value '=x' for --rename: expected OLD=NEW, or several separated by commas"},
+      {{"--stations=-", "--lon-column=lng"}, "--lon-column needs --hourly"},
       {{"--columns"}, "option '--columns' needs a value"},
   };
   for (const auto& c : cases) {

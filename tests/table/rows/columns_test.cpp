@@ -108,14 +108,77 @@ TEST(Columns, Refusals) {
   EXPECT_EQ(headerOf(named({"x", "x"}), false, {}),
             "x,x,latitude,doy,ra,dr,delta,a,omega,h,sumh,b,p\n");
   EXPECT_EQ(headerOf(named({"doy"}), false, {}),
-            "refused: the station file's column 'doy' has the name of a computed column");
+            "refused: the station file's column 'doy' has the name of a computed column; rename "
+            "it with --rename=doy=NEW");
   EXPECT_EQ(headerOf(named({"date"}), true, {}),
-            "refused: the station file's column 'date' has the name of a computed column");
+            "refused: the station file's column 'date' has the name of a computed column; rename "
+            "it with --rename=date=NEW");
   EXPECT_EQ(headerOf(named({"date"}), false, {}),
             "date,latitude,doy,ra,dr,delta,a,omega,h,sumh,b,p\n");
   EXPECT_EQ(headerOf(named({"a\tb"}), false, {}, Format::tsv),
             "refused: the station file's column 'a\\tb': a tab or line break cannot be written in "
             "tsv");
+}
+
+// A station column with a computed column's name is refused only when it
+// would be written: by default, or named in --columns; left out, it is no
+// clash.
+TEST(Columns, AClashMattersOnlyForAWrittenColumn) {
+  const std::string refusedH =
+      "refused: the station file's column 'h' has the name of a computed column; rename it "
+      "with --rename=h=NEW";
+  const struct {
+    std::vector<std::string> names;
+    std::optional<std::string> list;
+    std::string header;
+  } cases[] = {
+      {{"id", "h"}, {}, refusedH},
+      {{"id", "h"}, "h", refusedH},
+      {{"id", "h"}, "id,h,doy", refusedH},
+      {{"id", "h"}, "id,doy,ra", "id,doy,ra\n"},
+      {{"id", "h"}, "id,ra,doy", "id,ra,doy\n"},
+      {{"b", "p"}, "sumh", "sumh\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.list.value_or("(all)"));
+    EXPECT_EQ(headerOf(named(c.names), true, c.list), c.header);
+  }
+}
+
+// The station file's latitude column stands where the computed latitude
+// would, under its own name; "latitude" still names it in --columns unless
+// another station column has that name.
+TEST(Columns, TheStationsLatitudeKeepsItsName) {
+  const auto withLatitude = [](std::vector<std::string> names) {
+    StationColumns stations = named(std::move(names));
+    stations.latitude = stations.names.size() - 1;
+    return stations;
+  };
+  const struct {
+    std::vector<std::string> names;  // the latitude column last
+    std::optional<std::string> list;
+    std::string header;
+  } cases[] = {
+      {{"id", "lat"}, {}, "id,lat,doy,ra,dr,delta,a,omega,h,sumh,b,p\n"},
+      {{"id", "Lat"}, "Lat,doy", "Lat,doy\n"},
+      {{"id", "lat"}, "latitude,doy,id", "lat,doy,id\n"},
+      {{"latitude", "phi"}, "latitude,phi", "latitude,phi\n"},
+      {{"id", "lat"}, "lat,latitude", "refused: column 'latitude' is named twice in --columns"},
+      {{"id", "doy"},
+       {},
+       "refused: the station file's column 'doy' has the name of a computed column; rename it "
+       "with --rename=doy=NEW"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.list.value_or("(all)"));
+    EXPECT_EQ(headerOf(withLatitude(c.names), false, c.list), c.header);
+  }
+  const Parsed<TableColumns> chosen = chooseColumns(withLatitude({"id", "lat"}), false, "latitude");
+  ASSERT_TRUE(chosen) << chosen.problem();
+  EXPECT_EQ(chosen->chosen, (std::vector<Column>{{Quantity::latitude, 1}}));
+  const Parsed<TableColumns> hourly = choosePeriodColumns(withLatitude({"lat"}), {});
+  ASSERT_TRUE(hourly) << hourly.problem();
+  EXPECT_EQ(*headerLine(*hourly, Format::csv), "lat,longitude,time,doy,ra,omega,omega1,omega2\n");
 }
 
 TEST(FieldText, EachFormatsForm) {

@@ -21,7 +21,7 @@ struct Read {
 };
 
 // The records of `bytes`, written into a pipe the reader reads.
-Read readAll(const std::string& bytes) {
+Read readAll(const std::string& bytes, CsvDialect dialect = {}) {
   int ends[2];
   EXPECT_EQ(pipe(ends), 0);
   std::thread writer([&] {
@@ -29,7 +29,7 @@ Read readAll(const std::string& bytes) {
     close(ends[1]);
   });
   Read read;
-  CsvReader reader(ends[0]);
+  CsvReader reader(ends[0], dialect);
   CsvRecord record;
   for (;;) {
     Parsed<bool> next = reader.next(record);
@@ -72,6 +72,65 @@ TEST(CsvReader, FieldsAsTheFileMeansThem) {
     EXPECT_EQ(read.problem, "") << c.input;
     EXPECT_EQ(read.records, c.records) << c.input;
   }
+}
+
+// Without a delimiter given, the first line tells it: the one of comma,
+// semicolon and tab that stands most often outside quotes, the earlier on a
+// tie, the comma when none does.
+TEST(CsvReader, TheHeaderLineTellsTheDelimiter) {
+  const struct {
+    std::string header;
+    char delimiter;
+  } told[] = {
+      {"id,lat", ','},        {"id;lat", ';'},
+      {"id\tlat", '\t'},      {"lat", ','},
+      {"\"a;b;c\",lat", ','}, {"\"a,b\";lat", ';'},
+      {"a,b;c;d", ';'},       {"a;b,c", ','},
+      {"a\tb;c", ';'},        {"id;name, full;lat", ';'},
+      {"\"a,\"\"b\";c", ';'},
+  };
+  for (const auto& c : told) {
+    SCOPED_TRACE(c.header);
+    EXPECT_EQ(toldDelimiter(c.header), c.delimiter);
+  }
+  const Read semicolons = readAll("\xEF\xBB\xBFid;name;lat\r\n1;\"a;b\";50,8\r\n2;c,d;1\r\n",
+                                  {std::nullopt, Encoding::utf8});
+  EXPECT_EQ(semicolons.problem, "");
+  EXPECT_EQ(semicolons.records,
+            (std::vector<Fields>{{"id", "name", "lat"}, {"1", "a;b", "50,8"}, {"2", "c,d", "1"}}));
+  // A delimiter given holds whatever the header has.
+  const Read forced = readAll("a;b,c\n1;2,3\n", {'\t', Encoding::utf8});
+  EXPECT_EQ(forced.records, (std::vector<Fields>{{"a;b,c"}, {"1;2,3"}}));
+  EXPECT_EQ(readAll("\"a\";b\n", {',', Encoding::utf8}).problem,
+            "line 1: text after the closing quote of a field");
+}
+
+// The text is UTF-8, and the first byte that is not is named by its line
+// and its place there; Latin-1 is each byte the character of its value.
+TEST(CsvReader, TextIsUtf8OrLatin1) {
+  const struct {
+    std::string bytes;
+    std::string problem;
+  } refused[] = {
+      {"id,name\n1,Z\xFCrich\n", "line 2, byte 4: 0xFC is not UTF-8"},
+      {"\xFF\n", "line 1, byte 1: 0xFF is not UTF-8"},
+      {"a\n\"x\n\xC0\xAF\"\n", "line 3, byte 1: 0xC0 is not UTF-8"},   // overlong, in quotes
+      {"a\n\xED\xA0\x80\n", "line 2, byte 1: 0xED is not UTF-8"},      // a surrogate
+      {"a\n\xF4\x90\x80\x80\n", "line 2, byte 1: 0xF4 is not UTF-8"},  // beyond U+10FFFF
+      {"a\nok \xE2\x82\n", "line 2, byte 4: 0xE2 is not UTF-8"},       // cut short
+      {"a\n\xE2\x82\xAC\x80\n", "line 2, byte 4: 0x80 is not UTF-8"},  // a lone continuation
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.problem);
+    EXPECT_EQ(readAll(c.bytes).problem,
+              c.problem + " (for a Latin-1 file give --encoding=latin-1)");
+  }
+  EXPECT_EQ(readAll("a,b\n\xE2\x82\xAC,\xF0\x9F\x98\x80\n").records,
+            (std::vector<Fields>{{"a", "b"}, {"\xE2\x82\xAC", "\xF0\x9F\x98\x80"}}));
+  const Read latin1 = readAll("name,lat\n\"Z\xFCrich\n\xB0\",47\n", {',', Encoding::latin1});
+  EXPECT_EQ(latin1.problem, "");
+  EXPECT_EQ(latin1.records,
+            (std::vector<Fields>{{"name", "lat"}, {"Z\xC3\xBCrich\n\xC2\xB0", "47"}}));
 }
 
 TEST(CsvReader, RecordsKnowTheLineTheyStartOn) {
