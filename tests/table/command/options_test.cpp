@@ -90,7 +90,7 @@ TEST(Options, TakesEveryOptionInBothSpellings) {
       {{"--year=2023", "--year=9999"}, with([](TableOptions& o) {
          o.dates = DateSpan{{9999, 1, 1}, {9999, 12, 31}};
        })},
-      {{"--stations=-"}, with([](TableOptions& o) { o.stations = "-"; })},
+      {{"--stations=-"}, with([](TableOptions& o) { o.stations.emplace(1, '-'); })},
       {{"--stations", "s.csv", "--lat-column=Breite"}, with([](TableOptions& o) {
          o.stations = "s.csv";
          o.latitudeColumn = "Breite";
