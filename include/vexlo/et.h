@@ -185,14 +185,14 @@ struct Coefficients {
 };
 Coefficients coefficients(Method method, TimeStep step, bool daytime) noexcept;
 
-// ASCE eq. 1: (0.408 delta (RN - G) + gamma Cn / (T + 273) u2 (es - ea)) /
-// (delta + gamma (1 + Cd u2)).
-double penmanMonteith(double delta, double RN, double G, double gamma, double T, double u2,
+// ASCE eq. 1: (0.408 slope (RN - G) + gamma Cn / (T + 273) u2 (es - ea)) /
+// (slope + gamma (1 + Cd u2)).
+double penmanMonteith(double slope, double RN, double G, double gamma, double T, double u2,
                       double es, double ea, const Coefficients& c) noexcept;
 // FAO-56 eq. 52: 0.0023 (Tmean + 17.8) sqrt(tmax - tmin) 0.408 RA.
 double hargreaves(double tmax, double tmin, double RA) noexcept;
-// alpha delta / (delta + gamma) (RN - G) / lambda.
-double priestleyTaylor(double delta, double gamma, double RN, double G,
+// alpha slope / (slope + gamma) (RN - G) / lambda.
+double priestleyTaylor(double slope, double gamma, double RN, double G,
                        double alpha = kPriestleyTaylorAlpha) noexcept;
 
 // --- A station's days and hours. ---
@@ -245,7 +245,7 @@ struct DailyTerms {
   double gamma = kMissing;
   double es = kMissing;
   double ea = kMissing;
-  double delta = kMissing;  // slope at tmean, in the method's form
+  double slope = kMissing;  // Delta at tmean, in the method's form
   double u2 = kMissing;
   double RS = kMissing;
   double RSO = kMissing;
@@ -297,7 +297,7 @@ struct HourlyTerms {
   double gamma = kMissing;
   double es = kMissing;  // e°(T)
   double ea = kMissing;
-  double delta = kMissing;
+  double slope = kMissing;
   double u2 = kMissing;
   double RS = kMissing;
   double RSO = kMissing;
@@ -331,7 +331,7 @@ struct DailyInputColumns {
 
 // The outputs, element i for days[i]; an empty span is not wanted.
 struct DailyOutputColumns {
-  std::span<double> RA, N, pressure, gamma, es, ea, delta, u2, RS, RSO, fcd, RNS, RNL, RN, G, ET;
+  std::span<double> RA, N, pressure, gamma, es, ea, slope, u2, RS, RSO, fcd, RNS, RNL, RN, G, ET;
   std::span<HumiditySource> humiditySource;
   std::span<RadiationSource> radiationSource;
 };
@@ -342,5 +342,27 @@ struct DailyOutputColumns {
 bool computeDays(const Station& station, std::span<const CalendarDay> days,
                  const DailyInputColumns& in, const Options& options,
                  const DailyOutputColumns& out);
+
+// --- Many hours of one station. ---
+
+struct HourlyInputColumns {
+  std::span<const double> T, tdew, q, rh, rs, wind;
+  double windHeight = 2.0;
+};
+
+struct HourlyOutputColumns {
+  std::span<double> RA, sinBeta, es, ea, slope, u2, RS, RSO, fcd, RNS, RNL, RN, G, ET;
+  std::span<bool> fcdCarried;
+  std::span<HumiditySource> humiditySource;
+};
+
+// The 60-minute periods starting at `starts`, in the order given, as
+// computeHour with one state carried from each to the next: give them in
+// time order for the low-sun fcd to mean what ASCE means. `state` ends as
+// the last period left it. False, with nothing written and `state` as it
+// was, when a non-empty span's size is not starts.size().
+bool computeHours(const Station& station, std::span<const PeriodStart> starts,
+                  std::int32_t utcOffset, const HourlyInputColumns& in, const Options& options,
+                  HourlyState& state, const HourlyOutputColumns& out);
 
 }  // namespace vexlo::et

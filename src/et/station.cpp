@@ -23,10 +23,10 @@ double windOf(double wind, double height, bool& assumed) noexcept {
   return height == 2.0 ? wind : windAt2m(wind, height);
 }
 
-double evapotranspiration(Method method, TimeStep step, double delta, double RN, double G,
+double evapotranspiration(Method method, TimeStep step, double slope, double RN, double G,
                           double gamma, double T, double u2, double es, double ea) noexcept {
-  if (method == Method::priestleyTaylor) return priestleyTaylor(delta, gamma, RN, G);
-  return penmanMonteith(delta, RN, G, gamma, T, u2, es, ea, coefficients(method, step, RN > 0.0));
+  if (method == Method::priestleyTaylor) return priestleyTaylor(slope, gamma, RN, G);
+  return penmanMonteith(slope, RN, G, gamma, T, u2, es, ea, coefficients(method, step, RN > 0.0));
 }
 
 }  // namespace
@@ -45,7 +45,7 @@ DailyTerms computeDay(const Station& station, std::int32_t J, float RA, float N,
   t.ea = vapour.ea;
   t.humiditySource = vapour.source;
   t.eaCapped = vapour.cappedAtSaturation;
-  t.delta = saturationSlope(t.tmean, slopeFormOf(options.method));
+  t.slope = saturationSlope(t.tmean, slopeFormOf(options.method));
   t.u2 = windOf(record.wind, record.windHeight, t.windAssumed);
 
   if (!std::isnan(record.rs)) {
@@ -71,7 +71,7 @@ DailyTerms computeDay(const Station& station, std::int32_t J, float RA, float N,
   t.G = soilHeatFlux(t.RN, options.method, TimeStep::daily);
   t.ET = options.method == Method::hargreaves
              ? hargreaves(record.tmax, record.tmin, t.RA)
-             : evapotranspiration(options.method, TimeStep::daily, t.delta, t.RN, t.G, t.gamma,
+             : evapotranspiration(options.method, TimeStep::daily, t.slope, t.RN, t.G, t.gamma,
                                   t.tmean, t.u2, t.es, t.ea);
   return t;
 }
@@ -105,10 +105,10 @@ HourlyTerms computeHour(const Station& station, const PeriodStart& start, std::i
   days.DELTA = &DELTA;
   computeDays(station.LATITUDE, std::span(&midpoint, 1), options.solar, days);
   const double phi = latitudeRadians(station);
-  const double delta = DELTA;
+  const double declination = DELTA;
   const double omega = period.OMEGA;
-  const double sinBeta =
-      std::sin(phi) * std::sin(delta) + std::cos(phi) * std::cos(delta) * std::cos(omega);
+  const double sinBeta = std::sin(phi) * std::sin(declination) +
+                         std::cos(phi) * std::cos(declination) * std::cos(omega);
 
   HourlyTerms t;
   t.RA = period.RA;
@@ -120,7 +120,7 @@ HourlyTerms computeHour(const Station& station, const PeriodStart& start, std::i
   t.ea = vapour.ea;
   t.humiditySource = vapour.source;
   t.eaCapped = vapour.cappedAtSaturation;
-  t.delta = saturationSlope(record.T, slopeFormOf(options.method));
+  t.slope = saturationSlope(record.T, slopeFormOf(options.method));
   t.u2 = windOf(record.wind, record.windHeight, t.windAssumed);
   t.RS = record.rs;
   t.RSO = options.clearSky == ClearSky::full
@@ -140,7 +140,7 @@ HourlyTerms computeHour(const Station& station, const PeriodStart& start, std::i
   t.RN = t.RNS - t.RNL;
   t.G = soilHeatFlux(t.RN, options.method, TimeStep::hourly);
   if (options.method != Method::hargreaves && options.method != Method::priestleyTaylor)
-    t.ET = evapotranspiration(options.method, TimeStep::hourly, t.delta, t.RN, t.G, t.gamma,
+    t.ET = evapotranspiration(options.method, TimeStep::hourly, t.slope, t.RN, t.G, t.gamma,
                               record.T, t.u2, t.es, t.ea);
   return t;
 }
@@ -173,7 +173,7 @@ bool computeDays(const Station& station, std::span<const CalendarDay> days,
                          fits(in.wind, n);
   const bool outputsFit =
       fits(out.RA, n) && fits(out.N, n) && fits(out.pressure, n) && fits(out.gamma, n) &&
-      fits(out.es, n) && fits(out.ea, n) && fits(out.delta, n) && fits(out.u2, n) &&
+      fits(out.es, n) && fits(out.ea, n) && fits(out.slope, n) && fits(out.u2, n) &&
       fits(out.RS, n) && fits(out.RSO, n) && fits(out.fcd, n) && fits(out.RNS, n) &&
       fits(out.RNL, n) && fits(out.RN, n) && fits(out.G, n) && fits(out.ET, n) &&
       fits(out.humiditySource, n) && fits(out.radiationSource, n);
@@ -203,7 +203,7 @@ bool computeDays(const Station& station, std::span<const CalendarDay> days,
     put(out.gamma, i, t.gamma);
     put(out.es, i, t.es);
     put(out.ea, i, t.ea);
-    put(out.delta, i, t.delta);
+    put(out.slope, i, t.slope);
     put(out.u2, i, t.u2);
     put(out.RS, i, t.RS);
     put(out.RSO, i, t.RSO);
@@ -215,6 +215,47 @@ bool computeDays(const Station& station, std::span<const CalendarDay> days,
     put(out.ET, i, t.ET);
     put(out.humiditySource, i, t.humiditySource);
     put(out.radiationSource, i, t.radiationSource);
+  }
+  return true;
+}
+
+bool computeHours(const Station& station, std::span<const PeriodStart> starts,
+                  std::int32_t utcOffset, const HourlyInputColumns& in, const Options& options,
+                  HourlyState& state, const HourlyOutputColumns& out) {
+  const std::size_t n = starts.size();
+  const bool inputsFit = fits(in.T, n) && fits(in.tdew, n) && fits(in.q, n) && fits(in.rh, n) &&
+                         fits(in.rs, n) && fits(in.wind, n);
+  const bool outputsFit =
+      fits(out.RA, n) && fits(out.sinBeta, n) && fits(out.es, n) && fits(out.ea, n) &&
+      fits(out.slope, n) && fits(out.u2, n) && fits(out.RS, n) && fits(out.RSO, n) &&
+      fits(out.fcd, n) && fits(out.RNS, n) && fits(out.RNL, n) && fits(out.RN, n) &&
+      fits(out.G, n) && fits(out.ET, n) && fits(out.fcdCarried, n) && fits(out.humiditySource, n);
+  if (!inputsFit || !outputsFit) return false;
+
+  for (std::size_t i = 0; i < n; ++i) {
+    HourlyRecord record;
+    record.T = at(in.T, i);
+    record.humidity = {at(in.tdew, i), at(in.q, i), at(in.rh, i)};
+    record.rs = at(in.rs, i);
+    record.wind = at(in.wind, i);
+    record.windHeight = in.windHeight;
+    const HourlyTerms t = computeHour(station, starts[i], utcOffset, record, options, state);
+    put(out.RA, i, t.RA);
+    put(out.sinBeta, i, t.sinBeta);
+    put(out.es, i, t.es);
+    put(out.ea, i, t.ea);
+    put(out.slope, i, t.slope);
+    put(out.u2, i, t.u2);
+    put(out.RS, i, t.RS);
+    put(out.RSO, i, t.RSO);
+    put(out.fcd, i, t.fcd);
+    put(out.RNS, i, t.RNS);
+    put(out.RNL, i, t.RNL);
+    put(out.RN, i, t.RN);
+    put(out.G, i, t.G);
+    put(out.ET, i, t.ET);
+    put(out.fcdCarried, i, t.fcdCarried);
+    put(out.humiditySource, i, t.humiditySource);
   }
   return true;
 }

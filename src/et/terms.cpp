@@ -198,18 +198,18 @@ Coefficients coefficients(Method method, TimeStep step, bool daytime) noexcept {
   return {};
 }
 
-double penmanMonteith(double delta, double RN, double G, double gamma, double T, double u2,
+double penmanMonteith(double slope, double RN, double G, double gamma, double T, double u2,
                       double es, double ea, const Coefficients& c) noexcept {
-  return (0.408 * delta * (RN - G) + gamma * (c.Cn / (T + 273.0)) * u2 * (es - ea)) /
-         (delta + gamma * (1.0 + c.Cd * u2));
+  return (0.408 * slope * (RN - G) + gamma * (c.Cn / (T + 273.0)) * u2 * (es - ea)) /
+         (slope + gamma * (1.0 + c.Cd * u2));
 }
 
 double hargreaves(double tmax, double tmin, double RA) noexcept {
   return 0.0023 * ((tmax + tmin) / 2.0 + 17.8) * std::sqrt(tmax - tmin) * (0.408 * RA);
 }
 
-double priestleyTaylor(double delta, double gamma, double RN, double G, double alpha) noexcept {
-  return alpha * (delta / (delta + gamma)) * ((RN - G) / kLatentHeat);
+double priestleyTaylor(double slope, double gamma, double RN, double G, double alpha) noexcept {
+  return alpha * (slope / (slope + gamma)) * ((RN - G) / kLatentHeat);
 }
 
 }  // namespace vexlo::et

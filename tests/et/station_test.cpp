@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +24,9 @@ void expectPrinted(const std::vector<Figure>& figures) {
     EXPECT_LE(std::fabs(f.computed - f.printed), 0.5 * std::pow(10.0, -f.decimals) * (1 + 1e-9))
         << f.name << " computed " << f.computed << ", printed " << f.printed;
 }
+
+// Equal, or both missing.
+bool same(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
 
 // Example 18: Brussels, 6 July, 50°48'N, 100 m.
 DailyRecord brusselsSixthOfJuly() {
@@ -99,22 +102,22 @@ TEST(DailyExamples, EachMethodIsItsEquationOnTheDaysTerms) {
       case Method::asceTall:
       case Method::fao56: {
         const Coefficients c = coefficients(method, TimeStep::daily, true);
-        expected = (0.408 * t.delta * (t.RN - t.G) +
+        expected = (0.408 * t.slope * (t.RN - t.G) +
                     t.gamma * c.Cn / (t.tmean + 273) * t.u2 * (t.es - t.ea)) /
-                   (t.delta + t.gamma * (1 + c.Cd * t.u2));
+                   (t.slope + t.gamma * (1 + c.Cd * t.u2));
         break;
       }
       case Method::hargreaves:
         expected = 0.0023 * (t.tmean + 17.8) * std::sqrt(d.tmax - d.tmin) * 0.408 * t.RA;
         break;
       case Method::priestleyTaylor:
-        expected = 1.26 * t.delta / (t.delta + t.gamma) * (t.RN - t.G) / 2.45;
+        expected = 1.26 * t.slope / (t.slope + t.gamma) * (t.RN - t.G) / 2.45;
         break;
     }
     EXPECT_NEAR(t.ET, expected, 1e-12 * expected) << methodName(method);
     // The slope and sigma of the method's own source.
     const bool asce = method == Method::asceShort || method == Method::asceTall;
-    EXPECT_EQ(t.delta, saturationSlope(t.tmean, asce ? SlopeForm::asce : SlopeForm::fao56));
+    EXPECT_EQ(t.slope, saturationSlope(t.tmean, asce ? SlopeForm::asce : SlopeForm::fao56));
     EXPECT_EQ(t.RNL, netLongwaveDaily(d.tmax, d.tmin, t.ea, t.fcd,
                                       asce ? kSigmaDailyAsce : kSigmaDailyFao56));
   }
@@ -256,6 +259,73 @@ TEST(HourlyExamples, LowSunHoursCarryTheLastHighSunFcd) {
   EXPECT_TRUE(sawCarriedAfterHigh);
 }
 
+// The hourly columns are computeHour over the periods in order, one state
+// carried through: a day of N'Diaye with a cloudy afternoon.
+TEST(HourlyColumns, AgreeWithComputeHourInOrder) {
+  std::vector<PeriodStart> starts;
+  std::vector<double> T, rh, rs, wind;
+  for (std::int32_t hour = 0; hour < 24; ++hour) {
+    starts.push_back({{2023, 274}, hour * 60});
+    T.push_back(25 + 10 * std::sin((hour - 8) * 3.141592653589793 / 12));
+    rh.push_back(hour % 5 == 0 ? kMissing : 70 - hour);
+    rs.push_back(hour < 7 || hour > 18 ? 0.0 : (hour > 14 ? 0.8 : 2.2));
+    wind.push_back(hour == 3 ? kMissing : 2.5);
+  }
+  HourlyInputColumns in;
+  in.T = T;
+  in.rh = rh;
+  in.rs = rs;
+  in.wind = wind;
+  in.windHeight = 10;
+  const std::size_t n = starts.size();
+  std::vector<double> ET(n), fcd(n), RA(n);
+  std::unique_ptr<bool[]> carried(new bool[n]);
+  HourlyOutputColumns out;
+  out.ET = ET;
+  out.fcd = fcd;
+  out.RA = RA;
+  out.fcdCarried = std::span(carried.get(), n);
+  for (const Method method : {Method::fao56, Method::asceShort, Method::asceTall}) {
+    Options options;
+    options.method = method;
+    HourlyState columnState{0.5};
+    ASSERT_TRUE(computeHours(kNDiaye, starts, kNDiayeClock, in, options, columnState, out));
+    HourlyState state{0.5};
+    for (std::size_t i = 0; i < n; ++i) {
+      HourlyRecord r;
+      r.T = T[i];
+      r.humidity.rh = rh[i];
+      r.rs = rs[i];
+      r.wind = wind[i];
+      r.windHeight = 10;
+      const HourlyTerms t = computeHour(kNDiaye, starts[i], kNDiayeClock, r, options, state);
+      EXPECT_TRUE(same(ET[i], t.ET)) << i << ": " << ET[i] << " " << t.ET;
+      // An hour has no stand-in for its humidity.
+      EXPECT_EQ(std::isnan(t.ET), std::isnan(rh[i])) << i;
+      EXPECT_EQ(fcd[i], t.fcd) << i;
+      EXPECT_EQ(RA[i], t.RA) << i;
+      EXPECT_EQ(carried[i], t.fcdCarried) << i;
+    }
+    EXPECT_EQ(columnState.fcd, state.fcd);
+    // The evening hours carry the last high-sun hour's fcd, not the state
+    // given; the morning's low-sun hours carry the state given.
+    std::size_t lastHigh = n;
+    for (std::size_t i = 0; i < n; ++i)
+      if (!carried[i]) lastHigh = i;
+    ASSERT_LT(lastHigh, n - 1);
+    EXPECT_TRUE(carried[n - 1]);
+    EXPECT_EQ(fcd[n - 1], fcd[lastHigh]);
+    EXPECT_NE(fcd[n - 1], 0.5);
+    EXPECT_TRUE(carried[0]);
+    EXPECT_EQ(fcd[0], 0.5);
+  }
+  // Columns of another length leave the state alone.
+  HourlyState untouched{0.7};
+  in.rs = std::span(rs).first(3);
+  EXPECT_FALSE(computeHours(kNDiaye, starts, kNDiayeClock, in, Options{}, untouched, out));
+  EXPECT_EQ(untouched.fcd, 0.7);
+}
+
 // The column form gives computeDay's terms for each day, in any order.
 TEST(DailyColumns, AgreeWithComputeDay) {
   const std::vector<CalendarDay> days = {{2023, 187}, {2024, 60}, {2023, 1}, {2023, 187}};
@@ -298,8 +368,8 @@ TEST(DailyColumns, AgreeWithComputeDay) {
       r.wind = wind[i];
       r.windHeight = 10;
       const DailyTerms t = computeDay(kBrussels, days[i], r, options);
-      EXPECT_EQ(ET[i], t.ET) << i;
-      EXPECT_EQ(RN[i], t.RN) << i;
+      EXPECT_TRUE(same(ET[i], t.ET)) << i;
+      EXPECT_TRUE(same(RN[i], t.RN)) << i;
       EXPECT_EQ(ea[i], t.ea) << i;
       EXPECT_EQ(RA[i], t.RA) << i;
       EXPECT_EQ(source[i], t.humiditySource) << i;

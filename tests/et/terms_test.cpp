@@ -229,11 +229,11 @@ TEST(Methods, HargreavesAndPriestleyTaylorAreTheirEquations) {
         0.0023 * ((r.tmax + r.tmin) / 2 + 17.8) * std::sqrt(r.tmax - r.tmin) * 0.408 * r.RA;
     EXPECT_NEAR(hargreaves(r.tmax, r.tmin, r.RA), direct, 1e-14 * direct) << r.tmax;
     const double tmean = (r.tmax + r.tmin) / 2;
-    const double delta =
+    const double slope =
         4098 * (0.6108 * std::exp(17.27 * tmean / (tmean + 237.3))) / std::pow(tmean + 237.3, 2);
     const double gamma = 0.000665 * 100.1, RN = 0.5 * r.RA;
-    const double pt = 1.26 * delta / (delta + gamma) * (RN - 0) / 2.45;
-    EXPECT_NEAR(priestleyTaylor(delta, gamma, RN, 0), pt, 1e-14 * pt) << r.tmax;
+    const double pt = 1.26 * slope / (slope + gamma) * (RN - 0) / 2.45;
+    EXPECT_NEAR(priestleyTaylor(slope, gamma, RN, 0), pt, 1e-14 * pt) << r.tmax;
   }
 }
 
