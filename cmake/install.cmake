@@ -7,12 +7,15 @@ include(GNUInstallDirs)
 
 install(TARGETS vexlo vexlo-table RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT vexlo)
 
-# The library for other projects: find_package(vexlo), then link vexlo::solar.
+# The libraries for other projects: find_package(vexlo), then link
+# vexlo::solar, or vexlo::et for reference evapotranspiration (it brings
+# vexlo::solar along).
 include(CMakePackageConfigHelpers)
 set(VEXLO_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/vexlo)
-install(TARGETS vexlo_solar EXPORT vexloTargets
+install(TARGETS vexlo_solar vexlo_et EXPORT vexloTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT libvexlo-dev)
-install(FILES include/vexlo/solar.h include/vexlo/hourly.h ${PROJECT_BINARY_DIR}/include/vexlo/version.h
+install(FILES include/vexlo/solar.h include/vexlo/hourly.h include/vexlo/et.h
+              ${PROJECT_BINARY_DIR}/include/vexlo/version.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vexlo COMPONENT libvexlo-dev)
 install(EXPORT vexloTargets NAMESPACE vexlo:: DESTINATION ${VEXLO_PACKAGE_DIR} COMPONENT libvexlo-dev)
 configure_package_config_file(cmake/vexloConfig.cmake.in ${PROJECT_BINARY_DIR}/vexloConfig.cmake

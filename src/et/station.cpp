@@ -1,0 +1,263 @@
+// A station's days and hours: the terms of terms.cpp chained as FAO-56 and
+// ASCE chain them, with RA and N from the solar library.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "vexlo/et.h"
+
+namespace vexlo::et {
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+
+double latitudeRadians(const Station& station) noexcept {
+  return static_cast<double>(station.LATITUDE) * kPi / 180.0;
+}
+
+// Wind at 2 m, or the world average where none was measured.
+double windOf(double wind, double height, bool& assumed) noexcept {
+  assumed = std::isnan(wind);
+  if (assumed) return kDefaultWind;
+  return height == 2.0 ? wind : windAt2m(wind, height);
+}
+
+double evapotranspiration(Method method, TimeStep step, double slope, double RN, double G,
+                          double gamma, double T, double u2, double es, double ea) noexcept {
+  if (method == Method::priestleyTaylor) return priestleyTaylor(slope, gamma, RN, G);
+  return penmanMonteith(slope, RN, G, gamma, T, u2, es, ea, coefficients(method, step, RN > 0.0));
+}
+
+}  // namespace
+
+DailyTerms computeDay(const Station& station, std::int32_t J, float RA, float N,
+                      const DailyRecord& record, const Options& options) noexcept {
+  DailyTerms t;
+  t.RA = RA;
+  t.N = N;
+  t.tmean = (record.tmax + record.tmin) / 2.0;
+  t.pressure = atmosphericPressure(station.elevation);
+  t.gamma = psychrometricConstant(t.pressure);
+  t.es = meanSaturationVapourPressure(record.tmax, record.tmin);
+  const VapourPressure vapour = actualVapourPressure(record.humidity, record.tmax, record.tmin,
+                                                     t.pressure, options.dewPointDepression);
+  t.ea = vapour.ea;
+  t.humiditySource = vapour.source;
+  t.eaCapped = vapour.cappedAtSaturation;
+  t.slope = saturationSlope(t.tmean, slopeFormOf(options.method));
+  t.u2 = windOf(record.wind, record.windHeight, t.windAssumed);
+
+  if (!std::isnan(record.rs)) {
+    t.RS = record.rs;
+    t.radiationSource = RadiationSource::measured;
+  } else if (!std::isnan(record.sunshineHours)) {
+    t.RS = solarRadiationFromSunshine(record.sunshineHours, t.N, t.RA, options.angstromA,
+                                      options.angstromB);
+    t.radiationSource = RadiationSource::sunshine;
+  } else if (!std::isnan(record.tmax) && !std::isnan(record.tmin)) {
+    t.RS = solarRadiationFromTemperature(record.tmax, record.tmin, t.RA, options.kRs);
+    t.radiationSource = RadiationSource::temperature;
+  }
+  t.RSO = options.clearSky == ClearSky::full
+              ? clearSkyRadiationFull(t.RA, t.pressure, t.ea,
+                                      dailySinSunAngle(latitudeRadians(station), J))
+              : clearSkyRadiationSimple(t.RA, station.elevation);
+  t.fcd = cloudinessFunction(t.RS, t.RSO);
+  t.RNS = netShortwave(t.RS, options.albedo);
+  t.RNL = netLongwaveDaily(record.tmax, record.tmin, t.ea, t.fcd,
+                           stefanBoltzmann(options.method, TimeStep::daily));
+  t.RN = t.RNS - t.RNL;
+  t.G = soilHeatFlux(t.RN, options.method, TimeStep::daily);
+  t.ET = options.method == Method::hargreaves
+             ? hargreaves(record.tmax, record.tmin, t.RA)
+             : evapotranspiration(options.method, TimeStep::daily, t.slope, t.RN, t.G, t.gamma,
+                                  t.tmean, t.u2, t.es, t.ea);
+  return t;
+}
+
+DailyTerms computeDay(const Station& station, const CalendarDay& day, const DailyRecord& record,
+                      const Options& options) noexcept {
+  float RA = 0.0f;
+  float H = 0.0f;
+  YearColumns out;
+  out.RA = &RA;
+  out.H = &H;
+  computeDays(station.LATITUDE, std::span(&day, 1), options.solar, out);
+  return computeDay(station, day.DOY, RA, H, record, options);
+}
+
+HourlyTerms computeHour(const Station& station, const PeriodStart& start, std::int32_t utcOffset,
+                        const HourlyRecord& record, const Options& options,
+                        HourlyState& state) noexcept {
+  PeriodOptions periodOptions;
+  periodOptions.solar = options.solar;
+  periodOptions.minutes = 60;
+  periodOptions.utcOffset = utcOffset;
+  const PeriodValues period =
+      computePeriod(station.LATITUDE, station.LONGITUDE, start, periodOptions);
+  // The midpoint is half an hour after the start, on the same clock: its
+  // date is the start's or, across the year's end, the next year's 1 January.
+  const CalendarDay midpoint{period.DOY < start.day.DOY ? start.day.year + 1 : start.day.year,
+                             period.DOY};
+  float DELTA = 0.0f;
+  YearColumns days;
+  days.DELTA = &DELTA;
+  computeDays(station.LATITUDE, std::span(&midpoint, 1), options.solar, days);
+  const double phi = latitudeRadians(station);
+  const double declination = DELTA;
+  const double omega = period.OMEGA;
+  const double sinBeta = std::sin(phi) * std::sin(declination) +
+                         std::cos(phi) * std::cos(declination) * std::cos(omega);
+
+  HourlyTerms t;
+  t.RA = period.RA;
+  t.sinBeta = std::max(sinBeta, 0.01);
+  t.pressure = atmosphericPressure(station.elevation);
+  t.gamma = psychrometricConstant(t.pressure);
+  t.es = saturationVapourPressure(record.T);
+  const VapourPressure vapour = actualVapourPressure(record.humidity, record.T, t.pressure);
+  t.ea = vapour.ea;
+  t.humiditySource = vapour.source;
+  t.eaCapped = vapour.cappedAtSaturation;
+  t.slope = saturationSlope(record.T, slopeFormOf(options.method));
+  t.u2 = windOf(record.wind, record.windHeight, t.windAssumed);
+  t.RS = record.rs;
+  t.RSO = options.clearSky == ClearSky::full
+              ? clearSkyRadiationFull(t.RA, t.pressure, t.ea, t.sinBeta)
+              : clearSkyRadiationSimple(t.RA, station.elevation);
+  // asin of the unclamped sine: a sun below the horizon is low too.
+  t.fcdCarried = !(std::asin(std::clamp(sinBeta, -1.0, 1.0)) >= kLowSunAngle);
+  if (t.fcdCarried) {
+    t.fcd = state.fcd;
+  } else {
+    t.fcd = cloudinessFunction(t.RS, t.RSO);
+    if (!std::isnan(t.fcd)) state.fcd = t.fcd;
+  }
+  t.RNS = netShortwave(t.RS, options.albedo);
+  t.RNL =
+      netLongwaveHourly(record.T, t.ea, t.fcd, stefanBoltzmann(options.method, TimeStep::hourly));
+  t.RN = t.RNS - t.RNL;
+  t.G = soilHeatFlux(t.RN, options.method, TimeStep::hourly);
+  if (options.method != Method::hargreaves && options.method != Method::priestleyTaylor)
+    t.ET = evapotranspiration(options.method, TimeStep::hourly, t.slope, t.RN, t.G, t.gamma,
+                              record.T, t.u2, t.es, t.ea);
+  return t;
+}
+
+namespace {
+
+double at(std::span<const double> column, std::size_t i) noexcept {
+  return column.empty() ? kMissing : column[i];
+}
+
+template <typename T>
+void put(std::span<T> column, std::size_t i, T value) noexcept {
+  if (!column.empty()) column[i] = value;
+}
+
+template <typename T>
+bool fits(std::span<T> column, std::size_t size) noexcept {
+  return column.empty() || column.size() == size;
+}
+
+}  // namespace
+
+bool computeDays(const Station& station, std::span<const CalendarDay> days,
+                 const DailyInputColumns& in, const Options& options,
+                 const DailyOutputColumns& out) {
+  const std::size_t n = days.size();
+  const bool inputsFit = fits(in.tmax, n) && fits(in.tmin, n) && fits(in.tdew, n) &&
+                         fits(in.q, n) && fits(in.rhmax, n) && fits(in.rhmin, n) &&
+                         fits(in.rhmean, n) && fits(in.rs, n) && fits(in.sunshineHours, n) &&
+                         fits(in.wind, n);
+  const bool outputsFit =
+      fits(out.RA, n) && fits(out.N, n) && fits(out.pressure, n) && fits(out.gamma, n) &&
+      fits(out.es, n) && fits(out.ea, n) && fits(out.slope, n) && fits(out.u2, n) &&
+      fits(out.RS, n) && fits(out.RSO, n) && fits(out.fcd, n) && fits(out.RNS, n) &&
+      fits(out.RNL, n) && fits(out.RN, n) && fits(out.G, n) && fits(out.ET, n) &&
+      fits(out.humiditySource, n) && fits(out.radiationSource, n);
+  if (!inputsFit || !outputsFit) return false;
+
+  std::vector<float> RA(n);
+  std::vector<float> H(n);
+  YearColumns solar;
+  solar.RA = RA.data();
+  solar.H = H.data();
+  computeDays(station.LATITUDE, days, options.solar, solar);
+
+  for (std::size_t i = 0; i < n; ++i) {
+    DailyRecord record;
+    record.tmax = at(in.tmax, i);
+    record.tmin = at(in.tmin, i);
+    record.humidity = {at(in.tdew, i), at(in.q, i), at(in.rhmax, i), at(in.rhmin, i),
+                       at(in.rhmean, i)};
+    record.rs = at(in.rs, i);
+    record.sunshineHours = at(in.sunshineHours, i);
+    record.wind = at(in.wind, i);
+    record.windHeight = in.windHeight;
+    const DailyTerms t = computeDay(station, days[i].DOY, RA[i], H[i], record, options);
+    put(out.RA, i, t.RA);
+    put(out.N, i, t.N);
+    put(out.pressure, i, t.pressure);
+    put(out.gamma, i, t.gamma);
+    put(out.es, i, t.es);
+    put(out.ea, i, t.ea);
+    put(out.slope, i, t.slope);
+    put(out.u2, i, t.u2);
+    put(out.RS, i, t.RS);
+    put(out.RSO, i, t.RSO);
+    put(out.fcd, i, t.fcd);
+    put(out.RNS, i, t.RNS);
+    put(out.RNL, i, t.RNL);
+    put(out.RN, i, t.RN);
+    put(out.G, i, t.G);
+    put(out.ET, i, t.ET);
+    put(out.humiditySource, i, t.humiditySource);
+    put(out.radiationSource, i, t.radiationSource);
+  }
+  return true;
+}
+
+bool computeHours(const Station& station, std::span<const PeriodStart> starts,
+                  std::int32_t utcOffset, const HourlyInputColumns& in, const Options& options,
+                  HourlyState& state, const HourlyOutputColumns& out) {
+  const std::size_t n = starts.size();
+  const bool inputsFit = fits(in.T, n) && fits(in.tdew, n) && fits(in.q, n) && fits(in.rh, n) &&
+                         fits(in.rs, n) && fits(in.wind, n);
+  const bool outputsFit =
+      fits(out.RA, n) && fits(out.sinBeta, n) && fits(out.es, n) && fits(out.ea, n) &&
+      fits(out.slope, n) && fits(out.u2, n) && fits(out.RS, n) && fits(out.RSO, n) &&
+      fits(out.fcd, n) && fits(out.RNS, n) && fits(out.RNL, n) && fits(out.RN, n) &&
+      fits(out.G, n) && fits(out.ET, n) && fits(out.fcdCarried, n) && fits(out.humiditySource, n);
+  if (!inputsFit || !outputsFit) return false;
+
+  for (std::size_t i = 0; i < n; ++i) {
+    HourlyRecord record;
+    record.T = at(in.T, i);
+    record.humidity = {at(in.tdew, i), at(in.q, i), at(in.rh, i)};
+    record.rs = at(in.rs, i);
+    record.wind = at(in.wind, i);
+    record.windHeight = in.windHeight;
+    const HourlyTerms t = computeHour(station, starts[i], utcOffset, record, options, state);
+    put(out.RA, i, t.RA);
+    put(out.sinBeta, i, t.sinBeta);
+    put(out.es, i, t.es);
+    put(out.ea, i, t.ea);
+    put(out.slope, i, t.slope);
+    put(out.u2, i, t.u2);
+    put(out.RS, i, t.RS);
+    put(out.RSO, i, t.RSO);
+    put(out.fcd, i, t.fcd);
+    put(out.RNS, i, t.RNS);
+    put(out.RNL, i, t.RNL);
+    put(out.RN, i, t.RN);
+    put(out.G, i, t.G);
+    put(out.ET, i, t.ET);
+    put(out.fcdCarried, i, t.fcdCarried);
+    put(out.humiditySource, i, t.humiditySource);
+  }
+  return true;
+}
+
+}  // namespace vexlo::et
