@@ -74,18 +74,6 @@ std::string listed(const Choice<Value> (&choices)[N]) {
   return list;
 }
 
-// Sets `target` to the value the text names, or fails listing the choices.
-template <class Value, std::size_t N>
-std::optional<Failure> choose(Value& target, const Choice<Value> (&choices)[N],
-                              std::string_view name, std::string_view text) {
-  for (const Choice<Value>& c : choices) {
-    if (c.text != text) continue;
-    target = c.value;
-    return std::nullopt;
-  }
-  return invalidValue(name, text, listed(choices));
-}
-
 std::optional<int> jobCount(std::string_view text) {
   int n = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
@@ -107,6 +95,7 @@ bool looksLikeOption(std::string_view arg) {
 struct OptionState {
   CommandLine line;
   std::set<std::string_view> given;  // the names of the options read
+  std::string_view option;           // the one being read, for a message
 };
 
 namespace {
@@ -115,21 +104,20 @@ TableOptions& options(OptionState& state) { return state.line.options; }
 
 // Each setter takes the option's value (empty for a flag) and returns its
 // failure, if any.
-std::optional<Failure> setFormat(OptionState& s, std::string_view value) {
-  return choose(options(s).format, kFormats, "format", value);
+
+// Sets the field to the value the text names, or fails listing the choices.
+template <auto Field, const auto& Choices>
+std::optional<Failure> setChoice(OptionState& s, std::string_view text) {
+  for (const auto& choice : Choices) {
+    if (choice.text != text) continue;
+    options(s).*Field = choice.value;
+    return std::nullopt;
+  }
+  return invalidValue(s.option, text, listed(Choices));
 }
 std::optional<Failure> setNoHeader(OptionState& s, std::string_view) {
   options(s).header = false;
   return std::nullopt;
-}
-std::optional<Failure> setUnits(OptionState& s, std::string_view value) {
-  return choose(options(s).units, kUnits, "units", value);
-}
-std::optional<Failure> setPolar(OptionState& s, std::string_view value) {
-  return choose(options(s).polar, kPolicies, "polar", value);
-}
-std::optional<Failure> setDeclination(OptionState& s, std::string_view value) {
-  return choose(options(s).declination, kDeclinations, "declination", value);
 }
 std::optional<Failure> setGrid(OptionState& s, std::string_view value) {
   options(s).sources.push_back({LatitudeSource::Kind::grid, std::string(value)});
@@ -152,19 +140,6 @@ std::optional<Failure> setText(OptionState& s, std::string_view value) {
 std::optional<Failure> setStations(OptionState& s, std::string_view value) {
   if (value.empty()) return invalidValue("stations", value, "a file name, or - for standard input");
   return setText<&TableOptions::stations>(s, value);
-}
-std::optional<Failure> setDelimiter(OptionState& s, std::string_view value) {
-  char delimiter = ',';
-  if (std::optional<Failure> error = choose(delimiter, kDelimiters, "delimiter", value))
-    return error;
-  options(s).delimiter = delimiter;
-  return std::nullopt;
-}
-std::optional<Failure> setDecimal(OptionState& s, std::string_view value) {
-  return choose(options(s).decimalComma, kDecimals, "decimal", value);
-}
-std::optional<Failure> setEncoding(OptionState& s, std::string_view value) {
-  return choose(options(s).encoding, kEncodings, "encoding", value);
 }
 // OLD=NEW,OLD=NEW: each at its first '='; the renames of several --rename
 // add up.
@@ -203,18 +178,20 @@ std::optional<Failure> setVersion(OptionState& s, std::string_view) {
 
 // In the order of the usage text.
 constexpr OptionSpec kOptions[] = {
-    {"format", "FORMAT", "csv (default), tsv, or jsonl (one JSON object a row)", setFormat},
+    {"format", "FORMAT", "csv (default), tsv, or jsonl (one JSON object a row)",
+     setChoice<&TableOptions::format, kFormats>},
     {"no-header", "", "no header line in csv and tsv", setNoHeader},
     {"units", "UNITS",
      "the ra column in MJ (MJ m-2 day-1, default), W (W m-2)\n"
      "or mm (equivalent evaporation, mm day-1)",
-     setUnits},
+     setChoice<&TableOptions::units, kUnits>},
     {"polar", "POLICY",
      "a day without sunrise or sunset: clip (default; omega\n"
      "0 or 3.14159, h 0 or 24), nan (NaN values), or stop\n"
      "(end with exit status 1, as vexlo does)",
-     setPolar},
-    {"declination", "FORM", "cooper (default, as vexlo) or fao56 (FAO-56 eq. 24)", setDeclination},
+     setChoice<&TableOptions::polar, kPolicies>},
+    {"declination", "FORM", "cooper (default, as vexlo) or fao56 (FAO-56 eq. 24)",
+     setChoice<&TableOptions::declination, kDeclinations>},
     {"grid", "START:STOP:STEP",
      "the latitudes START, START+STEP, ... up to STOP,\n"
      "computed exactly in decimal",
@@ -238,15 +215,15 @@ constexpr OptionSpec kOptions[] = {
     {"delimiter", "DELIM",
      "the station file's delimiter: ',', ';' or tab (default:\n"
      "the one of these most often in its header line)",
-     setDelimiter, "stations"},
+     setChoice<&TableOptions::delimiter, kDelimiters>, "stations"},
     {"decimal", "SEP",
      "the decimal separator of the station file's latitudes\n"
      "and longitudes: . (default) or , (decimal commas)",
-     setDecimal, "stations"},
+     setChoice<&TableOptions::decimalComma, kDecimals>, "stations"},
     {"encoding", "ENC",
      "the station file's text: utf-8 (default, checked) or\n"
      "latin-1 (written out in UTF-8)",
-     setEncoding, "stations"},
+     setChoice<&TableOptions::encoding, kEncodings>, "stations"},
     {"rename", "OLD=NEW,...",
      "new names for the station file's columns (an unnamed\n"
      "one by its 'column N'), in the header and --columns",
@@ -375,6 +352,7 @@ class Parser {
       value = args_[next_++];
     }
     state_.given.insert(spec->name);
+    state_.option = spec->name;
     return spec->set(state_, value.value_or(std::string_view()));
   }
 
