@@ -161,6 +161,25 @@ bool fits(std::span<T> column, std::size_t size) noexcept {
   return column.empty() || column.size() == size;
 }
 
+// The terms that a day and an hour both have, into their columns.
+template <class Columns, class Terms>
+void putShared(const Columns& out, std::size_t i, const Terms& t) {
+  put(out.RA, i, t.RA);
+  put(out.es, i, t.es);
+  put(out.ea, i, t.ea);
+  put(out.slope, i, t.slope);
+  put(out.u2, i, t.u2);
+  put(out.RS, i, t.RS);
+  put(out.RSO, i, t.RSO);
+  put(out.fcd, i, t.fcd);
+  put(out.RNS, i, t.RNS);
+  put(out.RNL, i, t.RNL);
+  put(out.RN, i, t.RN);
+  put(out.G, i, t.G);
+  put(out.ET, i, t.ET);
+  put(out.humiditySource, i, t.humiditySource);
+}
+
 }  // namespace
 
 bool computeDays(const Station& station, std::span<const CalendarDay> days,
@@ -197,23 +216,10 @@ bool computeDays(const Station& station, std::span<const CalendarDay> days,
     record.wind = at(in.wind, i);
     record.windHeight = in.windHeight;
     const DailyTerms t = computeDay(station, days[i].DOY, RA[i], H[i], record, options);
-    put(out.RA, i, t.RA);
+    putShared(out, i, t);
     put(out.N, i, t.N);
     put(out.pressure, i, t.pressure);
     put(out.gamma, i, t.gamma);
-    put(out.es, i, t.es);
-    put(out.ea, i, t.ea);
-    put(out.slope, i, t.slope);
-    put(out.u2, i, t.u2);
-    put(out.RS, i, t.RS);
-    put(out.RSO, i, t.RSO);
-    put(out.fcd, i, t.fcd);
-    put(out.RNS, i, t.RNS);
-    put(out.RNL, i, t.RNL);
-    put(out.RN, i, t.RN);
-    put(out.G, i, t.G);
-    put(out.ET, i, t.ET);
-    put(out.humiditySource, i, t.humiditySource);
     put(out.radiationSource, i, t.radiationSource);
   }
   return true;
@@ -240,22 +246,9 @@ bool computeHours(const Station& station, std::span<const PeriodStart> starts,
     record.wind = at(in.wind, i);
     record.windHeight = in.windHeight;
     const HourlyTerms t = computeHour(station, starts[i], utcOffset, record, options, state);
-    put(out.RA, i, t.RA);
+    putShared(out, i, t);
     put(out.sinBeta, i, t.sinBeta);
-    put(out.es, i, t.es);
-    put(out.ea, i, t.ea);
-    put(out.slope, i, t.slope);
-    put(out.u2, i, t.u2);
-    put(out.RS, i, t.RS);
-    put(out.RSO, i, t.RSO);
-    put(out.fcd, i, t.fcd);
-    put(out.RNS, i, t.RNS);
-    put(out.RNL, i, t.RNL);
-    put(out.RN, i, t.RN);
-    put(out.G, i, t.G);
-    put(out.ET, i, t.ET);
     put(out.fcdCarried, i, t.fcdCarried);
-    put(out.humiditySource, i, t.humiditySource);
   }
   return true;
 }
