@@ -43,8 +43,9 @@ set(CPACK_DEBIAN_LIBVEXLO-DEV_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_LIBVEXLO-DEV_DESCRIPTION "daily solar radiation and day length library for C++
 The computation behind the report of vexlo as a static C++20 library: the
 365 days of one latitude with the extraterrestrial radiation, the daylight
-hours and the quantities they come from.
-In CMake, find_package(vexlo) gives the target vexlo::solar.")
+hours and the quantities they come from, and the terms and methods of
+reference evapotranspiration (FAO-56, ASCE) on top of it.
+In CMake, find_package(vexlo) gives the targets vexlo::solar and vexlo::et.")
 
 # The module is built for one Python version (its file name says which) and
 # needs numpy at run time; xarray and dask are what its arrays often go into.
