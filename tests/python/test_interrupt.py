@@ -49,10 +49,13 @@ def watch(frame, event, arg):
 # around it, so that most signals land in it, however loaded the machine.
 os.sched_setaffinity(0, {{min(os.sched_getaffinity(0))}})
 {setup}
+# The calls are repeated inside the try, so that no signal can land between
+# two of them outside it.
 while True:
     try:
-        sys.setprofile(watch)
-        {call}
+        while True:
+            sys.setprofile(watch)
+            {call}
     except KeyboardInterrupt:
         sys.setprofile(None)
         if state["raised"] or not {inside}:
