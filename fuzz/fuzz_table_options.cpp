@@ -112,6 +112,13 @@ std::optional<std::vector<std::string>> rebuilt(const table::TableOptions& o) {
   }
   if (o.stations) args.push_back("--stations=" + *o.stations);
   if (o.latitudeColumn) args.push_back("--lat-column=" + *o.latitudeColumn);
+  if (o.longitudeColumn) args.push_back("--lon-column=" + *o.longitudeColumn);
+  if (o.delimiter)
+    args.push_back(*o.delimiter == '\t' ? std::string("--delimiter=tab")
+                                        : std::string("--delimiter=") + *o.delimiter);
+  if (o.decimalComma) args.push_back("--decimal=,");
+  if (o.encoding == table::Encoding::latin1) args.push_back("--encoding=latin-1");
+  for (const auto& [old, renamed] : o.renames) args.push_back("--rename=" + old + "=" + renamed);
   if (o.columns) args.push_back("--columns=" + *o.columns);
   if (o.hourly) {
     args.push_back("--hourly");

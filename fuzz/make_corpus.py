@@ -100,6 +100,9 @@ TABLE_COMMAND_LINES = [
     ["--stations="], ["--lat-column=lat"], ["--stations=s.csv", "45"],
     ["--columns=latitude,longitude,time,doy,ra,omega,omega1,omega2", "--hourly", "--year=2024",
      "--longitude=5"],
+    # The station file's reading options, renames given twice adding up.
+    ["--stations=s.csv", "--rename=h=height,column 1=index", "--decimal=,", "--rename=b=bee",
+     "--delimiter=tab", "--encoding=latin-1", "--lon-column=x"],
 ]
 
 # Station files. The first byte of a CSV seed picks the packets of a second
