@@ -102,7 +102,7 @@ TABLE_COMMAND_LINES = [
      "--longitude=5"],
     # The station file's reading options, renames given twice adding up.
     ["--stations=s.csv", "--rename=h=height,column 1=index", "--decimal=,", "--rename=b=bee",
-     "--delimiter=tab", "--encoding=latin-1", "--lon-column=x"],
+     "--delimiter=tab", "--encoding=latin-1"],
 ]
 
 # Station files. The first byte of a CSV seed picks the packets of a second
