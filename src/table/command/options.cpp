@@ -177,7 +177,7 @@ std::optional<Failure> setVersion(OptionState& s, std::string_view) {
 }
 
 // In the order of the usage text.
-constexpr OptionSpec kOptions[] = {
+constexpr OptionEntry kOptions[] = {
     {"format", "FORMAT", "csv (default), tsv, or jsonl (one JSON object a row)",
      setChoice<&TableOptions::format, kFormats>},
     {"no-header", "", "no header line in csv and tsv", setNoHeader},
@@ -251,31 +251,31 @@ constexpr OptionSpec kOptions[] = {
     {"version", "", "show the version and exit", setVersion},
 };
 
-const OptionSpec* findLong(std::string_view name) {
-  for (const OptionSpec& spec : kOptions)
-    if (spec.name == name) return &spec;
+const OptionEntry* findLong(std::string_view name) {
+  for (const OptionEntry& entry : kOptions)
+    if (entry.name == name) return &entry;
   return nullptr;
 }
 
-const OptionSpec* findShort(char letter) {
-  for (const OptionSpec& spec : kOptions)
-    if (spec.shortName != '\0' && spec.shortName == letter) return &spec;
+const OptionEntry* findShort(char letter) {
+  for (const OptionEntry& entry : kOptions)
+    if (entry.shortName != '\0' && entry.shortName == letter) return &entry;
   return nullptr;
 }
 
 // One option's lines of the usage text.
-void appendUsage(std::string& usage, const OptionSpec& spec) {
+void appendUsage(std::string& usage, const OptionEntry& entry) {
   std::string head = "  ";
-  if (spec.shortName != '\0') head.append({'-', spec.shortName, ',', ' '});
-  head.append("--").append(spec.name);
-  if (!spec.valueName.empty()) head.append("=").append(spec.valueName);
+  if (entry.shortName != '\0') head.append({'-', entry.shortName, ',', ' '});
+  head.append("--").append(entry.name);
+  if (!entry.valueName.empty()) head.append("=").append(entry.valueName);
   usage += head;
   if (head.size() < kHelpColumn) {
     usage.append(kHelpColumn - head.size(), ' ');
   } else {
     usage.append("\n").append(kHelpColumn, ' ');
   }
-  for (const char c : spec.help) {
+  for (const char c : entry.help) {
     usage += c;
     if (c == '\n') usage.append(kHelpColumn, ' ');
   }
@@ -296,8 +296,8 @@ class Parser {
         options(state_).sources.push_back({LatitudeSource::Kind::latitude, std::string(arg)});
       } else if (arg == "--") {
         optionsEnded = true;
-      } else if (const OptionSpec* spec = arg.size() == 2 ? findShort(arg[1]) : nullptr) {
-        if (std::optional<Failure> error = spec->set(state_, {})) return std::move(*error);
+      } else if (const OptionEntry* entry = arg.size() == 2 ? findShort(arg[1]) : nullptr) {
+        if (std::optional<Failure> error = entry->set(state_, {})) return std::move(*error);
         if (state_.line.action != Action::table) return state_.line;
       } else if (arg.starts_with("--")) {
         if (std::optional<Failure> error = longOption(arg)) return std::move(*error);
@@ -319,9 +319,9 @@ class Parser {
       return failed("--year and --dates cannot be given together");
     if (o.stations && !o.sources.empty())
       return failed("--stations cannot be given with latitude arguments or --grid");
-    for (const OptionSpec& spec : kOptions) {
-      if (!spec.needs.empty() && given(spec.name) && !given(spec.needs))
-        return failed("--" + std::string(spec.name) + " needs --" + std::string(spec.needs));
+    for (const OptionEntry& entry : kOptions) {
+      if (!entry.needs.empty() && given(entry.name) && !given(entry.needs))
+        return failed("--" + std::string(entry.name) + " needs --" + std::string(entry.needs));
     }
     if (o.longitudeColumn && !o.hourly) return failed("--lon-column needs --hourly");
     if (o.hourly) {
@@ -342,18 +342,18 @@ class Parser {
     std::optional<std::string_view> value;
     if (equals != std::string_view::npos) value = arg.substr(equals + 1);
 
-    const OptionSpec* spec = findLong(name);
-    if (spec == nullptr) return failed("unrecognized option " + inQuotes(arg));
-    if (spec->valueName.empty()) {
+    const OptionEntry* entry = findLong(name);
+    if (entry == nullptr) return failed("unrecognized option " + inQuotes(arg));
+    if (entry->valueName.empty()) {
       if (value) return failed("option '--" + std::string(name) + "' takes no value");
     } else if (!value) {
       if (next_ == args_.size())
         return failed("option '--" + std::string(name) + "' needs a value");
       value = args_[next_++];
     }
-    state_.given.insert(spec->name);
-    state_.option = spec->name;
-    return spec->set(state_, value.value_or(std::string_view()));
+    state_.given.insert(entry->name);
+    state_.option = entry->name;
+    return entry->set(state_, value.value_or(std::string_view()));
   }
 
   std::span<const std::string_view> args_;
@@ -367,12 +367,12 @@ Parsed<CommandLine> parseCommandLine(std::span<const std::string_view> args, int
   return Parser(args, defaultJobs).parse();
 }
 
-std::span<const OptionSpec> optionTable() { return kOptions; }
+std::span<const OptionEntry> optionTable() { return kOptions; }
 
 std::string_view usageText() {
   static const std::string usage = [] {
     std::string text(kUsageIntro);
-    for (const OptionSpec& spec : kOptions) appendUsage(text, spec);
+    for (const OptionEntry& entry : kOptions) appendUsage(text, entry);
     return text.append(kUsageClosing);
   }();
   return usage;

@@ -83,7 +83,7 @@ Parsed<CommandLine> parseCommandLine(std::span<const std::string_view> args, int
 struct OptionState;
 using OptionSetter = std::optional<Failure> (*)(OptionState&, std::string_view value);
 
-struct OptionSpec {
+struct OptionEntry {
   std::string_view name;       // without "--"
   std::string_view valueName;  // as the usage shows it ("FORMAT"); empty for a flag
   std::string_view help;       // the usage's lines, '\n' between them
@@ -92,7 +92,7 @@ struct OptionSpec {
   char shortName = '\0';        // 'h' for -h
 };
 
-std::span<const OptionSpec> optionTable();
+std::span<const OptionEntry> optionTable();
 
 // The text of --help.
 std::string_view usageText();

@@ -19,9 +19,9 @@ namespace {
 
 std::set<std::string> tableOptions() {
   std::set<std::string> names;
-  for (const OptionSpec& spec : optionTable()) {
-    names.insert("--" + std::string(spec.name));
-    if (spec.shortName != '\0') names.insert(std::string{'-', spec.shortName});
+  for (const OptionEntry& entry : optionTable()) {
+    names.insert("--" + std::string(entry.name));
+    if (entry.shortName != '\0') names.insert(std::string{'-', entry.shortName});
   }
   return names;
 }
@@ -116,10 +116,10 @@ TEST(TableOptionDocumentation, TheReadmeNamesOnlyOptionsThatExist) {
 TEST(TableOptionDocumentation, TheUsageShowsEachOptionAsItIsSpelled) {
   const std::string_view usage = usageText();
   EXPECT_TRUE(usage.starts_with("Usage: vexlo-table [OPTIONS] [LATITUDE...]\n"));
-  for (const OptionSpec& spec : optionTable()) {
+  for (const OptionEntry& entry : optionTable()) {
     std::string spelled(" --");
-    spelled.append(spec.name);
-    if (!spec.valueName.empty()) spelled.append("=").append(spec.valueName);
+    spelled.append(entry.name);
+    if (!entry.valueName.empty()) spelled.append("=").append(entry.valueName);
     const std::size_t at = usage.find(spelled);
     ASSERT_NE(at, std::string_view::npos) << spelled;
     const char after = usage[at + spelled.size()];
