@@ -211,6 +211,10 @@ struct Options {
   double angstromB = 0.50;          // bs
   double kRs = 0.16;                // of eq. 50
   double dewPointDepression = 0.0;  // Ko, for a day without humidity
+  // Fill a missing input as FAO-56 chapter 3 does (Rs from eq. 50, ea from
+  // tmin - Ko, 2 m s-1 of wind) and say so in the terms' sources; without
+  // it such an input stays missing and so does every term that needs it.
+  bool estimate = false;
   // The days' declination and polar policy for RA and N.
   SolarOptions solar{PolarPolicy::clip, Declination::fao56};
 };
@@ -224,7 +228,8 @@ enum class RadiationSource : std::uint8_t {
 };
 
 // A day's observations; NaN where missing. Without rs, Rs comes from the
-// sunshine hours, else from tmax - tmin; without wind, 2 m s-1 at 2 m.
+// sunshine hours, else (estimating) from tmax - tmin; without wind
+// (estimating), 2 m s-1 at 2 m.
 // Wind measured at 2 m is u2 itself (eq. 47 there gives 1.0002 uz).
 struct DailyRecord {
   double tmax = kMissing;
@@ -269,7 +274,8 @@ DailyTerms computeDay(const Station& station, const CalendarDay& day, const Dail
 DailyTerms computeDay(const Station& station, std::int32_t J, float RA, float N,
                       const DailyRecord& record, const Options& options) noexcept;
 
-// An hour's observations; NaN where missing. Without wind, 2 m s-1 at 2 m.
+// An hour's observations; NaN where missing. Without wind (estimating),
+// 2 m s-1 at 2 m.
 struct HourlyRecord {
   double T = kMissing;
   HourlyHumidity humidity;

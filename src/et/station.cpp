@@ -16,11 +16,21 @@ double latitudeRadians(const Station& station) noexcept {
   return static_cast<double>(station.LATITUDE) * kPi / 180.0;
 }
 
-// Wind at 2 m, or the world average where none was measured.
-double windOf(double wind, double height, bool& assumed) noexcept {
-  assumed = std::isnan(wind);
-  if (assumed) return kDefaultWind;
+// Wind at 2 m; where none was measured, the world average when estimates
+// are asked for, else NaN.
+double windOf(double wind, double height, bool estimate, bool& assumed) noexcept {
+  if (std::isnan(wind)) {
+    assumed = estimate;
+    return estimate ? kDefaultWind : kMissing;
+  }
   return height == 2.0 ? wind : windAt2m(wind, height);
+}
+
+// ea from what the record has; the stand-in from tmin only when estimates
+// are asked for.
+VapourPressure withoutStandIn(VapourPressure vapour, bool estimate) noexcept {
+  if (!estimate && vapour.source == HumiditySource::minimumTemperature) return {};
+  return vapour;
 }
 
 double evapotranspiration(Method method, TimeStep step, double slope, double RN, double G,
@@ -40,13 +50,15 @@ DailyTerms computeDay(const Station& station, std::int32_t J, float RA, float N,
   t.pressure = atmosphericPressure(station.elevation);
   t.gamma = psychrometricConstant(t.pressure);
   t.es = meanSaturationVapourPressure(record.tmax, record.tmin);
-  const VapourPressure vapour = actualVapourPressure(record.humidity, record.tmax, record.tmin,
-                                                     t.pressure, options.dewPointDepression);
+  const VapourPressure vapour =
+      withoutStandIn(actualVapourPressure(record.humidity, record.tmax, record.tmin, t.pressure,
+                                          options.dewPointDepression),
+                     options.estimate);
   t.ea = vapour.ea;
   t.humiditySource = vapour.source;
   t.eaCapped = vapour.cappedAtSaturation;
   t.slope = saturationSlope(t.tmean, slopeFormOf(options.method));
-  t.u2 = windOf(record.wind, record.windHeight, t.windAssumed);
+  t.u2 = windOf(record.wind, record.windHeight, options.estimate, t.windAssumed);
 
   if (!std::isnan(record.rs)) {
     t.RS = record.rs;
@@ -55,7 +67,7 @@ DailyTerms computeDay(const Station& station, std::int32_t J, float RA, float N,
     t.RS = solarRadiationFromSunshine(record.sunshineHours, t.N, t.RA, options.angstromA,
                                       options.angstromB);
     t.radiationSource = RadiationSource::sunshine;
-  } else if (!std::isnan(record.tmax) && !std::isnan(record.tmin)) {
+  } else if (options.estimate && !std::isnan(record.tmax) && !std::isnan(record.tmin)) {
     t.RS = solarRadiationFromTemperature(record.tmax, record.tmin, t.RA, options.kRs);
     t.radiationSource = RadiationSource::temperature;
   }
@@ -121,7 +133,7 @@ HourlyTerms computeHour(const Station& station, const PeriodStart& start, std::i
   t.humiditySource = vapour.source;
   t.eaCapped = vapour.cappedAtSaturation;
   t.slope = saturationSlope(record.T, slopeFormOf(options.method));
-  t.u2 = windOf(record.wind, record.windHeight, t.windAssumed);
+  t.u2 = windOf(record.wind, record.windHeight, options.estimate, t.windAssumed);
   t.RS = record.rs;
   t.RSO = options.clearSky == ClearSky::full
               ? clearSkyRadiationFull(t.RA, t.pressure, t.ea, t.sinBeta)

@@ -123,11 +123,13 @@ TEST(DailyExamples, EachMethodIsItsEquationOnTheDaysTerms) {
   }
 }
 
-TEST(DailyExamples, MissingInputsTakeThePublishedStandIns) {
+TEST(DailyExamples, MissingInputsTakeThePublishedStandInsWhenEstimating) {
   DailyRecord d;
   d.tmax = 30;
   d.tmin = 14;
-  const DailyTerms t = computeDay(kBrussels, kSixthOfJuly, d, Options{});
+  Options estimating;
+  estimating.estimate = true;
+  const DailyTerms t = computeDay(kBrussels, kSixthOfJuly, d, estimating);
   EXPECT_TRUE(t.windAssumed);
   EXPECT_EQ(t.u2, 2.0);
   EXPECT_EQ(t.radiationSource, RadiationSource::temperature);
@@ -137,10 +139,35 @@ TEST(DailyExamples, MissingInputsTakeThePublishedStandIns) {
   EXPECT_FALSE(std::isnan(t.ET));
 
   // Nothing at all: no temperatures, so no ET.
-  const DailyTerms empty = computeDay(kBrussels, kSixthOfJuly, DailyRecord{}, Options{});
+  const DailyTerms empty = computeDay(kBrussels, kSixthOfJuly, DailyRecord{}, estimating);
   EXPECT_EQ(empty.humiditySource, HumiditySource::none);
   EXPECT_EQ(empty.radiationSource, RadiationSource::none);
   EXPECT_TRUE(std::isnan(empty.ET));
+}
+
+TEST(DailyExamples, MissingInputsStayMissingUnlessEstimating) {
+  DailyRecord d;
+  d.tmax = 30;
+  d.tmin = 14;
+  for (Method method : {Method::asceShort, Method::fao56, Method::priestleyTaylor}) {
+    Options options;
+    options.method = method;
+    const DailyTerms t = computeDay(kBrussels, kSixthOfJuly, d, options);
+    EXPECT_FALSE(t.windAssumed);
+    EXPECT_TRUE(std::isnan(t.u2));
+    EXPECT_EQ(t.radiationSource, RadiationSource::none);
+    EXPECT_EQ(t.humiditySource, HumiditySource::none);
+    EXPECT_TRUE(std::isnan(t.ea));
+    EXPECT_TRUE(std::isnan(t.ET)) << methodName(method);
+  }
+  // Hargreaves needs the temperatures alone.
+  Options hargreaves;
+  hargreaves.method = Method::hargreaves;
+  EXPECT_FALSE(std::isnan(computeDay(kBrussels, kSixthOfJuly, d, hargreaves).ET));
+  // Sunshine hours are a measurement, not an estimate: Rs from eq. 35.
+  d.sunshineHours = 9.25;
+  EXPECT_EQ(computeDay(kBrussels, kSixthOfJuly, d, Options{}).radiationSource,
+            RadiationSource::sunshine);
 }
 
 TEST(DailyExamples, MeasuredRsIsTakenOverSunshine) {
@@ -288,6 +315,7 @@ TEST(HourlyColumns, AgreeWithComputeHourInOrder) {
   for (const Method method : {Method::fao56, Method::asceShort, Method::asceTall}) {
     Options options;
     options.method = method;
+    options.estimate = true;  // hour 3's wind
     HourlyState columnState{0.5};
     ASSERT_TRUE(computeHours(kNDiaye, starts, kNDiayeClock, in, options, columnState, out));
     HourlyState state{0.5};
@@ -356,6 +384,7 @@ TEST(DailyColumns, AgreeWithComputeDay) {
   for (const Method method : {Method::fao56, Method::asceTall, Method::hargreaves}) {
     Options options;
     options.method = method;
+    options.estimate = true;  // the third day has neither humidity nor wind
     ASSERT_TRUE(computeDays(kBrussels, days, in, options, out));
     for (std::size_t i = 0; i < days.size(); ++i) {
       DailyRecord r;
