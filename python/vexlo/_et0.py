@@ -1,5 +1,7 @@
 """Reference evapotranspiration of station records and gridded climate data."""
 
+import importlib
+
 import numpy as np
 
 from . import _checks as check
@@ -518,8 +520,9 @@ def _station_inputs(columns, found, units, timeline, shape_of, where):
 
 
 def _frame_et0(frame, latitude, elevation, longitude, wind_height, units, options):
-    import pandas as pd
-
+    # pandas by name: it is there whenever a DataFrame is, and its own
+    # stubs are not (the package's type check stays within numpy).
+    pd = importlib.import_module("pandas")
     names = {str(c).lower(): c for c in frame.columns}
     if "date" in names:
         timeline = _Timeline(frame[names["date"]], "daily", str(names["date"]))
