@@ -141,8 +141,9 @@ def _reals(values, label, where):
         try:
             result[i] = float(value)
         except (TypeError, ValueError):
-            raise ValueError(f"{where(label, *np.unravel_index(i, array.shape))}: {value!r} is "
-                             f"not a number") from None
+            at = tuple(int(j) for j in np.unravel_index(i, array.shape))
+            raise ValueError(f"{where(label, *((0,) + at)[-2:])}: {value!r} is not a "
+                             "number") from None
     return result.reshape(array.shape)
 
 
