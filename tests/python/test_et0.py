@@ -5,7 +5,9 @@ xarray with CF names, dask and distributed, and the refusals."""
 import csv
 import io
 import os
+import pathlib
 import subprocess
+import sys
 
 import numpy as np
 import pytest
@@ -473,3 +475,35 @@ def test_the_module_prints_the_bits_of_vexlo_table(tmp_path):
     for column, values in ours.items():
         theirs = np.array([float(row[column]) if row[column] else np.nan for row in rows])
         assert same_bits(theirs, values), column
+
+
+# --- The example -------------------------------------------------------------
+
+def test_station_year_example_writes_the_year_and_its_plot(tmp_path):
+    pd = pytest.importorskip("pandas")
+    dates = pd.date_range("2023-01-01", "2023-12-31", freq="D")
+    record = random_days(1, len(dates), 4, gaps=0.02)
+    lines = ["date,TMAX,TMIN,tdew,rs,uz"]
+    for i, date in enumerate(dates):
+        values = [record[n][0, i] for n in ("tmax", "tmin", "tdew", "rs", "uz")]
+        lines.append(f"{date.date()}," + ",".join("-999" if np.isnan(v) else repr(float(v))
+                                                   for v in values))
+    (tmp_path / "weather.csv").write_text("\n".join(lines) + "\n")
+    packages = str(pathlib.Path(vexlo.__file__).resolve().parents[1])
+    environment = dict(os.environ, PYTHONPATH=packages, MPLBACKEND="Agg",
+                       MPLCONFIGDIR=str(tmp_path / "mpl"))
+    example = pathlib.Path(__file__).resolve().parents[2] / "examples" / "et0_station_year.py"
+    run = subprocess.run(
+        [sys.executable, str(example), "weather.csv", "et0.csv", "--latitude=47.25",
+         "--elevation=420", "--wind-height=10", "--units=uz=km/h", "--missing=-999",
+         "--plot=et0.png"], cwd=tmp_path, env=environment, capture_output=True, text=True,
+        timeout=300)
+    assert (run.returncode, run.stderr) == (0, "")
+    written = pd.read_csv(tmp_path / "et0.csv", index_col="date", parse_dates=True)
+    assert list(written.columns) == ["etos", "etrs", "et0_fao56"] and len(written) == 365
+    with_gaps = {n: v[0] for n, v in record.items() if n in ("tmax", "tmin", "tdew", "rs", "uz")}
+    expected = vexlo.et0(dict(with_gaps, date=dates.values), latitude=47.25, elevation=420.0,
+                         wind_height=10.0, units={"uz": "km/h"}, methods=["short"])
+    assert np.allclose(written["etos"], expected["etos"], rtol=1e-15, equal_nan=True)
+    if "matplotlib is not installed" not in run.stdout:
+        assert (tmp_path / "et0.png").read_bytes()[:8] == b"\x89PNG\r\n\x1a\n"
