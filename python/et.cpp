@@ -192,7 +192,7 @@ py::dict days(const Singles& latitudes, const Reals& elevations, const Reals& wi
   double* u2 = term("u2");
   double* ra = term("ra");
   double* nMax = term("n_max");
-  double* rso_ = term("rso");
+  double* clearSky = term("rso");
   double* rs = term("rs");
   double* fcd = term("fcd");
   double* rns = term("rns");
@@ -242,7 +242,7 @@ py::dict days(const Singles& latitudes, const Reals& elevations, const Reals& wi
         out.u2 = part(u2, n, s, begin, end);
         out.RA = part(ra, n, s, begin, end);
         out.N = part(nMax, n, s, begin, end);
-        out.RSO = part(rso_, n, s, begin, end);
+        out.RSO = part(clearSky, n, s, begin, end);
         out.RS = part(rs, n, s, begin, end);
         out.fcd = part(fcd, n, s, begin, end);
         out.RNS = part(rns, n, s, begin, end);
@@ -314,7 +314,7 @@ py::dict hours(const Singles& latitudes, const Singles& longitudes, const Reals&
   double* u2 = term("u2");
   double* ra = term("ra");
   double* sinBeta = term("sin_beta");
-  double* rso_ = term("rso");
+  double* clearSky = term("rso");
   double* rs = term("rs");
   double* fcd = term("fcd");
   double* rns = term("rns");
@@ -353,7 +353,7 @@ py::dict hours(const Singles& latitudes, const Singles& longitudes, const Reals&
         out.u2 = part(u2, n, s, 0, n);
         out.RA = part(ra, n, s, 0, n);
         out.sinBeta = part(sinBeta, n, s, 0, n);
-        out.RSO = part(rso_, n, s, 0, n);
+        out.RSO = part(clearSky, n, s, 0, n);
         out.RS = part(rs, n, s, 0, n);
         out.fcd = part(fcd, n, s, 0, n);
         out.RNS = part(rns, n, s, 0, n);
