@@ -129,7 +129,7 @@ def _reals(values, label, where):
             values = to_numpy()
     array = np.asarray(values)
     if array.dtype.kind in "fiub":
-        return array.astype(np.float64)
+        return array.astype(np.float64, copy=False)  # never written to
     if array.dtype.kind == "M" or array.dtype.kind == "m":
         raise TypeError(f"{label} must be real numbers, not {array.dtype}")
     flat = array.reshape(-1)
