@@ -216,6 +216,7 @@ py::tuple year(float latitude, std::string_view polarName, std::string_view decl
 }  // namespace
 
 void bindHourly(py::module_& m);  // hourly.cpp
+void bindEt(py::module_& m);      // et.cpp
 
 PYBIND11_MODULE(_core, m) {
   m.doc() = "The compiled part of vexlo; use the functions of the vexlo package.";
@@ -252,4 +253,5 @@ PYBIND11_MODULE(_core, m) {
         "jobs: threads, 0 for the number of processors. The GIL is released while\n"
         "the threads compute; a signal (Ctrl-C) stops them within a few hundredths of a second.");
   bindHourly(m);
+  bindEt(m);
 }

@@ -66,18 +66,19 @@ Example:
 from . import _core
 from ._days import DAYS_IN_YEAR, KEYS, QUANTITIES, grid, series, year
 from ._errors import PolarError
+from ._et0 import et0
 from ._hourly import hourly
 from ._xarray import dataset
 
 __version__: str = _core.__version__
 DAYS_IN_YEAR: int
 
-__all__ = ["DAYS_IN_YEAR", "KEYS", "PolarError", "QUANTITIES", "__version__", "dataset", "grid",
-           "hourly", "series", "year"]
+__all__ = ["DAYS_IN_YEAR", "KEYS", "PolarError", "QUANTITIES", "__version__", "dataset", "et0",
+           "grid", "hourly", "series", "year"]
 
 # The functions and PolarError are vexlo's wherever they are written: help()
 # names them so, a traceback says vexlo.PolarError, and a pickled error
 # refers to vexlo.PolarError.
-for _public in (PolarError, dataset, grid, hourly, series, year):
+for _public in (PolarError, dataset, et0, grid, hourly, series, year):
     _public.__module__ = __name__
 del _public

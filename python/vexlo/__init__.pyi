@@ -1,5 +1,6 @@
 """Daily extraterrestrial solar radiation, as numpy arrays and xarray datasets."""
 
+from collections.abc import Sequence
 from typing import Any, Literal, SupportsIndex, TypedDict
 
 import numpy as np
@@ -120,3 +121,24 @@ def hourly(
     jobs: SupportsIndex | None = None,
 ) -> Periods:
     """Ra of the periods starting at the instants `times` at stations; MJ m-2 by default."""
+
+EtMethod = Literal["short", "tall", "fao56", "hargreaves", "priestley-taylor"]
+ClearSkyForm = Literal["simple", "full"]
+# A number per station: one for all, an array, or an xarray.DataArray.
+StationValues = float | npt.ArrayLike | Any
+
+def et0(
+    data: Any,
+    *,
+    latitude: StationValues | None = None,
+    elevation: StationValues | None = None,
+    longitude: StationValues | None = None,
+    wind_height: StationValues = 2.0,
+    methods: Sequence[EtMethod] = ("short",),
+    rso: ClearSkyForm = "simple",
+    units: dict[str, str] | None = None,
+    estimate: bool = False,
+    terms: bool = False,
+    jobs: SupportsIndex | None = None,
+) -> Any:
+    """Reference ET of a DataFrame, a dict of arrays or an xarray.Dataset, in mm per period."""

@@ -1,4 +1,4 @@
-"""The compiled part of vexlo (python/core.cpp, python/hourly.cpp): what the
+"""The compiled part of vexlo (python/core.cpp, python/hourly.cpp, python/et.cpp): what the
 package's modules call, with the arguments they have checked."""
 
 from typing import Any
@@ -35,3 +35,63 @@ def hourly(
     utc_offset: int,
     jobs: int,
 ) -> tuple[_Columns, int | None, int, bool]: ...
+
+# Reference evapotranspiration (python/et.cpp): inputs by name as float64
+# (stations, times) arrays in the library's units; each method's ET by its
+# name and the terms in `want` (of the first method) come back likewise.
+_Reals = npt.NDArray[np.float64]
+
+def et_days(
+    latitudes: _Singles,
+    elevations: _Reals,
+    wind_heights: _Reals,
+    years: _Counts,
+    doys: _Counts,
+    inputs: dict[str, _Reals],
+    methods: list[str],
+    rso: str,
+    estimate: bool,
+    want: list[str],
+    jobs: int,
+) -> _Columns: ...
+def et_hours(
+    latitudes: _Singles,
+    longitudes: _Singles,
+    elevations: _Reals,
+    wind_heights: _Reals,
+    years: _Counts,
+    doys: _Counts,
+    minutes: _Counts,
+    inputs: dict[str, _Reals],
+    methods: list[str],
+    rso: str,
+    estimate: bool,
+    want: list[str],
+    jobs: int,
+) -> _Columns: ...
+def et_day(
+    latitude: float,
+    elevation: float,
+    year: int,
+    doy: int,
+    record: dict[str, float],
+    wind_height: float,
+    method: str,
+    rso: str,
+    estimate: bool,
+) -> dict[str, float]: ...
+def et_hour(
+    latitude: float,
+    longitude: float,
+    elevation: float,
+    year: int,
+    doy: int,
+    minute: int,
+    utc_offset: int,
+    record: dict[str, float],
+    wind_height: float,
+    method: str,
+    rso: str,
+    estimate: bool,
+    fcd: float,
+) -> tuple[dict[str, float], float]: ...
