@@ -161,18 +161,22 @@ def _first(mask):
 def _checked(inputs, labels, where):
     """Refuses the values no record can have, by position (station, time):
     infinities, negative wind, radiation or sunshine, RH beyond 0-100 by
-    more than the tolerance (within it, clamped), tmin above tmax."""
+    more than the tolerance (within it, clamped), tmin above tmax.
+
+    Each variable's least and greatest values (NaN skipped) decide in two
+    passes whether there is anything to find; only then is it looked for."""
     for name, values in inputs.items():
-        infinite = np.isinf(values)
-        if infinite.any():
-            at = _first(infinite)
+        if values.size == 0:
+            continue
+        least = np.fmin.reduce(values, axis=None)
+        greatest = np.fmax.reduce(values, axis=None)
+        if np.isinf(least) or np.isinf(greatest):
+            at = _first(np.isinf(values))
             raise ValueError(f"{where(labels[name], *at)}: {values[at]} is not finite")
-        if name in ("uz", "u2", "rs", "n"):
-            negative = values < 0
-            if negative.any():
-                at = _first(negative)
-                raise ValueError(f"{where(labels[name], *at)}: {values[at]} is negative")
-        if _KINDS[name] == "relative":
+        if name in ("uz", "u2", "rs", "n") and least < 0:
+            at = _first(values < 0)
+            raise ValueError(f"{where(labels[name], *at)}: {values[at]} is negative")
+        if _KINDS[name] == "relative" and (least < 0 or greatest > 100):
             outside = (values < -_RH_TOLERANCE) | (values > 100 + _RH_TOLERANCE)
             if outside.any():
                 at = _first(outside)
@@ -180,7 +184,7 @@ def _checked(inputs, labels, where):
                                  f"100")
             inputs[name] = np.clip(values, 0.0, 100.0)
     if "tmax" in inputs and "tmin" in inputs:
-        above = inputs["tmin"] > inputs["tmax"]
+        above = np.greater(inputs["tmin"], inputs["tmax"])
         if above.any():
             at = _first(above)
             raise ValueError(f"{where(labels['tmin'], *at)}: {inputs['tmin'][at]} is above "
