@@ -31,36 +31,47 @@ std::uint32_t bits(float v) { return std::bit_cast<std::uint32_t>(v); }
 // --- The setting. ---
 
 TEST(LanesFromSetting, NamesATargetOrGivesTheWidestTheProcessorHas) {
-  constexpr bool kSse2 = true, kAvx2 = true;
+  constexpr bool kSse2 = true, kAvx2 = true, kAvx512 = true;
   const struct {
     const char* setting;
-    bool hasSse2, hasAvx2;
+    bool hasSse2, hasAvx2, hasAvx512;
     Lanes expected;
   } cases[] = {
-      {nullptr, kSse2, kAvx2, Lanes::avx2},
-      {nullptr, kSse2, !kAvx2, Lanes::sse2},
-      {nullptr, !kSse2, !kAvx2, Lanes::none},
-      {"", kSse2, kAvx2, Lanes::avx2},
-      {"none", kSse2, kAvx2, Lanes::none},
-      {"none", !kSse2, !kAvx2, Lanes::none},
-      {"sse2", kSse2, kAvx2, Lanes::sse2},
-      {"avx2", kSse2, kAvx2, Lanes::avx2},
+      {nullptr, kSse2, kAvx2, kAvx512, Lanes::avx512},
+      {nullptr, kSse2, kAvx2, !kAvx512, Lanes::avx2},
+      {nullptr, kSse2, !kAvx2, !kAvx512, Lanes::sse2},
+      {nullptr, !kSse2, !kAvx2, !kAvx512, Lanes::none},
+      {"", kSse2, kAvx2, kAvx512, Lanes::avx512},
+      {"", kSse2, kAvx2, !kAvx512, Lanes::avx2},
+      {"none", kSse2, kAvx2, kAvx512, Lanes::none},
+      {"none", !kSse2, !kAvx2, !kAvx512, Lanes::none},
+      {"sse2", kSse2, kAvx2, kAvx512, Lanes::sse2},
+      {"avx2", kSse2, kAvx2, kAvx512, Lanes::avx2},
+      {"avx2", kSse2, kAvx2, !kAvx512, Lanes::avx2},
+      {"avx512", kSse2, kAvx2, kAvx512, Lanes::avx512},
       // A target the processor lacks: never its code, which would fault.
-      {"avx2", kSse2, !kAvx2, Lanes::sse2},
-      {"avx2", !kSse2, !kAvx2, Lanes::none},
-      {"sse2", !kSse2, !kAvx2, Lanes::none},
+      {"avx512", kSse2, kAvx2, !kAvx512, Lanes::avx2},
+      {"avx512", kSse2, !kAvx2, !kAvx512, Lanes::sse2},
+      {"avx512", !kSse2, !kAvx2, !kAvx512, Lanes::none},
+      {"avx2", kSse2, !kAvx2, !kAvx512, Lanes::sse2},
+      {"avx2", !kSse2, !kAvx2, !kAvx512, Lanes::none},
+      {"sse2", !kSse2, !kAvx2, !kAvx512, Lanes::none},
       // Names not in the list, also near ones.
-      {"fast", kSse2, kAvx2, Lanes::avx2},
-      {"AVX2", kSse2, !kAvx2, Lanes::sse2},
-      {"avx2 ", kSse2, kAvx2, Lanes::avx2},
-      {"non", kSse2, kAvx2, Lanes::avx2},
-      {"nonex", kSse2, kAvx2, Lanes::avx2},
-      {"avx512", kSse2, kAvx2, Lanes::avx2},
+      {"fast", kSse2, kAvx2, kAvx512, Lanes::avx512},
+      {"fast", kSse2, kAvx2, !kAvx512, Lanes::avx2},
+      {"AVX2", kSse2, !kAvx2, !kAvx512, Lanes::sse2},
+      {"avx2 ", kSse2, kAvx2, !kAvx512, Lanes::avx2},
+      {"non", kSse2, kAvx2, !kAvx512, Lanes::avx2},
+      {"nonex", kSse2, kAvx2, !kAvx512, Lanes::avx2},
+      {"avx51", kSse2, kAvx2, kAvx512, Lanes::avx512},
+      {"avx5120", kSse2, kAvx2, !kAvx512, Lanes::avx2},
+      {"AVX512", kSse2, kAvx2, kAvx512, Lanes::avx512},
+      {"avx512f", kSse2, kAvx2, !kAvx512, Lanes::avx2},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(lanesFromSetting(c.setting, c.hasSse2, c.hasAvx2), c.expected)
+    EXPECT_EQ(lanesFromSetting(c.setting, c.hasSse2, c.hasAvx2, c.hasAvx512), c.expected)
         << "VEXLO_LANES=" << (c.setting ? c.setting : "(unset)") << " sse2 " << c.hasSse2
-        << " avx2 " << c.hasAvx2;
+        << " avx2 " << c.hasAvx2 << " avx512 " << c.hasAvx512;
   }
 }
 
@@ -69,7 +80,8 @@ TEST(LanesFromSetting, NamesATargetOrGivesTheWidestTheProcessorHas) {
 // these back.
 TEST(LanesInUse, AreThoseOfTheEnvironment) {
   const char* setting = std::getenv("VEXLO_LANES");
-  const Lanes expected = lanesFromSetting(setting, processorHasSse2(), processorHasAvx2());
+  const Lanes expected =
+      lanesFromSetting(setting, processorHasSse2(), processorHasAvx2(), processorHasAvx512());
   EXPECT_EQ(lanesInUse(), expected);
   EXPECT_STREQ(laneTargetInUse().name(), kLaneNames[static_cast<int>(expected)]);
   if (setting && std::strcmp(setting, "none") == 0) {
@@ -97,13 +109,18 @@ class LaneTargets : public ::testing::TestWithParam<Lanes> {
 TEST_P(LaneTargets, AreNamedAsTheSettingNamesThem) {
   EXPECT_EQ(target().lanes, GetParam());
   EXPECT_STREQ(target().name(), kLaneNames[static_cast<int>(GetParam())]);
-  EXPECT_EQ(lanesFromSetting(target().name(), processorHasSse2(), processorHasAvx2()), GetParam());
+  EXPECT_EQ(lanesFromSetting(target().name(), processorHasSse2(), processorHasAvx2(),
+                             processorHasAvx512()),
+            GetParam());
+  EXPECT_EQ(target().width, GetParam() == Lanes::avx512 ? 8 : 4);
 }
 
 // The kernels themselves, fed as a year feeds them: the lanes take nearly
 // every group of four days of an ordinary latitude, with the bits the
-// year's day-by-day formulas give those days; none takes no day. Were the
-// lanes to leave every day out, every other test here would still pass.
+// year's day-by-day formulas give those days, and none after their last
+// whole width of days (eight for avx512), which the day-by-day formulas
+// take; none takes no day. Were the lanes to leave every day out, every
+// other test here would still pass.
 TEST_P(LaneTargets, ComputeNearlyEveryDayOfAnOrdinaryYear) {
   for (Declination declination : {Declination::cooper, Declination::fao56}) {
     DayOfYear rows[kMostDaysInYear];
@@ -122,11 +139,13 @@ TEST_P(LaneTargets, ComputeNearlyEveryDayOfAnOrdinaryYear) {
       const SolarCalendarYear expected =
           computeCalendarYear(latitude, 2024, {PolarPolicy::clip, declination});
       useLanes(GetParam());
+      const std::size_t afterWidths = 366 / target().width * target().width;
       int groups = 0;
-      for (std::size_t d = 0; d < 366; d += kLanes) {
+      for (std::size_t d = 0; d < 366; d += kGroupDays) {
         if (!computed.computed(d)) continue;
         ++groups;
-        for (std::size_t i = d; i < d + kLanes; ++i) {
+        EXPECT_LT(d, afterWidths) << "a group after the last whole width";
+        for (std::size_t i = d; i < d + kGroupDays; ++i) {
           SCOPED_TRACE(::testing::Message() << "day " << i + 1);
           ASSERT_EQ(got.DOY[i], expected.DOY[i]);
           // Every quantity of the day alone is the kernel's to store; the
@@ -142,7 +161,7 @@ TEST_P(LaneTargets, ComputeNearlyEveryDayOfAnOrdinaryYear) {
       if (GetParam() == Lanes::none) {
         EXPECT_EQ(groups, 0);
       } else {
-        EXPECT_GE(groups, 85) << "of 91";
+        EXPECT_GE(groups, 85) << "of " << afterWidths / kGroupDays;
       }
     }
   }
@@ -209,7 +228,7 @@ TEST_P(LaneTargets, GiveTheBitsOfTheDayByDayFormulas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, LaneTargets,
-                         ::testing::Values(Lanes::none, Lanes::sse2, Lanes::avx2),
+                         ::testing::Values(Lanes::none, Lanes::sse2, Lanes::avx2, Lanes::avx512),
                          [](const ::testing::TestParamInfo<Lanes>& info) {
                            return std::string(kLaneNames[static_cast<int>(info.param)]);
                          });
