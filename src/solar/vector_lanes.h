@@ -43,9 +43,11 @@ typedef long long Mask __attribute__((vector_size(8 * kWidth)));
 #define VEXLO_LANE_FUNCTION [[gnu::always_inline]] static inline
 
 VEXLO_LANE_FUNCTION Doubles all(double v) {
-  Doubles d{};
-  for (int i = 0; i < kWidth; ++i) d[i] = v;
-  return d;
+#if VEXLO_LANE_WIDTH == 8
+  return Doubles{v, v, v, v, v, v, v, v};
+#else
+  return Doubles{v, v, v, v};
+#endif
 }
 
 #if !defined(__AVX__)
@@ -94,19 +96,25 @@ VEXLO_LANE_FUNCTION Floats single(Doubles d) {
 }
 VEXLO_LANE_FUNCTION Doubles rounded(Doubles d) { return wide(single(d)); }
 
+// The first Count lanes of a vector from memory, or to it; the others are
+// zeros. A group of four days in eight lanes reads and writes no further
+// than its days.
+template <int Count = kWidth>
 VEXLO_LANE_FUNCTION Doubles loadDoubles(const double* p) {
-  Doubles v;
-  __builtin_memcpy(&v, p, sizeof v);
+  Doubles v{};
+  __builtin_memcpy(&v, p, Count * sizeof(double));
   return v;
 }
+template <int Count = kWidth>
 VEXLO_LANE_FUNCTION Floats loadFloats(const float* p) {
-  Floats v;
-  __builtin_memcpy(&v, p, sizeof v);
+  Floats v{};
+  __builtin_memcpy(&v, p, Count * sizeof(float));
   return v;
 }
+template <int Count = kWidth>
 VEXLO_LANE_FUNCTION void store(float* p, Doubles d) {
   const Floats f = single(d);
-  __builtin_memcpy(p, &f, sizeof f);
+  __builtin_memcpy(p, &f, Count * sizeof(float));
 }
 
 VEXLO_LANE_FUNCTION Doubles squareRoot(Doubles x) {
@@ -231,14 +239,23 @@ VEXLO_LANE_FUNCTION Rounded sine(Doubles x) {
 }
 
 // The days go through the formulas in three passes, each over every group
-// of kWidth: A to r, then the arc tangent and OMEGA, then the rest. A group's chain
-// of dependent operations is long (a square root, divisions, two
+// of kWidth: A to r, then the arc tangent and OMEGA, then the rest. A group's
+// chain of dependent operations is long (a square root, divisions, two
 // polynomials); a pass holds a third of it, so the processor works on the
-// groups of several iterations at once instead of waiting on one.
+// groups of several iterations at once instead of waiting on one. With eight
+// lanes the four days after the last whole eight, when there are four, are
+// one more group, in its low lanes: a year leaves as few days to the
+// day-by-day formulas as with four.
 struct GroupsInPasses {
-  static constexpr int kGroups = kMostDaysInYear / kWidth;
+  static constexpr int kGroups = (kMostDaysInYear + kWidth - 1) / kWidth;
   Doubles A[kGroups], r[kGroups], OMEGA[kGroups];
   Mask plain[kGroups], polarDay[kGroups];
+};
+
+// The days of a group: kWidth, or kGroupDays in the last.
+template <int Count>
+struct GroupOf {
+  static constexpr int kDays = Count;
 };
 
 DaysInLanes computeDays(const LatitudeTerms& latitude, const DaySeries& series, int days,
@@ -250,10 +267,14 @@ DaysInLanes computeDays(const LatitudeTerms& latitude, const DaySeries& series, 
   const double cp = latitude.cosPhi;
   const double tanPhi = sp / cp;  // the first quotient of A, the same every day
   if (tanPhi != tanPhi) return computed;
-  const int groups = days / kWidth;
+  const int whole = days / kWidth;
+  int groups = whole;
+  if constexpr (kWidth > kGroupDays) groups += days % kWidth >= kGroupDays;
   GroupsInPasses g;
-  for (int k = 0; k < groups; ++k) {
-    const Doubles tanDelta = loadDoubles(day.tanDelta + at + k * kWidth);
+
+  const auto begin = [&](int k, auto group) __attribute__((always_inline)) {
+    constexpr int kDays = decltype(group)::kDays;
+    const Doubles tanDelta = loadDoubles<kDays>(day.tanDelta + at + k * kWidth);
     const Doubles A = rounded(-(all(tanPhi) * tanDelta));
     const Doubles q = rounded(all(kOne) - A * A);
     // A NaN A makes q a NaN; q == 0 makes r infinite. A polar day is plain
@@ -263,7 +284,10 @@ DaysInLanes computeDays(const LatitudeTerms& latitude, const DaySeries& series, 
     const Doubles s = rounded(squareRoot(q));
     g.A[k] = A;
     g.r[k] = rounded(A / s);
-  }
+  };
+  for (int k = 0; k < whole; ++k) begin(k, GroupOf<kWidth>{});
+  if (groups > whole) begin(whole, GroupOf<kGroupDays>{});
+
   const Doubles noSunrise = all(0.0);
   const Doubles noSunset = all(static_cast<double>(3.14159f));
   for (int k = 0; k < groups; ++k) {
@@ -274,36 +298,41 @@ DaysInLanes computeDays(const LatitudeTerms& latitude, const DaySeries& series, 
     const Doubles OMEGA = rounded(all(kHalfPi) - atanR.value);
     g.OMEGA[k] = polarDay ? (A > all(0.0) ? noSunrise : noSunset) : OMEGA;
   }
-  for (int k = 0; k < groups; ++k) {
+
+  // Whether the group's days were all plain, and so written.
+  const auto end = [&](int k, auto group) __attribute__((always_inline)) {
+    constexpr int kDays = decltype(group)::kDays;
+    constexpr int kAll = (1 << kDays) - 1;
     const int first = k * kWidth;
     const Doubles OMEGA = g.OMEGA[k];
     const Doubles H = rounded((all(kHoursPerDay) * OMEGA) / all(kPi));
     const Rounded sinOmega = sine(OMEGA);
-    const Doubles sinDelta = wide(loadFloats(day.sinDelta + at + first));
-    const Doubles cosDelta = wide(loadFloats(day.cosDelta + at + first));
+    const Doubles sinDelta = wide(loadFloats<kDays>(day.sinDelta + at + first));
+    const Doubles cosDelta = wide(loadFloats<kDays>(day.cosDelta + at + first));
     const Doubles B =
         rounded(((all(sp) * OMEGA) * sinDelta) + ((all(cp) * cosDelta) * sinOmega.value));
-    const Doubles RA = rounded(loadDoubles(day.radiationFactor + at + first) * B);
-    if (bits(g.plain[k] & sinOmega.sure) != (1 << kWidth) - 1) {
-      if (stopAtLeftOut) break;
-      continue;
-    }
+    const Doubles RA = rounded(loadDoubles<kDays>(day.radiationFactor + at + first) * B);
+    if ((bits(g.plain[k] & sinOmega.sure) & kAll) != kAll) return false;
     if (to.DOY) {
       Ints DOY;
       for (int i = 0; i < kWidth; ++i) DOY[i] = first + i + 1;
-      __builtin_memcpy(to.DOY + first, &DOY, sizeof DOY);
+      __builtin_memcpy(to.DOY + first, &DOY, kDays * sizeof(std::int32_t));
     }
-    __builtin_memcpy(to.DR + first, day.DR + at + first, sizeof(Floats));
-    __builtin_memcpy(to.DELTA + first, day.DELTA + at + first, sizeof(Floats));
-    store(to.A + first, g.A[k]);
-    store(to.OMEGA + first, OMEGA);
-    store(to.H + first, H);
-    store(to.B + first, B);
-    store(to.RA + first, RA);
+    __builtin_memcpy(to.DR + first, day.DR + at + first, kDays * sizeof(float));
+    __builtin_memcpy(to.DELTA + first, day.DELTA + at + first, kDays * sizeof(float));
+    store<kDays>(to.A + first, g.A[k]);
+    store<kDays>(to.OMEGA + first, OMEGA);
+    store<kDays>(to.H + first, H);
+    store<kDays>(to.B + first, B);
+    store<kDays>(to.RA + first, RA);
     // The groups of kGroupDays that these days make.
-    for (int group = first / kGroupDays; group < (first + kWidth) / kGroupDays; ++group)
-      computed.groups[group / 64] |= std::uint64_t{1} << (group % 64);
-  }
+    for (int unit = first / kGroupDays; unit < (first + kDays) / kGroupDays; ++unit)
+      computed.groups[unit / 64] |= std::uint64_t{1} << (unit % 64);
+    return true;
+  };
+  bool stopped = false;
+  for (int k = 0; k < whole && !stopped; ++k) stopped = !end(k, GroupOf<kWidth>{}) && stopAtLeftOut;
+  if (groups > whole && !stopped) end(whole, GroupOf<kGroupDays>{});
   return computed;
 }
 

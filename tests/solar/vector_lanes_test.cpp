@@ -117,10 +117,10 @@ TEST_P(LaneTargets, AreNamedAsTheSettingNamesThem) {
 
 // The kernels themselves, fed as a year feeds them: the lanes take nearly
 // every group of four days of an ordinary latitude, with the bits the
-// year's day-by-day formulas give those days, and none after their last
-// whole width of days (eight for avx512), which the day-by-day formulas
-// take; none takes no day. Were the lanes to leave every day out, every
-// other test here would still pass.
+// year's day-by-day formulas give those days, and none after the last whole
+// group of four, which the day-by-day formulas take; none takes no day.
+// Were the lanes to leave every day out, every other test here would still
+// pass.
 TEST_P(LaneTargets, ComputeNearlyEveryDayOfAnOrdinaryYear) {
   for (Declination declination : {Declination::cooper, Declination::fao56}) {
     DayOfYear rows[kMostDaysInYear];
@@ -139,12 +139,12 @@ TEST_P(LaneTargets, ComputeNearlyEveryDayOfAnOrdinaryYear) {
       const SolarCalendarYear expected =
           computeCalendarYear(latitude, 2024, {PolarPolicy::clip, declination});
       useLanes(GetParam());
-      const std::size_t afterWidths = 366 / target().width * target().width;
+      constexpr std::size_t kAfterGroups = 366 / kGroupDays * kGroupDays;
       int groups = 0;
       for (std::size_t d = 0; d < 366; d += kGroupDays) {
         if (!computed.computed(d)) continue;
         ++groups;
-        EXPECT_LT(d, afterWidths) << "a group after the last whole width";
+        EXPECT_LT(d, kAfterGroups) << "a group after the last whole group";
         for (std::size_t i = d; i < d + kGroupDays; ++i) {
           SCOPED_TRACE(::testing::Message() << "day " << i + 1);
           ASSERT_EQ(got.DOY[i], expected.DOY[i]);
@@ -161,7 +161,66 @@ TEST_P(LaneTargets, ComputeNearlyEveryDayOfAnOrdinaryYear) {
       if (GetParam() == Lanes::none) {
         EXPECT_EQ(groups, 0);
       } else {
-        EXPECT_GE(groups, 85) << "of " << afterWidths / kGroupDays;
+        EXPECT_GE(groups, 85) << "of " << kAfterGroups / kGroupDays;
+      }
+    }
+  }
+}
+
+// Series shorter than a year, from any day on, the lengths about a width of
+// four or eight: the kernel writes only the series' days, each with the
+// year's bits, and reads none after them (the last days of the columns
+// end the table; a read past them would be one past its end, which the
+// sanitizers see). A group of four after the last whole eight is computed
+// too.
+TEST_P(LaneTargets, WriteOnlyTheDaysOfTheirSeries) {
+  const DayColumns columns = [] {
+    DayOfYear rows[kMostDaysInYear];
+    for (int d = 0; d < kMostDaysInYear; ++d) rows[d] = dayOfYear(d + 1, Declination::cooper);
+    return dayColumns(rows);
+  }();
+  constexpr float kLatitude = 38.5f;
+  useLanes(Lanes::none);
+  const SolarCalendarYear year = computeCalendarYear(kLatitude, 2024, {PolarPolicy::clip});
+  useLanes(GetParam());
+  const float PHI = static_cast<float>((kPi * kLatitude) / kHalfCircle);
+  const LatitudeTerms terms{static_cast<float>(std::sin(static_cast<double>(PHI))),
+                            static_cast<float>(std::cos(static_cast<double>(PHI))), true};
+  constexpr float kUntouched = -7.0f;
+  for (int count : {0, 1, 3, 4, 5, 7, 8, 11, 12, 13, 15, 16, 20, 365, 366}) {
+    for (int first : {0, 3, 5, kMostDaysInYear - count}) {
+      if (first + count > kMostDaysInYear) continue;
+      SCOPED_TRACE(::testing::Message() << count << " days from day " << first + 1);
+      SolarCalendarYear got;
+      got.DOY.fill(-7);
+      for (const DailyQuantity& quantity : kDailyQuantities)
+        (got.*quantity.inCalendarYear).fill(kUntouched);
+      const DaysInLanes computed = target().computeDays(
+          terms, {&columns, static_cast<std::size_t>(first)}, count, false, columnsOf(got));
+      int computedDays = 0;
+      for (std::size_t d = 0; d < kMostDaysInYear; d += kGroupDays) {
+        if (!computed.computed(d)) continue;
+        ASSERT_LE(d + kGroupDays, static_cast<std::size_t>(count)) << "day " << d + 1;
+        for (std::size_t i = d; i < d + kGroupDays; ++i) {
+          ++computedDays;
+          ASSERT_EQ(got.DOY[i], static_cast<std::int32_t>(i + 1));
+          for (const DailyQuantity& quantity : kDailyQuantities) {
+            if (quantity.kind != QuantityKind::day) continue;
+            ASSERT_EQ(bits((got.*quantity.inCalendarYear)[i]),
+                      bits((year.*quantity.inCalendarYear)[i + static_cast<std::size_t>(first)]))
+                << quantity.name << ", day " << i + 1;
+          }
+        }
+      }
+      for (std::size_t d = static_cast<std::size_t>(count); d < kMostDaysInYear; ++d) {
+        ASSERT_EQ(got.DOY[d], -7) << "day " << d + 1;
+        for (const DailyQuantity& quantity : kDailyQuantities)
+          ASSERT_EQ(bits((got.*quantity.inCalendarYear)[d]), bits(kUntouched))
+              << quantity.name << ", day " << d + 1;
+      }
+      // At this latitude every group of four is plain.
+      if (GetParam() != Lanes::none) {
+        EXPECT_EQ(computedDays, count / kGroupDays * kGroupDays);
       }
     }
   }
