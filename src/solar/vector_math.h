@@ -1,31 +1,31 @@
 #pragma once
 // The daily formulas several days at a time, in the vector registers: four
-// in SSE2 on every x86-64 processor, four in AVX2 and eight in AVX-512
-// (F and DQ) where the processor has them. On other
-// processors no day is computed in lanes and every day goes through the
-// day-by-day formulas. Every quantity comes out bit for bit as the
-// day-by-day formulas give it: the arithmetic is the same binary64
-// arithmetic, one operation for one operation, and the square root is the
-// processor's, correctly rounded in both. Only the arctangent and the sine
-// are computed another way, by polynomials whose binary64 result lies within
-// a small fraction of a binary32 unit of the true value; where a binary32
-// rounding boundary comes that close, the lanes are left to the day-by-day
-// formulas. tests/solar/exhaustive/vector_math_proof_test.cpp runs both
-// functions on every binary32 argument they can meet here and finds no
-// difference.
+// in SSE2 on every x86-64 processor, four in AVX2 and eight in AVX-512 (F
+// and DQ) where the processor has them. On other processors no day is
+// computed in lanes and every day goes through the day-by-day formulas.
+// Every quantity comes out bit for bit as the day-by-day formulas give it:
+// the arithmetic is the same binary64 arithmetic, one operation for one
+// operation, and the square root is the processor's, correctly rounded in
+// both. Only the arctangent and the sine are computed another way, by
+// polynomials whose binary64 result lies within a small fraction of a
+// binary32 unit of the true value; where a binary32 rounding boundary comes
+// that close, the lanes are left to the day-by-day formulas.
+// tests/solar/exhaustive/vector_math_proof_test.cpp runs both functions on
+// every binary32 argument they can meet here and finds no difference.
 //
-// A target's days at a time (its width) that are not all plain (a polar day
+// A target's days at a time (its width, four or eight; with eight also the
+// four after the last whole eight) that are not all plain (a polar day
 // under the nan and stop policies, 1 - A*A exactly 0, a NaN, a refused
 // argument, a value too near a rounding boundary) are left out whole, for
 // the caller to compute day by day; so are the days after the last whole
-// width.
+// group of four.
 //
 // The lanes are chosen at the first use, from the environment:
 // VEXLO_LANES=none|sse2|avx2|avx512 names the target; unset, a name not in
 // that list, or a target the processor lacks gives the widest the processor
 // has ("avx512" without AVX-512 is AVX2 or SSE2, "sse2" off x86-64 is
-// none). Every target
-// gives the same bits, so the setting only ever changes the speed.
+// none). Every target gives the same bits, so the setting only ever changes
+// the speed.
 #include <cstddef>
 #include <cstdint>
 
@@ -123,7 +123,7 @@ const LaneTarget& laneTargetInUse();
 Lanes lanesInUse();
 void useLanes(Lanes lanes);
 
-// The functions of the target in use.
+// The functions of the target in use, on its `width` arguments.
 int arctangentInLanes(const float* x, float* result);
 int sineInLanes(const float* x, float* result);
 
