@@ -1,12 +1,21 @@
 // Years per second of the solar library: one latitude at a time, and the
-// 0.01-degree grid from pole to pole (18,001 latitudes) on one thread.
+// 0.01-degree grid from pole to pole (18,001 latitudes) on one thread, in
+// the lanes that VEXLO_LANES chooses (the context's "lanes" names them) and
+// in each target the processor has, by turns in one run.
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
+#include "solar/vector_math.h"
 #include "vexlo/solar.h"
 
 namespace {
+
+// The lanes in use, in the context printed before the figures.
+const bool kLanesInContext = [] {
+  benchmark::AddCustomContext("lanes", vexlo::solar::laneTargetInUse().name());
+  return true;
+}();
 
 void BM_YearAsValue(benchmark::State& state) {
   const auto polar = static_cast<vexlo::PolarPolicy>(state.range(0));
@@ -35,5 +44,24 @@ void BM_GridOfTheWorld(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kLatitudes);
 }
 BENCHMARK(BM_GridOfTheWorld)->Unit(benchmark::kMillisecond);
+
+// The grid in the target given, where the processor has it: the speed of
+// one target against another, the bits being the same.
+void BM_GridOfTheWorldInLanes(benchmark::State& state) {
+  const auto lanes = static_cast<vexlo::solar::Lanes>(state.range(0));
+  const vexlo::solar::Lanes before = vexlo::solar::lanesInUse();
+  vexlo::solar::useLanes(lanes);
+  if (vexlo::solar::lanesInUse() != lanes) {
+    vexlo::solar::useLanes(before);
+    state.SkipWithError("the processor lacks these lanes");
+    return;
+  }
+  state.SetLabel(vexlo::solar::laneTargetInUse().name());
+  BM_GridOfTheWorld(state);
+  vexlo::solar::useLanes(before);
+}
+BENCHMARK(BM_GridOfTheWorldInLanes)
+    ->DenseRange(0, static_cast<int>(vexlo::solar::Lanes::avx512))
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

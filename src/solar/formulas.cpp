@@ -99,10 +99,10 @@ YearOutcome computeDays(float LATITUDE, const DaysOfYear& daysOfYear, std::int32
   const float sinPhi = sine(PHI, refuse);
   const float cosPhi = cosine(PHI, refuse);
 
-  // Most days are computed four at a time, in the vector registers, with
-  // the very bits of the formulas below; those the lanes leave out are
-  // computed here one by one, in order, and every day's SUMH too. The year
-  // takes one target throughout.
+  // Most days are computed four or eight at a time, in the vector
+  // registers, with the very bits of the formulas below; those the lanes
+  // leave out are computed here one by one, in order, and every day's SUMH
+  // too. The year takes one target throughout.
   const LaneTarget& target = laneTargetInUse();
   const DaysInLanes lanes =
       target.computeDays({sinPhi, cosPhi, polar == PolarPolicy::clip}, daysOfYear.columns, days,
@@ -115,11 +115,11 @@ YearOutcome computeDays(float LATITUDE, const DaysOfYear& daysOfYear, std::int32
     refuse.day = DOY;
     const std::size_t d = static_cast<std::size_t>(DOY - 1);
     if (lanes.computed(d)) {  // the first day of a group of them
-      for (std::size_t i = d; i < d + kLanes; ++i) {
+      for (std::size_t i = d; i < d + kGroupDays; ++i) {
         SUMH = daylightSum(to.H[i], SUMH);
         to.SUMH[i] = SUMH;
       }
-      DOY += kLanes - 1;
+      DOY += kGroupDays - 1;
       continue;
     }
     const DayOfYear& day = daysOfYear.rows[d];

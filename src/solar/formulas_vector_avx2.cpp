@@ -5,5 +5,6 @@
 #define VEXLO_LANES lanes_avx2
 #define VEXLO_LANE_KIND avx2
 #define VEXLO_LANE_TARGET kAvx2Lanes
+#define VEXLO_LANE_WIDTH 4
 #include "solar/vector_lanes.h"
 #endif

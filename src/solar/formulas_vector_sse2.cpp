@@ -4,5 +4,6 @@
 #define VEXLO_LANES lanes_sse2
 #define VEXLO_LANE_KIND sse2
 #define VEXLO_LANE_TARGET kSse2Lanes
+#define VEXLO_LANE_WIDTH 4
 #include "solar/vector_lanes.h"
 #endif

@@ -1,16 +1,17 @@
-// The lanes themselves, the body of a target, compiled twice: by
-// formulas_vector_sse2.cpp for SSE2 and by formulas_vector_avx2.cpp for
-// AVX2, each in a namespace of its own (VEXLO_LANES: lanes_sse2,
-// lanes_avx2), so that neither build's code can stand in for the other's,
-// and each ending in the target it makes (VEXLO_LANE_TARGET, of the kind
-// VEXLO_LANE_KIND).
-// Only builtins are used here, no inline function of a library that the two
+// The lanes themselves, the body of a target, compiled three times: by
+// formulas_vector_sse2.cpp for SSE2, by formulas_vector_avx2.cpp for AVX2
+// and by formulas_vector_avx512.cpp for AVX-512, each in a namespace of its
+// own (VEXLO_LANES: lanes_sse2, lanes_avx2, lanes_avx512), so that no
+// build's code can stand in for another's, and each ending in the target it
+// makes (VEXLO_LANE_TARGET, of the kind VEXLO_LANE_KIND, VEXLO_LANE_WIDTH
+// days at a time: 4, or 8 for AVX-512).
+// Only builtins are used here, no inline function of a library that the
 // builds could share.
 //
 // A quantity in the lanes is a binary64 vector; "rounded" rounds it to
 // binary32 and widens it back, which is what assigning to a single and
 // reading it again does.
-// x86-64 only: the two files include it there alone.
+// x86-64 only: the three files include it there alone.
 #include <immintrin.h>
 
 #include <cstdint>
@@ -18,21 +19,36 @@
 #include "solar/constants.h"
 #include "solar/vector_math.h"
 
-// The 32-byte vectors are passed between functions that are all inlined, so
-// how the ABI would pass them without AVX does not matter (for the rest of
-// the including file, where GCC reports it).
+// The 32- and 64-byte vectors are passed between functions that are all
+// inlined, so how the ABI would pass them without AVX does not matter (for
+// the rest of the including file, where GCC reports it).
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace vexlo::solar::VEXLO_LANES {
 
-typedef double Doubles __attribute__((vector_size(32)));
-typedef float Floats __attribute__((vector_size(16)));
-typedef std::int32_t Ints __attribute__((vector_size(16)));
-typedef long long Mask __attribute__((vector_size(32)));
+// The days at a time: a vector of binary64 a register wide (two SSE2
+// registers for sse2), and the binary32 vector of the same days.
+constexpr int kWidth = VEXLO_LANE_WIDTH;
+static_assert(kWidth % kGroupDays == 0 && kWidth <= kMostLanes);
+
+#if VEXLO_LANE_WIDTH == 8 && !(defined(__AVX512F__) && defined(__AVX512DQ__))
+#error "eight lanes need AVX-512 F and DQ"
+#endif
+
+typedef double Doubles __attribute__((vector_size(8 * kWidth)));
+typedef float Floats __attribute__((vector_size(4 * kWidth)));
+typedef std::int32_t Ints __attribute__((vector_size(4 * kWidth)));
+typedef long long Mask __attribute__((vector_size(8 * kWidth)));
 
 #define VEXLO_LANE_FUNCTION [[gnu::always_inline]] static inline
 
-VEXLO_LANE_FUNCTION Doubles all(double v) { return Doubles{v, v, v, v}; }
+VEXLO_LANE_FUNCTION Doubles all(double v) {
+#if VEXLO_LANE_WIDTH == 8
+  return Doubles{v, v, v, v, v, v, v, v};
+#else
+  return Doubles{v, v, v, v};
+#endif
+}
 
 #if !defined(__AVX__)
 // Without AVX a 32-byte vector is two SSE2 registers.
@@ -55,8 +71,13 @@ VEXLO_LANE_FUNCTION Doubles joined(__m128d low, __m128d high) {
 
 // The conversions by the processor's own instructions: GCC 12 splits a
 // converted vector into halves and joins them again through the stack.
+// AVX-512's take the forms with a mask of every lane, whose other lanes are
+// zeros: the plain forms start from an undefined vector that GCC 12 reports
+// as uninitialized.
 VEXLO_LANE_FUNCTION Doubles wide(Floats f) {
-#if defined(__AVX__)
+#if VEXLO_LANE_WIDTH == 8
+  return reinterpret_cast<Doubles>(_mm512_maskz_cvtps_pd(0xFF, reinterpret_cast<__m256>(f)));
+#elif defined(__AVX__)
   return reinterpret_cast<Doubles>(_mm256_cvtps_pd(reinterpret_cast<__m128>(f)));
 #else
   const __m128 v = reinterpret_cast<__m128>(f);
@@ -64,7 +85,9 @@ VEXLO_LANE_FUNCTION Doubles wide(Floats f) {
 #endif
 }
 VEXLO_LANE_FUNCTION Floats single(Doubles d) {
-#if defined(__AVX__)
+#if VEXLO_LANE_WIDTH == 8
+  return reinterpret_cast<Floats>(_mm512_maskz_cvtpd_ps(0xFF, reinterpret_cast<__m512d>(d)));
+#elif defined(__AVX__)
   return reinterpret_cast<Floats>(_mm256_cvtpd_ps(reinterpret_cast<__m256d>(d)));
 #else
   const Halves h = halvesOf(d);
@@ -73,23 +96,31 @@ VEXLO_LANE_FUNCTION Floats single(Doubles d) {
 }
 VEXLO_LANE_FUNCTION Doubles rounded(Doubles d) { return wide(single(d)); }
 
+// The first Count lanes of a vector from memory, or to it; the others are
+// zeros. A group of four days in eight lanes reads and writes no further
+// than its days.
+template <int Count = kWidth>
 VEXLO_LANE_FUNCTION Doubles loadDoubles(const double* p) {
-  Doubles v;
-  __builtin_memcpy(&v, p, sizeof v);
+  Doubles v{};
+  __builtin_memcpy(&v, p, Count * sizeof(double));
   return v;
 }
+template <int Count = kWidth>
 VEXLO_LANE_FUNCTION Floats loadFloats(const float* p) {
-  Floats v;
-  __builtin_memcpy(&v, p, sizeof v);
+  Floats v{};
+  __builtin_memcpy(&v, p, Count * sizeof(float));
   return v;
 }
+template <int Count = kWidth>
 VEXLO_LANE_FUNCTION void store(float* p, Doubles d) {
   const Floats f = single(d);
-  __builtin_memcpy(p, &f, sizeof f);
+  __builtin_memcpy(p, &f, Count * sizeof(float));
 }
 
 VEXLO_LANE_FUNCTION Doubles squareRoot(Doubles x) {
-#if defined(__AVX__)
+#if VEXLO_LANE_WIDTH == 8
+  return reinterpret_cast<Doubles>(_mm512_maskz_sqrt_pd(0xFF, reinterpret_cast<__m512d>(x)));
+#elif defined(__AVX__)
   return reinterpret_cast<Doubles>(_mm256_sqrt_pd(reinterpret_cast<__m256d>(x)));
 #else
   const Halves h = halvesOf(x);
@@ -99,7 +130,9 @@ VEXLO_LANE_FUNCTION Doubles squareRoot(Doubles x) {
 
 // A bit for each lane whose mask is set.
 VEXLO_LANE_FUNCTION int bits(Mask m) {
-#if defined(__AVX__)
+#if VEXLO_LANE_WIDTH == 8
+  return _mm512_movepi64_mask(reinterpret_cast<__m512i>(m));  // AVX-512 DQ
+#elif defined(__AVX__)
   return _mm256_movemask_pd(reinterpret_cast<__m256d>(m));
 #else
   const Halves h = halvesOf(m);
@@ -206,14 +239,23 @@ VEXLO_LANE_FUNCTION Rounded sine(Doubles x) {
 }
 
 // The days go through the formulas in three passes, each over every group
-// of four: A to r, then the arc tangent and OMEGA, then the rest. A group's chain
-// of dependent operations is long (a square root, divisions, two
+// of kWidth: A to r, then the arc tangent and OMEGA, then the rest. A group's
+// chain of dependent operations is long (a square root, divisions, two
 // polynomials); a pass holds a third of it, so the processor works on the
-// groups of several iterations at once instead of waiting on one.
+// groups of several iterations at once instead of waiting on one. With eight
+// lanes the four days after the last whole eight, when there are four, are
+// one more group, in its low lanes: a year leaves as few days to the
+// day-by-day formulas as with four.
 struct GroupsInPasses {
-  static constexpr int kGroups = kMostDaysInYear / kLanes;
+  static constexpr int kGroups = (kMostDaysInYear + kWidth - 1) / kWidth;
   Doubles A[kGroups], r[kGroups], OMEGA[kGroups];
   Mask plain[kGroups], polarDay[kGroups];
+};
+
+// The days of a group: kWidth, or kGroupDays in the last.
+template <int Count>
+struct GroupOf {
+  static constexpr int kDays = Count;
 };
 
 DaysInLanes computeDays(const LatitudeTerms& latitude, const DaySeries& series, int days,
@@ -225,10 +267,14 @@ DaysInLanes computeDays(const LatitudeTerms& latitude, const DaySeries& series, 
   const double cp = latitude.cosPhi;
   const double tanPhi = sp / cp;  // the first quotient of A, the same every day
   if (tanPhi != tanPhi) return computed;
-  const int groups = days / kLanes;
+  const int whole = days / kWidth;
+  int groups = whole;
+  if constexpr (kWidth > kGroupDays) groups += days % kWidth >= kGroupDays;
   GroupsInPasses g;
-  for (int k = 0; k < groups; ++k) {
-    const Doubles tanDelta = loadDoubles(day.tanDelta + at + k * kLanes);
+
+  const auto begin = [&](int k, auto group) __attribute__((always_inline)) {
+    constexpr int kDays = decltype(group)::kDays;
+    const Doubles tanDelta = loadDoubles<kDays>(day.tanDelta + at + k * kWidth);
     const Doubles A = rounded(-(all(tanPhi) * tanDelta));
     const Doubles q = rounded(all(kOne) - A * A);
     // A NaN A makes q a NaN; q == 0 makes r infinite. A polar day is plain
@@ -238,7 +284,10 @@ DaysInLanes computeDays(const LatitudeTerms& latitude, const DaySeries& series, 
     const Doubles s = rounded(squareRoot(q));
     g.A[k] = A;
     g.r[k] = rounded(A / s);
-  }
+  };
+  for (int k = 0; k < whole; ++k) begin(k, GroupOf<kWidth>{});
+  if (groups > whole) begin(whole, GroupOf<kGroupDays>{});
+
   const Doubles noSunrise = all(0.0);
   const Doubles noSunset = all(static_cast<double>(3.14159f));
   for (int k = 0; k < groups; ++k) {
@@ -249,41 +298,49 @@ DaysInLanes computeDays(const LatitudeTerms& latitude, const DaySeries& series, 
     const Doubles OMEGA = rounded(all(kHalfPi) - atanR.value);
     g.OMEGA[k] = polarDay ? (A > all(0.0) ? noSunrise : noSunset) : OMEGA;
   }
-  for (int k = 0; k < groups; ++k) {
-    const int first = k * kLanes;
+
+  // Whether the group's days were all plain, and so written.
+  const auto end = [&](int k, auto group) __attribute__((always_inline)) {
+    constexpr int kDays = decltype(group)::kDays;
+    constexpr int kAll = (1 << kDays) - 1;
+    const int first = k * kWidth;
     const Doubles OMEGA = g.OMEGA[k];
     const Doubles H = rounded((all(kHoursPerDay) * OMEGA) / all(kPi));
     const Rounded sinOmega = sine(OMEGA);
-    const Doubles sinDelta = wide(loadFloats(day.sinDelta + at + first));
-    const Doubles cosDelta = wide(loadFloats(day.cosDelta + at + first));
+    const Doubles sinDelta = wide(loadFloats<kDays>(day.sinDelta + at + first));
+    const Doubles cosDelta = wide(loadFloats<kDays>(day.cosDelta + at + first));
     const Doubles B =
         rounded(((all(sp) * OMEGA) * sinDelta) + ((all(cp) * cosDelta) * sinOmega.value));
-    const Doubles RA = rounded(loadDoubles(day.radiationFactor + at + first) * B);
-    if (bits(g.plain[k] & sinOmega.sure) != (1 << kLanes) - 1) {
-      if (stopAtLeftOut) break;
-      continue;
-    }
+    const Doubles RA = rounded(loadDoubles<kDays>(day.radiationFactor + at + first) * B);
+    if ((bits(g.plain[k] & sinOmega.sure) & kAll) != kAll) return false;
     if (to.DOY) {
-      const Ints DOY = Ints{1, 2, 3, 4} + first;
-      __builtin_memcpy(to.DOY + first, &DOY, sizeof DOY);
+      Ints DOY;
+      for (int i = 0; i < kWidth; ++i) DOY[i] = first + i + 1;
+      __builtin_memcpy(to.DOY + first, &DOY, kDays * sizeof(std::int32_t));
     }
-    __builtin_memcpy(to.DR + first, day.DR + at + first, sizeof(Floats));
-    __builtin_memcpy(to.DELTA + first, day.DELTA + at + first, sizeof(Floats));
-    store(to.A + first, g.A[k]);
-    store(to.OMEGA + first, OMEGA);
-    store(to.H + first, H);
-    store(to.B + first, B);
-    store(to.RA + first, RA);
-    computed.groups[k / 64] |= std::uint64_t{1} << (k % 64);
-  }
+    __builtin_memcpy(to.DR + first, day.DR + at + first, kDays * sizeof(float));
+    __builtin_memcpy(to.DELTA + first, day.DELTA + at + first, kDays * sizeof(float));
+    store<kDays>(to.A + first, g.A[k]);
+    store<kDays>(to.OMEGA + first, OMEGA);
+    store<kDays>(to.H + first, H);
+    store<kDays>(to.B + first, B);
+    store<kDays>(to.RA + first, RA);
+    // The groups of kGroupDays that these days make.
+    for (int unit = first / kGroupDays; unit < (first + kDays) / kGroupDays; ++unit)
+      computed.groups[unit / 64] |= std::uint64_t{1} << (unit % 64);
+    return true;
+  };
+  bool stopped = false;
+  for (int k = 0; k < whole && !stopped; ++k) stopped = !end(k, GroupOf<kWidth>{}) && stopAtLeftOut;
+  if (groups > whole && !stopped) end(whole, GroupOf<kGroupDays>{});
   return computed;
 }
 
 bool computeShares(const float* H, float SUMH, float* P, int days) {
   const Doubles sum = all(SUMH);
-  const int whole = days / kLanes * kLanes;
+  const int whole = days / kWidth * kWidth;
   Mask nan = {};
-  for (int first = 0; first < whole; first += kLanes) {
+  for (int first = 0; first < whole; first += kWidth) {
     const Doubles share = (wide(loadFloats(H + first)) / sum) * all(kPercent);
     nan |= share != share;
     store(P + first, share);
@@ -316,8 +373,8 @@ int sine(const float* x, float* result) {
 namespace vexlo::solar {
 
 // The target these lanes make: VEXLO_LANE_TARGET, of kind VEXLO_LANE_KIND.
-constinit const LaneTarget VEXLO_LANE_TARGET{Lanes::VEXLO_LANE_KIND, VEXLO_LANES::computeDays,
-                                             VEXLO_LANES::computeShares, VEXLO_LANES::arctangent,
-                                             VEXLO_LANES::sine};
+constinit const LaneTarget VEXLO_LANE_TARGET{Lanes::VEXLO_LANE_KIND,   VEXLO_LANES::kWidth,
+                                             VEXLO_LANES::computeDays, VEXLO_LANES::computeShares,
+                                             VEXLO_LANES::arctangent,  VEXLO_LANES::sine};
 
 }  // namespace vexlo::solar

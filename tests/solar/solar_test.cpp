@@ -111,18 +111,29 @@ std::vector<float> sweepOfLatitudes() {
   return latitudes;
 }
 
-// --- Four days at a time, in SSE2 and in AVX2 lanes, the same bits. ---
+// --- Days in SSE2, AVX2 and AVX-512 lanes, the same bits. ---
 
 // The widths of lanes this processor has; none is the day-by-day formulas.
 std::vector<solar::Lanes> lanesOfThisProcessor() {
   std::vector<solar::Lanes> widths = {solar::Lanes::none};
   if (solar::processorHasSse2()) widths.push_back(solar::Lanes::sse2);
   if (solar::processorHasAvx2()) widths.push_back(solar::Lanes::avx2);
+  if (solar::processorHasAvx512()) widths.push_back(solar::Lanes::avx512);
   return widths;
 }
 
 const char* name(solar::Lanes lanes) {
-  return lanes == solar::Lanes::avx2 ? "AVX2" : lanes == solar::Lanes::sse2 ? "SSE2" : "none";
+  switch (lanes) {
+    case solar::Lanes::sse2:
+      return "SSE2";
+    case solar::Lanes::avx2:
+      return "AVX2";
+    case solar::Lanes::avx512:
+      return "AVX-512";
+    case solar::Lanes::none:
+      break;
+  }
+  return "none";
 }
 
 // Puts back the lanes in use when a test ends, also when it fails.
@@ -168,13 +179,16 @@ TEST(SolarYear, LanesTakeOrdinaryArguments) {
     SCOPED_TRACE(name(lanes));
     solar::useLanes(lanes);
     ASSERT_EQ(solar::lanesInUse(), lanes);
-    const float x[4] = {0.5f, 1.25f, 2.0f, -3.0f};
-    float atanX[4], sinX[4];
-    EXPECT_EQ(solar::arctangentInLanes(x, atanX), 0xF);
-    EXPECT_EQ(solar::sineInLanes(x, sinX), 0x7);  // no sunset angle is negative
-    for (int i = 0; i < 4; ++i) {
+    // As many arguments as the target takes at a time, four or eight.
+    const int width = solar::laneTargetInUse().width;
+    const float x[solar::kMostLanes] = {0.5f, 1.25f, 2.0f, -3.0f, 0.1f, 3.0f, 1e-3f, 1.5f};
+    float atanX[solar::kMostLanes], sinX[solar::kMostLanes];
+    EXPECT_EQ(solar::arctangentInLanes(x, atanX), (1 << width) - 1);
+    // No sunset angle is negative.
+    EXPECT_EQ(solar::sineInLanes(x, sinX), width == 8 ? 0xF7 : 0x7);
+    for (int i = 0; i < width; ++i) {
       EXPECT_EQ(bits(atanX[i]), bits(single(std::atan(static_cast<double>(x[i])))));
-      if (i < 3) {
+      if (i != 3) {
         EXPECT_EQ(bits(sinX[i]), bits(single(std::sin(static_cast<double>(x[i])))));
       }
     }

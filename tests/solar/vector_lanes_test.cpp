@@ -31,36 +31,47 @@ std::uint32_t bits(float v) { return std::bit_cast<std::uint32_t>(v); }
 // --- The setting. ---
 
 TEST(LanesFromSetting, NamesATargetOrGivesTheWidestTheProcessorHas) {
-  constexpr bool kSse2 = true, kAvx2 = true;
+  constexpr bool kSse2 = true, kAvx2 = true, kAvx512 = true;
   const struct {
     const char* setting;
-    bool hasSse2, hasAvx2;
+    bool hasSse2, hasAvx2, hasAvx512;
     Lanes expected;
   } cases[] = {
-      {nullptr, kSse2, kAvx2, Lanes::avx2},
-      {nullptr, kSse2, !kAvx2, Lanes::sse2},
-      {nullptr, !kSse2, !kAvx2, Lanes::none},
-      {"", kSse2, kAvx2, Lanes::avx2},
-      {"none", kSse2, kAvx2, Lanes::none},
-      {"none", !kSse2, !kAvx2, Lanes::none},
-      {"sse2", kSse2, kAvx2, Lanes::sse2},
-      {"avx2", kSse2, kAvx2, Lanes::avx2},
+      {nullptr, kSse2, kAvx2, kAvx512, Lanes::avx512},
+      {nullptr, kSse2, kAvx2, !kAvx512, Lanes::avx2},
+      {nullptr, kSse2, !kAvx2, !kAvx512, Lanes::sse2},
+      {nullptr, !kSse2, !kAvx2, !kAvx512, Lanes::none},
+      {"", kSse2, kAvx2, kAvx512, Lanes::avx512},
+      {"", kSse2, kAvx2, !kAvx512, Lanes::avx2},
+      {"none", kSse2, kAvx2, kAvx512, Lanes::none},
+      {"none", !kSse2, !kAvx2, !kAvx512, Lanes::none},
+      {"sse2", kSse2, kAvx2, kAvx512, Lanes::sse2},
+      {"avx2", kSse2, kAvx2, kAvx512, Lanes::avx2},
+      {"avx2", kSse2, kAvx2, !kAvx512, Lanes::avx2},
+      {"avx512", kSse2, kAvx2, kAvx512, Lanes::avx512},
       // A target the processor lacks: never its code, which would fault.
-      {"avx2", kSse2, !kAvx2, Lanes::sse2},
-      {"avx2", !kSse2, !kAvx2, Lanes::none},
-      {"sse2", !kSse2, !kAvx2, Lanes::none},
+      {"avx512", kSse2, kAvx2, !kAvx512, Lanes::avx2},
+      {"avx512", kSse2, !kAvx2, !kAvx512, Lanes::sse2},
+      {"avx512", !kSse2, !kAvx2, !kAvx512, Lanes::none},
+      {"avx2", kSse2, !kAvx2, !kAvx512, Lanes::sse2},
+      {"avx2", !kSse2, !kAvx2, !kAvx512, Lanes::none},
+      {"sse2", !kSse2, !kAvx2, !kAvx512, Lanes::none},
       // Names not in the list, also near ones.
-      {"fast", kSse2, kAvx2, Lanes::avx2},
-      {"AVX2", kSse2, !kAvx2, Lanes::sse2},
-      {"avx2 ", kSse2, kAvx2, Lanes::avx2},
-      {"non", kSse2, kAvx2, Lanes::avx2},
-      {"nonex", kSse2, kAvx2, Lanes::avx2},
-      {"avx512", kSse2, kAvx2, Lanes::avx2},
+      {"fast", kSse2, kAvx2, kAvx512, Lanes::avx512},
+      {"fast", kSse2, kAvx2, !kAvx512, Lanes::avx2},
+      {"AVX2", kSse2, !kAvx2, !kAvx512, Lanes::sse2},
+      {"avx2 ", kSse2, kAvx2, !kAvx512, Lanes::avx2},
+      {"non", kSse2, kAvx2, !kAvx512, Lanes::avx2},
+      {"nonex", kSse2, kAvx2, !kAvx512, Lanes::avx2},
+      {"avx51", kSse2, kAvx2, kAvx512, Lanes::avx512},
+      {"avx5120", kSse2, kAvx2, !kAvx512, Lanes::avx2},
+      {"AVX512", kSse2, kAvx2, kAvx512, Lanes::avx512},
+      {"avx512f", kSse2, kAvx2, !kAvx512, Lanes::avx2},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(lanesFromSetting(c.setting, c.hasSse2, c.hasAvx2), c.expected)
+    EXPECT_EQ(lanesFromSetting(c.setting, c.hasSse2, c.hasAvx2, c.hasAvx512), c.expected)
         << "VEXLO_LANES=" << (c.setting ? c.setting : "(unset)") << " sse2 " << c.hasSse2
-        << " avx2 " << c.hasAvx2;
+        << " avx2 " << c.hasAvx2 << " avx512 " << c.hasAvx512;
   }
 }
 
@@ -69,7 +80,8 @@ TEST(LanesFromSetting, NamesATargetOrGivesTheWidestTheProcessorHas) {
 // these back.
 TEST(LanesInUse, AreThoseOfTheEnvironment) {
   const char* setting = std::getenv("VEXLO_LANES");
-  const Lanes expected = lanesFromSetting(setting, processorHasSse2(), processorHasAvx2());
+  const Lanes expected =
+      lanesFromSetting(setting, processorHasSse2(), processorHasAvx2(), processorHasAvx512());
   EXPECT_EQ(lanesInUse(), expected);
   EXPECT_STREQ(laneTargetInUse().name(), kLaneNames[static_cast<int>(expected)]);
   if (setting && std::strcmp(setting, "none") == 0) {
@@ -97,13 +109,18 @@ class LaneTargets : public ::testing::TestWithParam<Lanes> {
 TEST_P(LaneTargets, AreNamedAsTheSettingNamesThem) {
   EXPECT_EQ(target().lanes, GetParam());
   EXPECT_STREQ(target().name(), kLaneNames[static_cast<int>(GetParam())]);
-  EXPECT_EQ(lanesFromSetting(target().name(), processorHasSse2(), processorHasAvx2()), GetParam());
+  EXPECT_EQ(lanesFromSetting(target().name(), processorHasSse2(), processorHasAvx2(),
+                             processorHasAvx512()),
+            GetParam());
+  EXPECT_EQ(target().width, GetParam() == Lanes::avx512 ? 8 : 4);
 }
 
 // The kernels themselves, fed as a year feeds them: the lanes take nearly
 // every group of four days of an ordinary latitude, with the bits the
-// year's day-by-day formulas give those days; none takes no day. Were the
-// lanes to leave every day out, every other test here would still pass.
+// year's day-by-day formulas give those days, and none after the last whole
+// group of four, which the day-by-day formulas take; none takes no day.
+// Were the lanes to leave every day out, every other test here would still
+// pass.
 TEST_P(LaneTargets, ComputeNearlyEveryDayOfAnOrdinaryYear) {
   for (Declination declination : {Declination::cooper, Declination::fao56}) {
     DayOfYear rows[kMostDaysInYear];
@@ -122,11 +139,13 @@ TEST_P(LaneTargets, ComputeNearlyEveryDayOfAnOrdinaryYear) {
       const SolarCalendarYear expected =
           computeCalendarYear(latitude, 2024, {PolarPolicy::clip, declination});
       useLanes(GetParam());
+      constexpr std::size_t kAfterGroups = 366 / kGroupDays * kGroupDays;
       int groups = 0;
-      for (std::size_t d = 0; d < 366; d += kLanes) {
+      for (std::size_t d = 0; d < 366; d += kGroupDays) {
         if (!computed.computed(d)) continue;
         ++groups;
-        for (std::size_t i = d; i < d + kLanes; ++i) {
+        EXPECT_LT(d, kAfterGroups) << "a group after the last whole group";
+        for (std::size_t i = d; i < d + kGroupDays; ++i) {
           SCOPED_TRACE(::testing::Message() << "day " << i + 1);
           ASSERT_EQ(got.DOY[i], expected.DOY[i]);
           // Every quantity of the day alone is the kernel's to store; the
@@ -142,7 +161,66 @@ TEST_P(LaneTargets, ComputeNearlyEveryDayOfAnOrdinaryYear) {
       if (GetParam() == Lanes::none) {
         EXPECT_EQ(groups, 0);
       } else {
-        EXPECT_GE(groups, 85) << "of 91";
+        EXPECT_GE(groups, 85) << "of " << kAfterGroups / kGroupDays;
+      }
+    }
+  }
+}
+
+// Series shorter than a year, from any day on, the lengths about a width of
+// four or eight: the kernel writes only the series' days, each with the
+// year's bits, and reads none after them (the last days of the columns
+// end the table; a read past them would be one past its end, which the
+// sanitizers see). A group of four after the last whole eight is computed
+// too.
+TEST_P(LaneTargets, WriteOnlyTheDaysOfTheirSeries) {
+  const DayColumns columns = [] {
+    DayOfYear rows[kMostDaysInYear];
+    for (int d = 0; d < kMostDaysInYear; ++d) rows[d] = dayOfYear(d + 1, Declination::cooper);
+    return dayColumns(rows);
+  }();
+  constexpr float kLatitude = 38.5f;
+  useLanes(Lanes::none);
+  const SolarCalendarYear year = computeCalendarYear(kLatitude, 2024, {PolarPolicy::clip});
+  useLanes(GetParam());
+  const float PHI = static_cast<float>((kPi * kLatitude) / kHalfCircle);
+  const LatitudeTerms terms{static_cast<float>(std::sin(static_cast<double>(PHI))),
+                            static_cast<float>(std::cos(static_cast<double>(PHI))), true};
+  constexpr float kUntouched = -7.0f;
+  for (int count : {0, 1, 3, 4, 5, 7, 8, 11, 12, 13, 15, 16, 20, 365, 366}) {
+    for (int first : {0, 3, 5, kMostDaysInYear - count}) {
+      if (first + count > kMostDaysInYear) continue;
+      SCOPED_TRACE(::testing::Message() << count << " days from day " << first + 1);
+      SolarCalendarYear got;
+      got.DOY.fill(-7);
+      for (const DailyQuantity& quantity : kDailyQuantities)
+        (got.*quantity.inCalendarYear).fill(kUntouched);
+      const DaysInLanes computed = target().computeDays(
+          terms, {&columns, static_cast<std::size_t>(first)}, count, false, columnsOf(got));
+      int computedDays = 0;
+      for (std::size_t d = 0; d < kMostDaysInYear; d += kGroupDays) {
+        if (!computed.computed(d)) continue;
+        ASSERT_LE(d + kGroupDays, static_cast<std::size_t>(count)) << "day " << d + 1;
+        for (std::size_t i = d; i < d + kGroupDays; ++i) {
+          ++computedDays;
+          ASSERT_EQ(got.DOY[i], static_cast<std::int32_t>(i + 1));
+          for (const DailyQuantity& quantity : kDailyQuantities) {
+            if (quantity.kind != QuantityKind::day) continue;
+            ASSERT_EQ(bits((got.*quantity.inCalendarYear)[i]),
+                      bits((year.*quantity.inCalendarYear)[i + static_cast<std::size_t>(first)]))
+                << quantity.name << ", day " << i + 1;
+          }
+        }
+      }
+      for (std::size_t d = static_cast<std::size_t>(count); d < kMostDaysInYear; ++d) {
+        ASSERT_EQ(got.DOY[d], -7) << "day " << d + 1;
+        for (const DailyQuantity& quantity : kDailyQuantities)
+          ASSERT_EQ(bits((got.*quantity.inCalendarYear)[d]), bits(kUntouched))
+              << quantity.name << ", day " << d + 1;
+      }
+      // At this latitude every group of four is plain.
+      if (GetParam() != Lanes::none) {
+        EXPECT_EQ(computedDays, count / kGroupDays * kGroupDays);
       }
     }
   }
@@ -209,7 +287,7 @@ TEST_P(LaneTargets, GiveTheBitsOfTheDayByDayFormulas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, LaneTargets,
-                         ::testing::Values(Lanes::none, Lanes::sse2, Lanes::avx2),
+                         ::testing::Values(Lanes::none, Lanes::sse2, Lanes::avx2, Lanes::avx512),
                          [](const ::testing::TestParamInfo<Lanes>& info) {
                            return std::string(kLaneNames[static_cast<int>(info.param)]);
                          });

@@ -77,15 +77,17 @@ TEST_P(LaneFunctions, KeepOnlyTheLibrarysBits) {
   for (unsigned t = 0; t < threads; ++t) {
     workers.emplace_back([&, t] {
       std::uint64_t checked = 0, leftOut = 0, met = 0, metLeftOut = 0;
-      const std::uint64_t groups = (count + 3) / 4;
+      // A batch is the target's width of arguments.
+      const auto width = static_cast<std::uint64_t>(target.width);
+      const std::uint64_t groups = (count + width - 1) / width;
       for (std::uint64_t g = t; g < groups; g += threads) {
-        float x[4], y[4];
-        for (int i = 0; i < 4; ++i) {
-          const std::uint64_t k = std::min(g * 4 + static_cast<std::uint64_t>(i), count - 1);
+        float x[kMostLanes], y[kMostLanes];
+        for (std::uint64_t i = 0; i < width; ++i) {
+          const std::uint64_t k = std::min(g * width + i, count - 1);
           x[i] = std::bit_cast<float>(static_cast<std::uint32_t>(k * stride));
         }
         const int sure = function.lanes(target, x, y);
-        for (int i = 0; i < 4; ++i) {
+        for (std::uint64_t i = 0; i < width; ++i) {
           const bool isMet = function.met(x[i]);
           ++checked;
           met += isMet;
@@ -131,7 +133,8 @@ std::string caseName(const ::testing::TestParamInfo<Case>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(VectorMathProof, LaneFunctions,
-                         ::testing::Combine(::testing::Values(Lanes::sse2, Lanes::avx2),
+                         ::testing::Combine(::testing::Values(Lanes::sse2, Lanes::avx2,
+                                                              Lanes::avx512),
                                             ::testing::Values(0, 1)),
                          caseName);
 
