@@ -9,8 +9,9 @@
 // With VEXLO_EXHAUSTIVE set every one of the 2^32 binary32 patterns is
 // tried (ctest's label `exhaustive`); without it every 257th pattern stands
 // for the rest. The careful route alone, which the quick one hands only a
-// few thousand arguments in all, is held to the same bits on the sample
-// too, so that a fault of its own shows in every run. Each case prints its
+// few thousand arguments in all, is held to the same bits on every argument
+// too, so that a fault of its own shows in every run, not only where the
+// quick route gives up. Each case prints its
 // figures (ctest -V shows them).
 #include <gtest/gtest.h>
 
@@ -170,9 +171,11 @@ TEST_P(PortableFunctions, GiveTheLibrarysBits) {
 
 TEST_P(PortableFunctions, GiveTheLibrarysBitsByTheCarefulRouteAlone) {
   const Function& function = kFunctions[GetParam()];
+  const char* exhaustive = std::getenv("VEXLO_EXHAUSTIVE");
+  const std::uint64_t stride = exhaustive && *exhaustive ? 1 : kSampleStride;
   Figures f;
   const unsigned threads =
-      everyPattern(kSampleStride, f, [&](float x, std::uint64_t& met, std::uint64_t&) {
+      everyPattern(stride, f, [&](float x, std::uint64_t& met, std::uint64_t&) {
         if (!function.met(x)) return;
         ++met;
         const Results got = function.careful(x), expected = function.reference(x);
