@@ -5,9 +5,9 @@
 #include "solar/portable_math.h"
 
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace vexlo::solar {
 namespace portable {
@@ -77,11 +77,22 @@ double quickReduced(double x, double k) {
   return ((x - k * kHalfPi1) - k * kHalfPi2) - k * kHalfPi3;
 }
 
-bool negative(float x) { return std::bit_cast<std::uint32_t>(x) >> 31; }
-
-float quiet(float nan) {
-  return std::bit_cast<float>(std::bit_cast<std::uint32_t>(nan) | 0x00400000u);
+// The bits of a binary32 and back, by memcpy: emscripten's C++ library has
+// no std::bit_cast.
+std::uint32_t bitsOf(float x) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  return bits;
 }
+float floatOf(std::uint32_t bits) {
+  float x;
+  std::memcpy(&x, &bits, sizeof x);
+  return x;
+}
+
+bool negative(float x) { return bitsOf(x) >> 31; }
+
+float quiet(float nan) { return floatOf(bitsOf(nan) | 0x00400000u); }
 
 // ---- The careful route: double-double arithmetic ---------------------------
 
@@ -215,6 +226,7 @@ Quick quickArctangent(float x) {
 }
 
 float carefulSine(float x) {
+  if (x == 0) return x;  // its sign, which a sum of zeros would lose
   const double k = quadrantOf(x);
   return carefulSineAtTurn(carefulReduced(x, k), turnOf(k));
 }

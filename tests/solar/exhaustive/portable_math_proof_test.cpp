@@ -109,12 +109,25 @@ struct Figures {
   std::atomic<std::uint64_t> tried{0}, met{0}, careful{0}, mismatches{0};
 };
 
-// Every stride-th pattern through `check`, on up to eight threads (ctest
-// gives the proofs eight processors).
+// Patterns a sample may step over: the zeros, whose sign a careless sum
+// loses, the smallest and largest subnormals and normals, the ends of the
+// guard's range and the infinities.
+constexpr std::uint32_t kEdges[] = {0x00000000u, 0x80000000u, 0x00000001u, 0x807FFFFFu, 0x00800000u,
+                                    0x80800000u, 0x7F7FFFFFu, 0xFF7FFFFFu, 0x4948ED7Fu, 0xC948ED7Fu,
+                                    0x3F7FFFFFu, 0xBF7FFFFFu, 0x7F800000u, 0xFF800000u};
+
+// Every stride-th pattern through `check`, and the edges when that leaves
+// some out, on up to eight threads (ctest gives the proofs eight processors).
 template <class Check>
 unsigned everyPattern(std::uint64_t stride, Figures& f, Check check) {
   const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
   const std::uint64_t count = (kPatterns + stride - 1) / stride;
+  if (stride > 1) {
+    std::uint64_t met = 0, careful = 0;
+    for (std::uint32_t edge : kEdges) check(std::bit_cast<float>(edge), met, careful);
+    f.met += met;
+    f.careful += careful;
+  }
   std::vector<std::thread> workers;
   for (unsigned t = 0; t < threads; ++t) {
     workers.emplace_back([&, t] {
