@@ -6,11 +6,19 @@
 // the result of the call. The daily computation records the refusal and goes
 // on with the quiet NaN; vexlo's report run raises a diagnostic for it
 // (run/refused_calls).
+//
+// Built with VEXLO_PORTABLE_MATH (the CMake option of that name, on for
+// WebAssembly), sine, cosine and arc tangent take the portable route of
+// portable_math.h, which gives these very bits without the platform's
+// library; square root is IEEE 754's own, correctly rounded everywhere.
 #include <bit>
 #include <cmath>
 #include <cstdint>
 
 #include "vexlo/solar.h"
+#if defined(VEXLO_PORTABLE_MATH)
+#include "solar/portable_math.h"
+#endif
 
 namespace vexlo::solar {
 
@@ -27,13 +35,21 @@ inline bool sineCosineAccepts(float x) {
 template <class Refuse>
 float sine(float x, Refuse&& refuse) {
   if (!sineCosineAccepts(x)) return refuse(GuardedFunction::sine, x);
+#if defined(VEXLO_PORTABLE_MATH)
+  return portableSine(x);
+#else
   return static_cast<float>(std::sin(static_cast<double>(x)));
+#endif
 }
 
 template <class Refuse>
 float cosine(float x, Refuse&& refuse) {
   if (!sineCosineAccepts(x)) return refuse(GuardedFunction::cosine, x);
+#if defined(VEXLO_PORTABLE_MATH)
+  return portableCosine(x);
+#else
   return static_cast<float>(std::cos(static_cast<double>(x)));
+#endif
 }
 
 struct SineCosine {
@@ -46,6 +62,11 @@ struct SineCosine {
 // for every single-precision argument, at about the cost of one.
 template <class Refuse>
 SineCosine sineAndCosine(float x, Refuse&& refuse) {
+#if defined(VEXLO_PORTABLE_MATH)
+  // The portable route has no joint call; the two calls are its bits.
+  const float s = sine(x, refuse);
+  return {s, cosine(x, refuse)};
+#else
   if (!(std::fabs(x) < 1.0f)) {
     const float s = sine(x, refuse);
     return {s, cosine(x, refuse)};
@@ -54,6 +75,7 @@ SineCosine sineAndCosine(float x, Refuse&& refuse) {
   double c = 0.0;
   ::sincos(static_cast<double>(x), &s, &c);
   return {static_cast<float>(s), static_cast<float>(c)};
+#endif
 }
 
 // atan(x) is the two-argument arctangent of (x, 1.0), taken directly; it
@@ -61,7 +83,11 @@ SineCosine sineAndCosine(float x, Refuse&& refuse) {
 // whichever NaN the library makes of it.
 inline float arctangent(float x) {
   if (std::isnan(x)) return std::bit_cast<float>(std::bit_cast<std::uint32_t>(x) | 0x00400000u);
+#if defined(VEXLO_PORTABLE_MATH)
+  return portableArctangent(x);
+#else
   return static_cast<float>(std::atan(static_cast<double>(x)));
+#endif
 }
 
 template <class Refuse>
