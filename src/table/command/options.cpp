@@ -35,12 +35,15 @@ constexpr std::string_view kUsageClosing =
     "m-2 over the period; W its mean W m-2, mm its equivalent evaporation),\n"
     "omega (the midpoint's solar time angle), omega1 and omega2 (its ends,\n"
     "clipped to sunrise and sunset).\n"
+    "With --weather: time (date or time), the station column (with --stations),\n"
+    "the --et columns (et0_fao56, etos, etrs, et0_hargreaves, et_priestley_taylor;\n"
+    "mm over the period, empty where an input is missing) and flags.\n"
     "A negative latitude may be given as such (vexlo-table -33.75); after '--'\n"
     "every argument is a latitude.\n"
     "\n"
     "Exit status: 0 success, 1 a failure while running (a polar day under\n"
     "--polar=stop, a read or write error), 2 a usage error (an unknown option,\n"
-    "a bad latitude, grid, date, column or station file).\n";
+    "a bad latitude, grid, date, column, station file or weather value).\n";
 
 // Where the description of an option starts in the usage text.
 constexpr std::size_t kHelpColumn = 21;
@@ -427,17 +430,14 @@ class Parser {
       return failed("--stations cannot be given with latitude arguments or --grid");
     for (const OptionEntry& entry : kOptions) {
       if (entry.needs.empty() || !given(entry.name)) continue;
+      // Of several, the message names the first: the one the option is
+      // most often given with.
       std::string_view rest = entry.needs;
-      std::string named;
+      const std::string named = "--" + std::string(rest.substr(0, rest.find('|')));
       bool met = false;
       for (;;) {
         const std::size_t bar = rest.find('|');
-        const std::string_view need = rest.substr(0, bar);
-        met = met || given(need);
-        named.append(named.empty()                   ? "--"
-                     : bar == std::string_view::npos ? " or --"
-                                                     : ", --")
-            .append(need);
+        met = met || given(rest.substr(0, bar));
         if (bar == std::string_view::npos) break;
         rest.remove_prefix(bar + 1);
       }
