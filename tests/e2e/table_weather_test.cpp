@@ -381,7 +381,9 @@ TEST(TableWeather, AnyNumberOfJobsGivesTheSameBytes) {
       }
       EXPECT_TRUE(r.out == first) << "--jobs=" << jobs;
     }
-    if (&table.input == &hours) EXPECT_NE(first.find("fcd_carried"), std::string::npos);
+    if (&table.input == &hours) {
+      EXPECT_NE(first.find("fcd_carried"), std::string::npos);
+    }
   }
 }
 
