@@ -31,6 +31,7 @@
 #include "numbers/number_format.h"
 #include "table/command/options.h"
 #include "table/sources/grid.h"
+#include "table/sources/latitude_argument.h"
 #include "table/text/period_text.h"
 #include "vexlo/hourly.h"
 
@@ -98,9 +99,10 @@ std::optional<std::vector<std::string>> rebuilt(const table::TableOptions& o) {
   static const char* const kUnits[] = {"MJ", "W", "mm"};
   static const char* const kPolicies[] = {"clip", "nan", "stop"};
   std::vector<std::string> args = {std::string("--format=") + kFormats[static_cast<int>(o.format)],
-                                   std::string("--units=") + kUnits[static_cast<int>(o.units)],
                                    std::string("--polar=") + kPolicies[static_cast<int>(o.polar)],
                                    "--jobs=" + std::to_string(o.jobs)};
+  // A weather file's table has no ra unit to choose.
+  if (!o.weather) args.push_back(std::string("--units=") + kUnits[static_cast<int>(o.units)]);
   if (!o.header) args.push_back("--no-header");
   if (o.declination == vexlo::Declination::fao56) args.push_back("--declination=fao56");
   if (o.dates) {
@@ -135,6 +137,48 @@ std::optional<std::vector<std::string>> rebuilt(const table::TableOptions& o) {
     if (!back || std::bit_cast<std::uint32_t>(*back) != std::bit_cast<std::uint32_t>(*o.longitude))
       return std::nullopt;
     args.push_back("--longitude=" + text);
+  }
+  if (o.weather) {
+    args.push_back("--weather=" + *o.weather);
+    if (o.labelledByEnd) args.push_back("--time-label=end");
+    static const char* const kUnitTexts[] = {
+        "degC",    "degF", "K",    "kPa", "hPa",  "percent", "fraction", "MJ/m2", "W/m2",
+        "langley", "m/s",  "km/h", "mph", "knot", "kg/kg",   "g/kg",     "hours"};
+    const table::InputUnits defaults;
+    for (std::size_t v = 0; v < table::kWeatherVariables; ++v)
+      if (o.inputUnits.of[v] != defaults.of[v])
+        args.push_back("--input-units=" + std::string(table::kWeatherVariableNames[v]) + "=" +
+                       kUnitTexts[static_cast<int>(o.inputUnits.of[v])]);
+    for (const std::string& text : o.missing) args.push_back("--missing=" + text);
+    if (o.latitude) {
+      char degrees[numbers::kLongestNumber];
+      const std::string text(degrees,
+                             numbers::writeSingle(degrees, *o.latitude, numbers::NonFinite::words));
+      const table::Parsed<float> back = table::parseLatitude(text);
+      if (!back || std::bit_cast<std::uint32_t>(*back) != std::bit_cast<std::uint32_t>(*o.latitude))
+        return std::nullopt;
+      args.push_back("--latitude=" + text);
+    }
+    const auto decimal = [](double value) {
+      char text[numbers::kLongestNumber];
+      return std::string(text, numbers::writeDouble(text, value, numbers::NonFinite::words));
+    };
+    if (o.elevation) args.push_back("--elevation=" + decimal(*o.elevation));
+    args.push_back("--wind-height=" + decimal(o.windHeight));
+    if (o.stations) args.push_back("--station-column=" + o.stationColumn);
+    std::string methods;
+    for (const vexlo::et::Method method : o.methods)
+      methods.append(methods.empty() ? "" : ",").append(vexlo::et::methodName(method));
+    args.push_back("--et=" + methods);
+    if (o.clearSky == vexlo::et::ClearSky::full) args.push_back("--rso=full");
+    args.push_back("--krs=" + decimal(o.kRs));
+    args.push_back("--ko=" + decimal(o.ko));
+    if (o.estimate) args.push_back("--estimate");
+    if (o.localTimes) {
+      char offset[table::kLongestOffset];
+      args.push_back("--utc-offset=" +
+                     std::string(offset, table::writeUtcOffset(offset, o.utcOffset)));
+    }
   }
   for (const table::LatitudeSource& source : o.sources) {
     if (source.kind == table::LatitudeSource::Kind::grid) {
@@ -203,7 +247,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (line.action == table::Action::help) check(mentioned(args, "-h") || mentioned(args, "--help"));
   if (line.action == table::Action::version) check(mentioned(args, "--version"));
   if (line.action != table::Action::table) return 0;
-  if (!o.hourly) {
+  if (o.weather) {
+    // A weather file's periods are its own hours or days; --hourly is refused.
+    check(!o.hourly && o.sources.empty() && !o.methods.empty());
+    check(o.stations || (o.latitude && o.elevation));
+  } else if (!o.hourly) {
     check(o.periodMinutes == 60 && o.utcOffset == 0 && !o.longitude);
   } else {
     check(o.dates && (o.longitude || o.stations));

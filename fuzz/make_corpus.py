@@ -103,6 +103,14 @@ TABLE_COMMAND_LINES = [
     # The station file's reading options, renames given twice adding up.
     ["--stations=s.csv", "--rename=h=height,column 1=index", "--decimal=,", "--rename=b=bee",
      "--delimiter=tab", "--encoding=latin-1"],
+    # A weather file's table: one station, then a station file, with every
+    # option of its own.
+    ["--weather=w.csv", "--latitude=50.8", "--elevation=100", "--wind-height=10",
+     "--input-units=uz=km/h,tmax=degF,rs=W/m2", "--missing=-999,NO RECORD", "--et=short,fao56",
+     "--rso=full", "--krs=0.19", "--ko=2", "--estimate", "--time-label=end",
+     "--utc-offset=+01:00", "--longitude=4.35"],
+    ["--weather=-", "--stations=s.csv", "--station-column=code", "--rename=MN=tmin",
+     "--decimal=,", "--columns=code,date,ra,et0_fao56,flags", "--format=jsonl"],
 ]
 
 # Station files. The first byte of a CSV seed picks the packets of a second

@@ -89,6 +89,7 @@ enum class HumiditySource : std::uint8_t {
   relativeHumidity,    // an hour's: e°(T) RH / 100
   minimumTemperature,  // none given: e°(tmin - Ko), FAO-56 chapter 3
   none,                // none given, and no stand-in possible: ea is NaN
+  measured,            // the record's own ea, taken before every other input
 };
 
 // The humidity inputs of a day, NaN where missing.
@@ -125,6 +126,9 @@ VapourPressure actualVapourPressure(const DailyHumidity& humidity, double tmax, 
 // ea of an hour at T from tdew, then q, then RH.
 VapourPressure actualVapourPressure(const HourlyHumidity& humidity, double T,
                                     double pressure) noexcept;
+
+// A measured ea, capped at es like the others (measured source).
+VapourPressure measuredVapourPressure(double ea, double es) noexcept;
 
 // FAO-56 eq. 47: uz 4.87 / ln(67.8 zw - 5.42). 3.2 m s-1 at 10 m is 2.39.
 double windAt2m(double uz, double zw) noexcept;
@@ -239,6 +243,7 @@ struct DailyRecord {
   double sunshineHours = kMissing;  // n
   double wind = kMissing;           // at windHeight
   double windHeight = 2.0;
+  double ea = kMissing;  // measured, kPa: taken before the humidity inputs
 };
 
 // Every term of a day.
@@ -282,6 +287,7 @@ struct HourlyRecord {
   double rs = kMissing;  // MJ m-2 h-1; no stand-in
   double wind = kMissing;
   double windHeight = 2.0;
+  double ea = kMissing;  // measured, kPa: taken before the humidity inputs
 };
 
 // What one hour hands the next: fcd of the last period whose midpoint had

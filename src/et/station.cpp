@@ -51,9 +51,11 @@ DailyTerms computeDay(const Station& station, std::int32_t J, float RA, float N,
   t.gamma = psychrometricConstant(t.pressure);
   t.es = meanSaturationVapourPressure(record.tmax, record.tmin);
   const VapourPressure vapour =
-      withoutStandIn(actualVapourPressure(record.humidity, record.tmax, record.tmin, t.pressure,
-                                          options.dewPointDepression),
-                     options.estimate);
+      !std::isnan(record.ea)
+          ? measuredVapourPressure(record.ea, t.es)
+          : withoutStandIn(actualVapourPressure(record.humidity, record.tmax, record.tmin,
+                                                t.pressure, options.dewPointDepression),
+                           options.estimate);
   t.ea = vapour.ea;
   t.humiditySource = vapour.source;
   t.eaCapped = vapour.cappedAtSaturation;
@@ -128,7 +130,9 @@ HourlyTerms computeHour(const Station& station, const PeriodStart& start, std::i
   t.pressure = atmosphericPressure(station.elevation);
   t.gamma = psychrometricConstant(t.pressure);
   t.es = saturationVapourPressure(record.T);
-  const VapourPressure vapour = actualVapourPressure(record.humidity, record.T, t.pressure);
+  const VapourPressure vapour = !std::isnan(record.ea)
+                                    ? measuredVapourPressure(record.ea, t.es)
+                                    : actualVapourPressure(record.humidity, record.T, t.pressure);
   t.ea = vapour.ea;
   t.humiditySource = vapour.source;
   t.eaCapped = vapour.cappedAtSaturation;

@@ -58,6 +58,10 @@ VapourPressure capped(double ea, HumiditySource source, double es) noexcept {
 
 }  // namespace
 
+VapourPressure measuredVapourPressure(double ea, double es) noexcept {
+  return capped(ea, HumiditySource::measured, es);
+}
+
 VapourPressure actualVapourPressure(const DailyHumidity& humidity, double tmax, double tmin,
                                     double pressure, double dewPointDepression) noexcept {
   const double es = meanSaturationVapourPressure(tmax, tmin);

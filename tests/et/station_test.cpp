@@ -170,6 +170,29 @@ TEST(DailyExamples, MissingInputsStayMissingUnlessEstimating) {
             RadiationSource::sunshine);
 }
 
+TEST(DailyExamples, MeasuredVapourPressureComesFirstAndIsCapped) {
+  DailyRecord d = brusselsSixthOfJuly();
+  d.humidity.tdew = 10.0;
+  d.ea = 1.2;
+  const DailyTerms t = computeDay(kBrussels, kSixthOfJuly, d, Options{});
+  EXPECT_EQ(t.humiditySource, HumiditySource::measured);
+  EXPECT_EQ(t.ea, 1.2);
+  EXPECT_FALSE(t.eaCapped);
+  d.ea = 5.0;  // above es at these temperatures
+  const DailyTerms capped = computeDay(kBrussels, kSixthOfJuly, d, Options{});
+  EXPECT_TRUE(capped.eaCapped);
+  EXPECT_EQ(capped.ea, capped.es);
+
+  HourlyRecord h;
+  h.T = 20.0;
+  h.humidity.rh = 50;
+  h.ea = 1.0;
+  HourlyState state;
+  const HourlyTerms hour = computeHour(kBrussels, {kSixthOfJuly, 12 * 60}, 0, h, Options{}, state);
+  EXPECT_EQ(hour.humiditySource, HumiditySource::measured);
+  EXPECT_EQ(hour.ea, 1.0);
+}
+
 TEST(DailyExamples, MeasuredRsIsTakenOverSunshine) {
   DailyRecord d = brusselsSixthOfJuly();
   d.rs = 20.0;

@@ -15,6 +15,7 @@
 #include "platform/write_all.h"
 #include "table/command/options.h"
 #include "table/command/standard_output.h"
+#include "table/command/weather_command.h"
 #include "table/flow/pipeline.h"
 #include "table/rows/columns.h"
 #include "table/rows/rows.h"
@@ -422,6 +423,7 @@ Parsed<std::string> prepareColumns(const TableOptions& options, StationColumns s
 }
 
 int runTable(const TableOptions& options) {
+  if (options.weather) return runWeather(options);
   StationSource stations;
   StationColumns stationColumns;
   if (options.stations) {
@@ -456,6 +458,8 @@ int runTable(const TableOptions& options) {
 }
 
 }  // namespace
+
+void writeMessage(std::string_view text) { message(text); }
 
 int runCommand(int argc, char** argv) {
   std::vector<std::string_view> args;

@@ -6,6 +6,8 @@
 #include <optional>
 #include <set>
 
+#include "table/rows/weather_rows.h"
+#include "table/sources/latitude_argument.h"
 #include "table/text/period_text.h"
 #include "table/text/quoting.h"
 
@@ -33,12 +35,15 @@ constexpr std::string_view kUsageClosing =
     "m-2 over the period; W its mean W m-2, mm its equivalent evaporation),\n"
     "omega (the midpoint's solar time angle), omega1 and omega2 (its ends,\n"
     "clipped to sunrise and sunset).\n"
+    "With --weather: time (date or time), the station column (with --stations),\n"
+    "the --et columns (et0_fao56, etos, etrs, et0_hargreaves, et_priestley_taylor;\n"
+    "mm over the period, empty where an input is missing) and flags.\n"
     "A negative latitude may be given as such (vexlo-table -33.75); after '--'\n"
     "every argument is a latitude.\n"
     "\n"
     "Exit status: 0 success, 1 a failure while running (a polar day under\n"
     "--polar=stop, a read or write error), 2 a usage error (an unknown option,\n"
-    "a bad latitude, grid, date, column or station file).\n";
+    "a bad latitude, grid, date, column, station file or weather value).\n";
 
 // Where the description of an option starts in the usage text.
 constexpr std::size_t kHelpColumn = 21;
@@ -58,6 +63,9 @@ constexpr Choice<Declination> kDeclinations[] = {{"cooper", Declination::cooper}
                                                  {"fao56", Declination::fao56}};
 constexpr Choice<char> kDelimiters[] = {{",", ','}, {";", ';'}, {"tab", '\t'}};
 constexpr Choice<bool> kDecimals[] = {{".", false}, {",", true}};
+constexpr Choice<bool> kTimeLabels[] = {{"start", false}, {"end", true}};
+constexpr Choice<et::ClearSky> kClearSkies[] = {{"simple", et::ClearSky::simple},
+                                                {"full", et::ClearSky::full}};
 constexpr Choice<Encoding> kEncodings[] = {{"utf-8", Encoding::utf8},
                                            {"latin-1", Encoding::latin1}};
 Failure invalidValue(std::string_view name, std::string_view value, std::string_view expected) {
@@ -156,6 +164,68 @@ std::optional<Failure> setRename(OptionState& s, std::string_view value) {
     rest.remove_prefix(comma + 1);
   }
 }
+// A plain decimal number of at least `least`.
+template <auto Field, int least>
+std::optional<Failure> setNumber(OptionState& s, std::string_view value) {
+  double number = 0;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+  const bool plain = !value.empty() &&
+                     value.find_first_of("0123456789") != std::string_view::npos &&
+                     value.find_first_of("xXpPiInN") == std::string_view::npos;
+  if (!plain || error != std::errc() || end != value.data() + value.size() ||
+      !(least < 0 || number >= least * 0.1))
+    return invalidValue(
+        s.option, value,
+        least < 0 ? std::string("a decimal number")
+                  : "a decimal number of at least " + std::string(least == 1 ? "0.1" : "0"));
+  options(s).*Field = number;
+  return std::nullopt;
+}
+std::optional<Failure> setWeather(OptionState& s, std::string_view value) {
+  if (value.empty()) return invalidValue("weather", value, "a file name, or - for standard input");
+  return setText<&TableOptions::weather>(s, value);
+}
+std::optional<Failure> setInputUnits(OptionState& s, std::string_view value) {
+  return parseInputUnits(value, options(s).inputUnits);
+}
+// The texts of --missing add up; an empty one is not a marker.
+std::optional<Failure> setMissing(OptionState& s, std::string_view value) {
+  std::string_view rest = value;
+  for (;;) {
+    const std::size_t comma = rest.find(',');
+    const std::string_view text = rest.substr(0, comma);
+    if (text.empty()) return invalidValue("missing", value, "TEXT, or several separated by commas");
+    options(s).missing.emplace_back(text);
+    if (comma == std::string_view::npos) return std::nullopt;
+    rest.remove_prefix(comma + 1);
+  }
+}
+std::optional<Failure> setLatitude(OptionState& s, std::string_view value) {
+  Parsed<float> latitude = parseLatitude(value);
+  if (!latitude) return failed(latitude.problem());
+  options(s).latitude = *latitude;
+  return std::nullopt;
+}
+std::optional<Failure> setMethods(OptionState& s, std::string_view value) {
+  std::vector<et::Method>& methods = options(s).methods;
+  methods.clear();
+  std::string_view rest = value;
+  for (;;) {
+    const std::size_t comma = rest.find(',');
+    const std::optional<et::Method> method = methodOfName(rest.substr(0, comma));
+    if (!method || std::find(methods.begin(), methods.end(), *method) != methods.end())
+      return invalidValue("et", value,
+                          "methods short, tall, fao56, hargreaves or priestley-taylor, each once, "
+                          "separated by commas");
+    methods.push_back(*method);
+    if (comma == std::string_view::npos) return std::nullopt;
+    rest.remove_prefix(comma + 1);
+  }
+}
+std::optional<Failure> setEstimate(OptionState& s, std::string_view) {
+  options(s).estimate = true;
+  return std::nullopt;
+}
 std::optional<Failure> setHourly(OptionState& s, std::string_view) {
   options(s).hourly = true;
   return std::nullopt;
@@ -215,19 +285,19 @@ constexpr OptionEntry kOptions[] = {
     {"delimiter", "DELIM",
      "the station file's delimiter: ',', ';' or tab (default:\n"
      "the one of these most often in its header line)",
-     setChoice<&TableOptions::delimiter, kDelimiters>, "stations"},
+     setChoice<&TableOptions::delimiter, kDelimiters>, "stations|weather"},
     {"decimal", "SEP",
      "the decimal separator of the station file's latitudes\n"
      "and longitudes: . (default) or , (decimal commas)",
-     setChoice<&TableOptions::decimalComma, kDecimals>, "stations"},
+     setChoice<&TableOptions::decimalComma, kDecimals>, "stations|weather"},
     {"encoding", "ENC",
      "the station file's text: utf-8 (default, checked) or\n"
      "latin-1 (written out in UTF-8)",
-     setChoice<&TableOptions::encoding, kEncodings>, "stations"},
+     setChoice<&TableOptions::encoding, kEncodings>, "stations|weather"},
     {"rename", "OLD=NEW,...",
      "new names for the station file's columns (an unnamed\n"
      "one by its 'column N'), in the header and --columns",
-     setRename, "stations"},
+     setRename, "stations|weather"},
     {"columns", "LIST", "the columns to write, in this order (comma-separated)",
      setText<&TableOptions::columns>},
     {"hourly", "",
@@ -241,11 +311,50 @@ constexpr OptionEntry kOptions[] = {
     {"longitude", "DEG",
      "the longitude, degrees east positive (-180 to 180), or\n"
      "a lon or longitude column of the station file",
-     setParsed<&TableOptions::longitude, parseLongitude>, "hourly"},
+     setParsed<&TableOptions::longitude, parseLongitude>, "hourly|weather"},
     {"utc-offset", "+HH:MM",
      "periods on a clock this far ahead of UTC (-14:00 to\n"
      "+14:00), so written; default UTC, written Z",
-     setParsed<&TableOptions::utcOffset, parseUtcOffset>, "hourly"},
+     setParsed<&TableOptions::utcOffset, parseUtcOffset>, "hourly|weather"},
+    {"weather", "FILE",
+     "reference evapotranspiration of a weather file's rows\n"
+     "('-' for standard input), daily or hourly",
+     setWeather},
+    {"time-label", "LABEL",
+     "a weather row's time is its period's start (default)\n"
+     "or its end",
+     setChoice<&TableOptions::labelledByEnd, kTimeLabels>, "weather"},
+    {"input-units", "VAR=UNIT,...",
+     "the units of the weather file's variables (degF, K,\n"
+     "hPa, fraction, W/m2, langley, km/h, mph, knot, g/kg)",
+     setInputUnits, "weather"},
+    {"missing", "TEXT,...",
+     "more texts that mark a missing value (beside empty\n"
+     "fields, NA and NaN)",
+     setMissing, "weather"},
+    {"latitude", "DEG", "the weather station's latitude", setLatitude, "weather"},
+    {"elevation", "M", "the weather station's elevation, m",
+     setNumber<&TableOptions::elevation, -1>, "weather"},
+    {"wind-height", "M", "the height of the uz wind, m (default 2)",
+     setNumber<&TableOptions::windHeight, 1>, "weather"},
+    {"station-column", "NAME",
+     "the column of the weather and station files that\n"
+     "names a row's station (default id)",
+     setText<&TableOptions::stationColumn>, "stations"},
+    {"et", "LIST",
+     "the methods: fao56 (default), short, tall, hargreaves,\n"
+     "priestley-taylor (comma-separated)",
+     setMethods, "weather"},
+    {"rso", "FORM", "clear-sky radiation: simple (default) or full",
+     setChoice<&TableOptions::clearSky, kClearSkies>, "weather"},
+    {"krs", "K", "kRs of Rs from the temperature range (default 0.16)",
+     setNumber<&TableOptions::kRs, 0>, "weather"},
+    {"ko", "DEG", "Ko of ea from tmin - Ko (default 0)", setNumber<&TableOptions::ko, 0>,
+     "weather"},
+    {"estimate", "",
+     "fill missing Rs, ea and wind as FAO-56 chapter 3 does,\n"
+     "each named in the flags",
+     setEstimate, "weather"},
     {"jobs", "N", "compute with N threads (default: the processors)", setJobs},
     {"help", "", "show this help and exit", setHelp, {}, 'h'},
     {"version", "", "show the version and exit", setVersion},
@@ -320,9 +429,21 @@ class Parser {
     if (o.stations && !o.sources.empty())
       return failed("--stations cannot be given with latitude arguments or --grid");
     for (const OptionEntry& entry : kOptions) {
-      if (!entry.needs.empty() && given(entry.name) && !given(entry.needs))
-        return failed("--" + std::string(entry.name) + " needs --" + std::string(entry.needs));
+      if (entry.needs.empty() || !given(entry.name)) continue;
+      // Of several, the message names the first: the one the option is
+      // most often given with.
+      std::string_view rest = entry.needs;
+      const std::string named = "--" + std::string(rest.substr(0, rest.find('|')));
+      bool met = false;
+      for (;;) {
+        const std::size_t bar = rest.find('|');
+        met = met || given(rest.substr(0, bar));
+        if (bar == std::string_view::npos) break;
+        rest.remove_prefix(bar + 1);
+      }
+      if (!met) return failed("--" + std::string(entry.name) + " needs " + named);
     }
+    if (o.weather) return checkedWeather();
     if (o.longitudeColumn && !o.hourly) return failed("--lon-column needs --hourly");
     if (o.hourly) {
       if (!o.dates) return failed("--hourly needs dates: --year=YYYY or --dates=START:END");
@@ -331,6 +452,31 @@ class Parser {
             "--hourly needs a longitude: --longitude=DEG, or a lon or longitude column in "
             "--stations");
     }
+    return state_.line;
+  }
+
+  // A weather file's table: a station, and none of the options of days
+  // and periods.
+  Parsed<CommandLine> checkedWeather() {
+    TableOptions& o = state_.line.options;
+    if (!o.sources.empty())
+      return failed("--weather cannot be given with latitude arguments or --grid");
+    for (const std::string_view other :
+         {"hourly", "year", "dates", "units", "period", "lat-column", "lon-column"})
+      if (given(other))
+        return failed("--" + std::string(other) + " cannot be given with --weather");
+    if (o.stations) {
+      for (const std::string_view own : {"latitude", "longitude", "elevation"})
+        if (given(own))
+          return failed("--" + std::string(own) +
+                        " cannot be given with --stations: each station has its own");
+    } else if (!o.latitude || !o.elevation) {
+      return failed("--weather needs the station: --latitude and --elevation, or --stations");
+    }
+    if (o.methods.empty()) o.methods.push_back(et::Method::fao56);
+    o.localTimes = given("utc-offset");
+    // ET is computed with FAO-56's declination, as both of its sources do.
+    if (!given("declination")) o.declination = Declination::fao56;
     return state_.line;
   }
 

@@ -18,6 +18,8 @@
 #include "table/text/calendar_text.h"
 #include "table/text/parsed.h"
 #include "table/text/style.h"
+#include "table/text/weather_units.h"
+#include "vexlo/et.h"
 #include "vexlo/solar.h"
 
 namespace vexlo::table {
@@ -62,6 +64,23 @@ struct TableOptions {
   std::int32_t periodMinutes = 60;
   std::int32_t utcOffset = 0;
   std::optional<float> longitude;
+  // --weather: the rows are a weather file's records and their reference
+  // evapotranspiration; the station is --latitude, --longitude and
+  // --elevation, or each row's in --stations.
+  std::optional<std::string> weather;
+  bool labelledByEnd = false;
+  bool localTimes = false;  // --utc-offset given: the clock of times without an offset
+  InputUnits inputUnits;
+  std::vector<std::string> missing;
+  std::optional<float> latitude;
+  std::optional<double> elevation;
+  double windHeight = 2.0;
+  std::string stationColumn = "id";
+  std::vector<et::Method> methods;  // empty: fao56
+  et::ClearSky clearSky = et::ClearSky::simple;
+  double kRs = 0.16;
+  double ko = 0.0;
+  bool estimate = false;
   bool operator==(const TableOptions&) const = default;
 };
 
@@ -88,8 +107,10 @@ struct OptionEntry {
   std::string_view valueName;  // as the usage shows it ("FORMAT"); empty for a flag
   std::string_view help;       // the usage's lines, '\n' between them
   OptionSetter set;
-  std::string_view needs = {};  // the option this one needs, as "hourly"
-  char shortName = '\0';        // 'h' for -h
+  // The option this one needs, as "hourly", or any of several, as
+  // "hourly|weather".
+  std::string_view needs = {};
+  char shortName = '\0';  // 'h' for -h
 };
 
 std::span<const OptionEntry> optionTable();
