@@ -172,8 +172,9 @@ py::dict days(const Singles& latitudes, const Reals& elevations, const Reals& wi
       throw py::value_error("a day outside the years 1 to 9999 or outside its year");
   }
   const std::vector<Method> methods = methodsNamed(methodNames);
-  const Inputs in(given, stations, n,
-                  {"tmax", "tmin", "tdew", "q", "rhmax", "rhmin", "rhmean", "rs", "n", "wind"});
+  const Inputs in(
+      given, stations, n,
+      {"tmax", "tmin", "tdew", "q", "rhmax", "rhmin", "rhmean", "rs", "n", "wind", "ea"});
   std::vector<vexlo::et::Options> options;
   for (const Method method : methods) options.push_back(optionsOf(method, rso, estimate));
 
@@ -222,6 +223,7 @@ py::dict days(const Singles& latitudes, const Reals& elevations, const Reals& wi
     columns.tmax = in.row("tmax", s, begin, end);
     columns.tmin = in.row("tmin", s, begin, end);
     columns.tdew = in.row("tdew", s, begin, end);
+    columns.ea = in.row("ea", s, begin, end);
     columns.q = in.row("q", s, begin, end);
     columns.rhmax = in.row("rhmax", s, begin, end);
     columns.rhmin = in.row("rhmin", s, begin, end);
@@ -295,7 +297,7 @@ py::dict hours(const Singles& latitudes, const Singles& longitudes, const Reals&
     if (method == Method::hargreaves || method == Method::priestleyTaylor)
       throw py::value_error("\"" + std::string(vexlo::et::methodName(method)) +
                             "\" has no hourly form");
-  const Inputs in(given, stations, n, {"t", "tdew", "q", "rh", "rs", "wind"});
+  const Inputs in(given, stations, n, {"t", "tdew", "q", "rh", "rs", "wind", "ea"});
   std::vector<vexlo::et::Options> options;
   for (const Method method : methods) options.push_back(optionsOf(method, rso, estimate));
 
@@ -338,6 +340,7 @@ py::dict hours(const Singles& latitudes, const Singles& longitudes, const Reals&
     vexlo::et::HourlyInputColumns columns;
     columns.T = in.row("t", s, 0, n);
     columns.tdew = in.row("tdew", s, 0, n);
+    columns.ea = in.row("ea", s, 0, n);
     columns.q = in.row("q", s, 0, n);
     columns.rh = in.row("rh", s, 0, n);
     columns.rs = in.row("rs", s, 0, n);
@@ -398,6 +401,7 @@ py::dict day(float latitude, double elevation, std::int32_t year, std::int32_t d
                 valueOf(record, "rhmin"), valueOf(record, "rhmean")};
   r.rs = valueOf(record, "rs");
   r.sunshineHours = valueOf(record, "n");
+  r.ea = valueOf(record, "ea");
   r.wind = valueOf(record, "wind");
   r.windHeight = windHeight;
   const vexlo::et::DailyTerms t = vexlo::et::computeDay(
@@ -439,6 +443,7 @@ py::tuple hour(float latitude, float longitude, double elevation, std::int32_t y
   vexlo::et::HourlyRecord r;
   r.T = valueOf(record, "t");
   r.humidity = {valueOf(record, "tdew"), valueOf(record, "q"), valueOf(record, "rh")};
+  r.ea = valueOf(record, "ea");
   r.rs = valueOf(record, "rs");
   r.wind = valueOf(record, "wind");
   r.windHeight = windHeight;
@@ -476,7 +481,7 @@ void bindEt(py::module_& m) {
         py::arg("estimate"), py::arg("want"), py::arg("jobs"),
         "et_days(latitudes, elevations, wind_heights, years, doys, inputs, methods, rso,\n"
         "        estimate, want, jobs) -> dict of (stations, days) arrays\n\n"
-        "inputs: tmax, tmin, tdew, q, rhmax, rhmin, rhmean, rs, n, wind as float64\n"
+        "inputs: tmax, tmin, tdew, ea, q, rhmax, rhmin, rhmean, rs, n, wind as float64\n"
         "(stations, days) arrays in the library's units, NaN where missing; the result\n"
         "has each method's ET by its name and the terms in want (of the first method).\n"
         "The GIL is released while the threads compute; a signal (Ctrl-C) stops them.");
@@ -487,7 +492,7 @@ void bindEt(py::module_& m) {
         "et_hours(latitudes, longitudes, elevations, wind_heights, years, doys, minutes,\n"
         "         inputs, methods, rso, estimate, want, jobs) -> dict of (stations, hours)\n\n"
         "The 60-minute periods starting at the UTC days and minutes given, in that order\n"
-        "for each station; inputs: t, tdew, q, rh, rs, wind.");
+        "for each station; inputs: t, tdew, ea, q, rh, rs, wind.");
   m.def("et_day", &day, py::arg("latitude"), py::arg("elevation"), py::arg("year"), py::arg("doy"),
         py::arg("record"), py::arg("wind_height"), py::arg("method"), py::arg("rso"),
         py::arg("estimate"),

@@ -338,6 +338,7 @@ HourlyTerms computeHour(const Station& station, const PeriodStart& start, std::i
 // missing on every day.
 struct DailyInputColumns {
   std::span<const double> tmax, tmin, tdew, q, rhmax, rhmin, rhmean, rs, sunshineHours, wind;
+  std::span<const double> ea;  // measured, kPa
   double windHeight = 2.0;
 };
 
@@ -359,6 +360,7 @@ bool computeDays(const Station& station, std::span<const CalendarDay> days,
 
 struct HourlyInputColumns {
   std::span<const double> T, tdew, q, rh, rs, wind;
+  std::span<const double> ea;  // measured, kPa
   double windHeight = 2.0;
 };
 

@@ -173,7 +173,7 @@ def _checked(inputs, labels, where):
         if np.isinf(least) or np.isinf(greatest):
             at = _first(np.isinf(values))
             raise ValueError(f"{where(labels[name], *at)}: {values[at]} is not finite")
-        if name in ("uz", "u2", "rs", "n") and least < 0:
+        if name in ("uz", "u2", "rs", "n", "ea") and least < 0:
             at = _first(values < 0)
             raise ValueError(f"{where(labels[name], *at)}: {values[at]} is negative")
         if _KINDS[name] == "relative" and (least < 0 or greatest > 100):
@@ -312,10 +312,7 @@ def _compute(inputs, labels, where, timeline, latitudes, longitudes, elevations,
     if "uz" in inputs and "u2" in inputs:
         raise ValueError(f"{labels['uz']} and {labels['u2']}: give the wind at one height only")
     given = {name: np.ascontiguousarray(values, dtype=np.float64)
-             for name, values in inputs.items() if name not in ("uz", "u2", "ea")}
-    if "ea" in inputs:
-        raise ValueError(f"{labels['ea']}: ea is not taken as an input; give tdew, q or the "
-                         "relative humidity it came from")
+             for name, values in inputs.items() if name not in ("uz", "u2")}
     heights = wind_heights
     if "u2" in inputs:
         given["wind"] = np.ascontiguousarray(inputs["u2"], dtype=np.float64)
@@ -389,11 +386,11 @@ def et0(data, *, latitude=None, elevation=None, longitude=None, wind_height=2.0,
         or 2-D (stations, times); or an ``xarray.Dataset`` (see below).
         With a DatetimeIndex (or a Dataset's time), times that are all
         midnights are days, others hours. Variables by name, in any case:
-        ``tmax``, ``tmin``, ``t`` (hourly), ``tdew``, ``q``, ``rh``
+        ``tmax``, ``tmin``, ``t`` (hourly), ``tdew``, ``ea``, ``q``, ``rh``
         (hourly), ``rhmax``, ``rhmin``, ``rhmean``, ``rs``, ``n`` (sunshine
         hours), ``uz`` (at ``wind_height``) or ``u2``; other columns are
-        ignored. NaN (or None, pandas' NA) is missing. ea is taken from
-        tdew, then q, then rhmax with rhmin, rhmax alone, rhmean (daily);
+        ignored. NaN (or None, pandas' NA) is missing. ea is the record's
+        own where it has one, else from tdew, then q, then rhmax with rhmin, rhmax alone, rhmean (daily);
         tdew, q, rh (hourly). Hourly records are 60-minute periods starting
         at the times given, UTC (a time-zone-aware index is converted; a
         naive time is UTC), each station's in time order; fcd of a period

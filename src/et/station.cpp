@@ -205,7 +205,7 @@ bool computeDays(const Station& station, std::span<const CalendarDay> days,
   const bool inputsFit = fits(in.tmax, n) && fits(in.tmin, n) && fits(in.tdew, n) &&
                          fits(in.q, n) && fits(in.rhmax, n) && fits(in.rhmin, n) &&
                          fits(in.rhmean, n) && fits(in.rs, n) && fits(in.sunshineHours, n) &&
-                         fits(in.wind, n);
+                         fits(in.wind, n) && fits(in.ea, n);
   const bool outputsFit =
       fits(out.RA, n) && fits(out.N, n) && fits(out.pressure, n) && fits(out.gamma, n) &&
       fits(out.es, n) && fits(out.ea, n) && fits(out.slope, n) && fits(out.u2, n) &&
@@ -231,6 +231,7 @@ bool computeDays(const Station& station, std::span<const CalendarDay> days,
     record.sunshineHours = at(in.sunshineHours, i);
     record.wind = at(in.wind, i);
     record.windHeight = in.windHeight;
+    record.ea = at(in.ea, i);
     const DailyTerms t = computeDay(station, days[i].DOY, RA[i], H[i], record, options);
     putShared(out, i, t);
     put(out.N, i, t.N);
@@ -246,7 +247,7 @@ bool computeHours(const Station& station, std::span<const PeriodStart> starts,
                   HourlyState& state, const HourlyOutputColumns& out) {
   const std::size_t n = starts.size();
   const bool inputsFit = fits(in.T, n) && fits(in.tdew, n) && fits(in.q, n) && fits(in.rh, n) &&
-                         fits(in.rs, n) && fits(in.wind, n);
+                         fits(in.rs, n) && fits(in.wind, n) && fits(in.ea, n);
   const bool outputsFit =
       fits(out.RA, n) && fits(out.sinBeta, n) && fits(out.es, n) && fits(out.ea, n) &&
       fits(out.slope, n) && fits(out.u2, n) && fits(out.RS, n) && fits(out.RSO, n) &&
@@ -261,6 +262,7 @@ bool computeHours(const Station& station, std::span<const PeriodStart> starts,
     record.rs = at(in.rs, i);
     record.wind = at(in.wind, i);
     record.windHeight = in.windHeight;
+    record.ea = at(in.ea, i);
     const HourlyTerms t = computeHour(station, starts[i], utcOffset, record, options, state);
     putShared(out, i, t);
     put(out.sinBeta, i, t.sinBeta);

@@ -120,7 +120,7 @@ TEST(TableWeather, Example19IsTheLibrarysHourWithWattsAndAClock) {
     hour.T = i == 0 ? 38 : 37;
     hour.humidity.rh = i == 0 ? 52 : 50;
     hour.wind = i == 0 ? 3.3 : 3.1;
-    hour.rs = (i == 0 ? 680.5555555555555 : 500.0) * 0.0036;
+    hour.rs = (i == 0 ? 680.5555555555555 : 500.0) * 3600.0 / 1e6;
     const et::HourlyTerms t =
         et::computeHour(station, {{2024, 275}, static_cast<std::int32_t>(14 + i) * 60}, 0, hour,
                         et::Options{}, state);
@@ -158,7 +158,7 @@ TEST(TableWeather, UnitsAreConvertedBeforeTheTerms) {
       {"u2", "5", "u2=knot", "u2", 5 * 1852.0 / 3600.0},
       {"u2", "5", "u2=mph", "u2", 5 * 0.44704},
       {"rs", "500", "rs=langley", "rs", 500 * 0.04184},
-      {"rs", "250", "rs=W/m2", "rs", 250 * 0.0864},
+      {"rs", "250", "rs=W/m2", "rs", 250 * 86400.0 / 1e6},
       {"ea", "14.2", "ea=hPa", "ea", 1.42},
       {"q", "8.5", "q=g/kg", "ea",
        et::actualVapourPressure(et::DailyHumidity{et::kMissing, 0.0085}, 30, 15,
@@ -174,7 +174,7 @@ TEST(TableWeather, UnitsAreConvertedBeforeTheTerms) {
     EXPECT_EQ(number(rowsOf(r.out).at(0)), c.expected) << c.units;
   }
   // Temperatures in degF and K give the terms of their degrees Celsius.
-  const double tmax = (86.0 - 32.0) / 1.8;
+  const double tmax = (86.0 - 32.0) * 5.0 / 9.0;
   const double tmin = 288.15 - 273.15;
   const Result r = run(tableRun({"--weather=-", "--latitude=50.8", "--elevation=100",
                                  "--input-units=tmax=degF,tmin=K", "--columns=es"},

@@ -382,8 +382,18 @@ REFUSALS = [
     ({"date": ["2023-07-05", "2023-07-07", "2023-07-06"]}, ValueError,
      r"date\[2\] = 2023-07-06 is not after 2023-07-07"),
     ({"u2": [1.0, 1.0, 1.0]}, ValueError, "give the wind at one height only"),
-    ({"ea": [1.0, 1.0, 1.0]}, ValueError, "ea is not taken as an input"),
+    ({"ea": [1.0, -0.2, 1.0]}, ValueError, r"ea\[1\]: -0.2 is negative"),
 ]
+
+
+def test_a_measured_vapour_pressure_comes_before_the_humidity_it_could_be_made_from():
+    measured = vexlo.et0(brussels(ea=[1.2, 1.3, 9.0]), latitude=50.8, elevation=100.0,
+                         terms=True)
+    made = vexlo.et0(brussels(), latitude=50.8, elevation=100.0, terms=True)
+    assert list(measured["ea"][:2]) == [1.2, 1.3]
+    # Above es it is es, as an ea made from the humidity would be.
+    assert measured["ea"][2] == measured["es"][2]
+    assert (measured["etos"] != made["etos"]).all()
 
 
 @pytest.mark.parametrize("changes, error, message", REFUSALS)

@@ -96,7 +96,7 @@ std::optional<Failure> parseInputUnits(std::string_view text, InputUnits& units)
 double inStandardUnits(double value, InputUnit unit, bool hourly) {
   switch (unit) {
     case InputUnit::degF:
-      return (value - 32.0) / 1.8;
+      return (value - 32.0) * 5.0 / 9.0;  // one rounding: (value - 32) * 5 is exact
     case InputUnit::kelvin:
       return value - 273.15;
     case InputUnit::hPa:
@@ -105,7 +105,7 @@ double inStandardUnits(double value, InputUnit unit, bool hourly) {
       return value * 100.0;
     case InputUnit::W:
       // A mean flux over the period: 86,400 s or 3,600 s, in MJ.
-      return value * (hourly ? 0.0036 : 0.0864);
+      return value * (hourly ? 3600.0 : 86400.0) / 1e6;
     case InputUnit::langley:
       return value * 0.04184;
     case InputUnit::kilometresPerHour:

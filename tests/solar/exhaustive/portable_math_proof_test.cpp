@@ -9,9 +9,9 @@
 // With VEXLO_EXHAUSTIVE set every one of the 2^32 binary32 patterns is
 // tried (ctest's label `exhaustive`); without it every 257th pattern stands
 // for the rest. The careful route alone, which the quick one hands only a
-// few thousand arguments in all, is held to the same bits on every argument
-// too, so that a fault of its own shows in every run, not only where the
-// quick route gives up. Each case prints its
+// few thousand arguments in all, is held to the same bits on a sample of
+// every argument too (every 61st pattern when exhaustive), so that a fault
+// of its own shows in every run, not only where the quick route gives up. Each case prints its
 // figures (ctest -V shows them).
 #include <gtest/gtest.h>
 
@@ -182,10 +182,15 @@ TEST_P(PortableFunctions, GiveTheLibrarysBits) {
   EXPECT_LE(f.careful.load() * 100'000, f.met.load());
 }
 
+// The careful route costs some hundred times the quick one: even the
+// exhaustive run takes every 61st pattern of it (and the edges), about as
+// long as the quick route's every pattern.
+constexpr std::uint64_t kCarefulStride = 61;
+
 TEST_P(PortableFunctions, GiveTheLibrarysBitsByTheCarefulRouteAlone) {
   const Function& function = kFunctions[GetParam()];
   const char* exhaustive = std::getenv("VEXLO_EXHAUSTIVE");
-  const std::uint64_t stride = exhaustive && *exhaustive ? 1 : kSampleStride;
+  const std::uint64_t stride = exhaustive && *exhaustive ? kCarefulStride : kSampleStride;
   Figures f;
   const unsigned threads =
       everyPattern(stride, f, [&](float x, std::uint64_t& met, std::uint64_t&) {

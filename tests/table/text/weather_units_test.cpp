@@ -16,13 +16,13 @@ TEST(WeatherUnits, ConvertToTheLibrarysUnits) {
     double value, expected;
   } cases[] = {
       {InputUnit::degC, false, 21.5, 21.5},
-      {InputUnit::degF, false, 70.7, (70.7 - 32.0) / 1.8},
+      {InputUnit::degF, false, 70.7, (70.7 - 32.0) * 5.0 / 9.0},
       {InputUnit::degF, false, 32.0, 0.0},
       {InputUnit::kelvin, false, 273.15, 0.0},
       {InputUnit::hPa, false, 14.09, 1.409},
       {InputUnit::fraction, false, 0.84, 0.84 * 100.0},
-      {InputUnit::W, false, 255.0, 255.0 * 0.0864},
-      {InputUnit::W, true, 680.0, 680.0 * 0.0036},
+      {InputUnit::W, false, 255.0, 255.0 * 86400.0 / 1e6},
+      {InputUnit::W, true, 680.0, 680.0 * 3600.0 / 1e6},
       {InputUnit::langley, false, 500.0, 500.0 * 0.04184},
       {InputUnit::kilometresPerHour, false, 10.0, 10.0 / 3.6},
       {InputUnit::mph, false, 10.0, 4.4704},
