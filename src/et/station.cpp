@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "et/saturation.h"
 #include "vexlo/et.h"
 
 namespace vexlo::et {
@@ -41,21 +42,26 @@ double evapotranspiration(Method method, TimeStep step, double slope, double RN,
 
 }  // namespace
 
-DailyTerms computeDay(const Station& station, std::int32_t J, float RA, float N,
-                      const DailyRecord& record, const Options& options) noexcept {
+namespace {
+
+// A day at a station whose pressure is given: the same for all its days.
+DailyTerms computeDayAt(const Station& station, double pressure, std::int32_t J, float RA, float N,
+                        const DailyRecord& record, const Options& options) noexcept {
   DailyTerms t;
   t.RA = RA;
   t.N = N;
   t.tmean = (record.tmax + record.tmin) / 2.0;
-  t.pressure = atmosphericPressure(station.elevation);
+  t.pressure = pressure;
   t.gamma = psychrometricConstant(t.pressure);
-  t.es = meanSaturationVapourPressure(record.tmax, record.tmin);
+  const DaySaturation saturation = daySaturation(record.tmax, record.tmin);
+  t.es = saturation.mean;
   const VapourPressure vapour =
       !std::isnan(record.ea)
           ? measuredVapourPressure(record.ea, t.es)
-          : withoutStandIn(actualVapourPressure(record.humidity, record.tmax, record.tmin,
-                                                t.pressure, options.dewPointDepression),
-                           options.estimate);
+          : withoutStandIn(
+                actualVapourPressure(record.humidity, saturation, record.tmax, record.tmin,
+                                     t.pressure, options.dewPointDepression),
+                options.estimate);
   t.ea = vapour.ea;
   t.humiditySource = vapour.source;
   t.eaCapped = vapour.cappedAtSaturation;
@@ -88,6 +94,13 @@ DailyTerms computeDay(const Station& station, std::int32_t J, float RA, float N,
              : evapotranspiration(options.method, TimeStep::daily, t.slope, t.RN, t.G, t.gamma,
                                   t.tmean, t.u2, t.es, t.ea);
   return t;
+}
+
+}  // namespace
+
+DailyTerms computeDay(const Station& station, std::int32_t J, float RA, float N,
+                      const DailyRecord& record, const Options& options) noexcept {
+  return computeDayAt(station, atmosphericPressure(station.elevation), J, RA, N, record, options);
 }
 
 DailyTerms computeDay(const Station& station, const CalendarDay& day, const DailyRecord& record,
@@ -221,6 +234,7 @@ bool computeDays(const Station& station, std::span<const CalendarDay> days,
   solar.H = H.data();
   computeDays(station.LATITUDE, days, options.solar, solar);
 
+  const double pressure = atmosphericPressure(station.elevation);
   for (std::size_t i = 0; i < n; ++i) {
     DailyRecord record;
     record.tmax = at(in.tmax, i);
@@ -232,7 +246,7 @@ bool computeDays(const Station& station, std::span<const CalendarDay> days,
     record.wind = at(in.wind, i);
     record.windHeight = in.windHeight;
     record.ea = at(in.ea, i);
-    const DailyTerms t = computeDay(station, days[i].DOY, RA[i], H[i], record, options);
+    const DailyTerms t = computeDayAt(station, pressure, days[i].DOY, RA[i], H[i], record, options);
     putShared(out, i, t);
     put(out.N, i, t.N);
     put(out.pressure, i, t.pressure);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "et/saturation.h"
 #include "vexlo/et.h"
 
 namespace vexlo::et {
@@ -34,7 +35,13 @@ double saturationVapourPressure(double T) noexcept {
 }
 
 double meanSaturationVapourPressure(double tmax, double tmin) noexcept {
-  return (saturationVapourPressure(tmax) + saturationVapourPressure(tmin)) / 2.0;
+  return daySaturation(tmax, tmin).mean;
+}
+
+DaySaturation daySaturation(double tmax, double tmin) noexcept {
+  const double ofTmax = saturationVapourPressure(tmax);
+  const double ofTmin = saturationVapourPressure(tmin);
+  return {ofTmax, ofTmin, (ofTmax + ofTmin) / 2.0};
 }
 
 double saturationSlope(double T, SlopeForm form) noexcept {
@@ -64,19 +71,23 @@ VapourPressure measuredVapourPressure(double ea, double es) noexcept {
 
 VapourPressure actualVapourPressure(const DailyHumidity& humidity, double tmax, double tmin,
                                     double pressure, double dewPointDepression) noexcept {
-  const double es = meanSaturationVapourPressure(tmax, tmin);
+  return actualVapourPressure(humidity, daySaturation(tmax, tmin), tmax, tmin, pressure,
+                              dewPointDepression);
+}
+
+VapourPressure actualVapourPressure(const DailyHumidity& humidity, const DaySaturation& e,
+                                    double tmax, double tmin, double pressure,
+                                    double dewPointDepression) noexcept {
+  const double es = e.mean;
   if (!std::isnan(humidity.tdew))
     return capped(saturationVapourPressure(humidity.tdew), HumiditySource::dewPoint, es);
   if (!std::isnan(humidity.q) && !std::isnan(pressure))
     return capped(fromSpecificHumidity(humidity.q, pressure), HumiditySource::specificHumidity, es);
   if (!std::isnan(humidity.rhmax) && !std::isnan(tmin)) {
     if (!std::isnan(humidity.rhmin) && !std::isnan(tmax))
-      return capped((saturationVapourPressure(tmin) * humidity.rhmax +
-                     saturationVapourPressure(tmax) * humidity.rhmin) /
-                        200.0,
+      return capped((e.ofTmin * humidity.rhmax + e.ofTmax * humidity.rhmin) / 200.0,
                     HumiditySource::rhMaxMin, es);
-    return capped(saturationVapourPressure(tmin) * humidity.rhmax / 100.0, HumiditySource::rhMax,
-                  es);
+    return capped(e.ofTmin * humidity.rhmax / 100.0, HumiditySource::rhMax, es);
   }
   if (!std::isnan(humidity.rhmean) && !std::isnan(es))
     return capped(humidity.rhmean / 100.0 * es, HumiditySource::rhMean, es);
