@@ -4,7 +4,7 @@
 // computed on a worker thread (on the calling thread with one job), and a
 // writer thread of its own hands the finished buffers to the sink in order,
 // so the calling thread only reads jobs and the output is kept busy with
-// large writes. At most a window of batches (two a job and two more, and
+// large writes. At most a window of batches (a few more than the jobs, and
 // some tens of mebibytes of text whatever the jobs) is in flight: a slow
 // reader of the output holds the workers back, so memory does not grow with
 // the number of jobs. A job whose text would be larger than a batch is cut
@@ -135,14 +135,10 @@ class OrderedPipeline {
     bool outOfMemory = false;  // no text: it is computed again when it is written
   };
 
-  // Batches in flight: two a job, so that on a busy machine a worker that
-  // loses its processor while it computes the head holds up only the
-  // writer while the others compute the batches behind it, and two more,
-  // the one being written and one ready behind it, so that neither the
-  // writer nor a worker waits for the other. The window's bytes bound them
-  // all the same.
+  // Batches in flight beyond one per job: the one being written and one
+  // ready behind it, so that neither the writer nor a worker waits for the
+  // other.
   static constexpr std::size_t kSpareBatches = 2;
-  static constexpr std::size_t kBatchesPerJob = 2;
   // The room the batches in flight ask for at most, whatever the number of
   // jobs; many jobs get smaller batches, and fewer of them in flight than
   // slots in the window once each holds a large job.
@@ -211,7 +207,7 @@ OrderedPipeline<Work>::OrderedPipeline(Work work, int jobs, RowSink& sink, std::
     : work_(std::move(work)),
       sink_(sink),
       jobs_(static_cast<std::size_t>(jobs < 1 ? 1 : jobs)),
-      window_(kBatchesPerJob * jobs_ + kSpareBatches) {
+      window_(jobs_ + kSpareBatches) {
   batchBytes_ = std::min(batchBytes, std::max(kWindowBytes / window_.size(), kLeastBatchBytes));
   openBytes_ = batchBytes_;
   windowBatches_ = window_.size();
