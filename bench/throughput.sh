@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The four throughput figures in one run, each beside what it is measured
 # against:
-#   1. vexlo-table --grid=-90:90:0.01 into a new file against cat of the same
-#      bytes into a new file (median of interleaved runs);
+#   1. vexlo-table --jobs=8 (JOBS) --grid=-90:90:0.01 into a new file against cat
+#      of the same bytes into a new file (median of interleaved runs);
 #   2. instructions per row of vexlo-table --jobs=1 --grid=0:0.99:0.01
 #      (callgrind, empty environment);
 #   3. vexlo.grid(latitudes, jobs=1) on the 18,001 latitudes against the
@@ -20,8 +20,9 @@ Builds the release vexlo-table and the Python module in build-bench/
   rows     at most 900 instructions per row with --jobs=1
   grid     vexlo.grid(jobs=1) at least 2 times faster than numpy
   year     vexlo.year at least 10 times the calls a second of numpy
-RUNS (default 5) interleaved runs are timed for the file figure, PY_RUNS
-(default 7) for the Python ones. Exits 1 when a figure does not hold.
+RUNS (default 5) interleaved runs are timed for the file figure, with
+JOBS (default 8) jobs, PY_RUNS (default 7) for the Python ones. Exits 1
+when a figure does not hold.
 
   --no-build   use BUILD=dir (holding src/vexlo-table and python/) as it is
 
@@ -36,7 +37,9 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 read_arguments "$@"
 runs=${RUNS:-5}
 py_runs=${PY_RUNS:-7}
-[[ $runs =~ ^[1-9][0-9]*$ && $py_runs =~ ^[1-9][0-9]*$ ]] || die "RUNS and PY_RUNS must be positive counts"
+jobs=${JOBS:-8}
+[[ $runs =~ ^[1-9][0-9]*$ && $py_runs =~ ^[1-9][0-9]*$ && $jobs =~ ^[1-9][0-9]*$ ]] ||
+  die "RUNS, PY_RUNS and JOBS must be positive counts"
 python=/usr/bin/python3
 [[ -x $python ]] || die "no $python"
 valgrind=$(command -v valgrind) || die "valgrind is needed (apt-get install valgrind)"
@@ -73,7 +76,7 @@ verdict() {  # verdict VALUE OP BAR: the word for it; the exit status remembers 
 for ((i = 0; i < runs; i++)); do
   rm -f "$work/out.csv"
   start=$(now_us)
-  "$table" --grid=-90:90:0.01 >"$work/out.csv"
+  "$table" --jobs="$jobs" --grid=-90:90:0.01 >"$work/out.csv"
   end=$(now_us)
   echo $((end - start)) >>"$work/times.table"
   cmp -s "$work/out.csv" "$work/reference.csv" || die "a run wrote other bytes"
@@ -152,7 +155,7 @@ holds "$year_ratio" ">=" 10 || status=1
 printf 'Throughput on %s processors (load average %s)\n\n' "$(nproc)" "$(cut -d' ' -f1 /proc/loadavg)"
 printf '%-44s %-30s %8s  %s\n' "figure" "against" "ratio" "bar"
 printf '%-44s %-30s %8s  %s\n' \
-  "grid -90:90:0.01 to a new file: ${table_s} s" "cat of $((bytes / 1000000)) MB: ${cat_s} s" \
+  "grid, --jobs=$jobs, to a new file: ${table_s} s" "cat of $((bytes / 1000000)) MB: ${cat_s} s" \
   "${file_ratio}x" "at most 1.5x: $(verdict "$file_ratio" "<=" 1.5)"
 printf '%-44s %-30s %8s  %s\n' \
   "--jobs=1 --grid=0:0.99:0.01: ${per_row}/row" "($instructions instructions)" "" \
