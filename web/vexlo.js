@@ -135,16 +135,20 @@
     $('table').innerHTML = html.join('');
   }
 
-  // The days of the first latitude as columns of numbers, by name.
+  // The days of the first latitude as columns of numbers, by name, and of
+  // their text as written (text.ra, ...), which the pointer shows.
   function columnsOf(text) {
     var lines = text.split('\n');
     var names = lines[0].split(',');
-    var columns = {};
-    names.forEach(function (n) { columns[n] = []; });
+    var columns = { text: {} };
+    names.forEach(function (n) { columns[n] = []; columns.text[n] = []; });
     for (var i = 1; i < lines.length; i++) {
       if (lines[i] === '') continue;
       var cells = lines[i].split(',');
-      names.forEach(function (n, j) { columns[n].push(n === 'date' ? cells[j] : Number(cells[j])); });
+      names.forEach(function (n, j) {
+        columns[n].push(n === 'date' ? cells[j] : Number(cells[j]));
+        columns.text[n].push(cells[j]);
+      });
     }
     return columns;
   }
@@ -226,7 +230,7 @@
     line.setAttribute('x2', xx);
     line.setAttribute('visibility', 'visible');
     $('plot-value').textContent = (c.date ? c.date[i] + ' (day ' + c.doy[i] + ')' : 'day ' + c.doy[i]) +
-        ': Ra ' + c.ra[i] + ' ' + unitNames[plotted.units] + ', N ' + c.h[i] + ' h';
+        ': Ra ' + c.text.ra[i] + ' ' + unitNames[plotted.units] + ', N ' + c.text.h[i] + ' h';
   }
 
   var downloadUrl = null;
