@@ -111,11 +111,14 @@
     return q.toString();
   }
 
+  // The URL's view; a field it does not name is at its default.
   function readView() {
     var text = location.hash.replace(/^#/, '') || location.search.replace(/^\?/, '');
     var q = new URLSearchParams(text);
-    textFields.forEach(function (id) { if (q.has(id)) $(id).value = q.get(id); });
-    Object.keys(choiceFields).forEach(function (id) { if (q.has(id)) $(id).value = q.get(id); });
+    textFields.forEach(function (id) { $(id).value = q.has(id) ? q.get(id) : $(id).defaultValue; });
+    Object.keys(choiceFields).forEach(function (id) {
+      $(id).value = q.has(id) ? q.get(id) : choiceFields[id];
+    });
     $('hourly').checked = q.get('hourly') === '1';
   }
 
@@ -154,7 +157,6 @@
   }
 
   var plotted = null;
-  var svgNS = 'http://www.w3.org/2000/svg';
   var frame = { left: 56, right: 584, top: 16, bottom: 276 };
 
   function niceStep(range) {
@@ -165,7 +167,14 @@
     return 10 * power;
   }
 
+  // The plot is as wide as it is shown, down to 320 units, so that its text
+  // keeps its size on a narrow screen.
   function drawPlot(columns, units) {
+    var width = Math.max(320, Math.min(640, Math.round($('plot').clientWidth) || 640));
+    var narrow = width < 480;
+    frame.right = width - 44;
+    frame.left = 48;
+    $('plot').setAttribute('viewBox', '0 0 ' + width + ' 320');
     var ra = columns.ra;
     var n = columns.h;
     var days = ra.length;
@@ -186,10 +195,13 @@
     for (var h = 0; h <= 24; h += 6) {
       parts.push('<text x="' + (frame.right + 6) + '" y="' + yN(h).toFixed(1) + '" dominant-baseline="middle">' + h + '</text>');
     }
-    var ticks = [0, Math.round((days - 1) / 4), Math.round((days - 1) / 2), Math.round(3 * (days - 1) / 4), days - 1];
+    var ticks = narrow ? [0, Math.round((days - 1) / 2), days - 1]
+                       : [0, Math.round((days - 1) / 4), Math.round((days - 1) / 2), Math.round(3 * (days - 1) / 4), days - 1];
     ticks.forEach(function (i) {
       var label = columns.date ? columns.date[i] : String(columns.doy[i]);
-      parts.push('<text x="' + x(i).toFixed(1) + '" y="' + (frame.bottom + 16) + '" text-anchor="middle">' + label + '</text>');
+      var anchor = i === 0 ? 'start' : i === days - 1 ? 'end' : 'middle';
+      parts.push('<text x="' + x(i).toFixed(1) + '" y="' + (frame.bottom + 16) + '" text-anchor="' + anchor + '">' +
+                 label + '</text>');
     });
     parts.push('<line class="axis" x1="' + frame.left + '" x2="' + frame.left + '" y1="' + frame.top + '" y2="' + frame.bottom + '"/>');
     parts.push('<line class="axis" x1="' + frame.right + '" x2="' + frame.right + '" y1="' + frame.top + '" y2="' + frame.bottom + '"/>');
@@ -198,7 +210,7 @@
                (columns.date ? 'date' : 'day of the year') + '</text>');
     parts.push('<text class="ra-label" transform="translate(14 ' + ((frame.top + frame.bottom) / 2) +
                ') rotate(-90)" text-anchor="middle">Ra (' + unitNames[units] + ')</text>');
-    parts.push('<text class="n-label" transform="translate(630 ' + ((frame.top + frame.bottom) / 2) +
+    parts.push('<text class="n-label" transform="translate(' + (width - 10) + ' ' + ((frame.top + frame.bottom) / 2) +
                ') rotate(90)" text-anchor="middle">N (h)</text>');
     // A line per series, broken where a value is not a number.
     [['ra', ra, yRa], ['n', n, yN]].forEach(function (s) {
@@ -286,6 +298,9 @@
     form.addEventListener('change', function () { hoursEnabled(); update(); });
     form.addEventListener('submit', function (e) { e.preventDefault(); update(); });
     window.addEventListener('hashchange', function () { readView(); hoursEnabled(); update(); });
+    window.addEventListener('resize', function () {
+      if (plotted) drawPlot(plotted.columns, plotted.units);
+    });
     var svg = $('plot');
     svg.addEventListener('pointermove', function (e) {
       if (!plotted || plotted.days === 0) return;

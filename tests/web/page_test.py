@@ -223,6 +223,11 @@ class Form(Page):
             self.assertEqual(self.field(name).get_attribute("value"), value)
         self.assert_shows(args)
         self.assertEqual(self.plot_points("ra"), 366)
+        # Another view in the same page: what it does not name is at its default.
+        self.driver.execute_script("location.hash = 'latitude=10&units=W';")
+        WebDriverWait(self.driver, 10).until(lambda d: self.field("year").get_attribute("value") == "")
+        self.assertEqual(self.field("declination").get_attribute("value"), "cooper")
+        self.assert_shows(["--units=W", "10"])
 
     def test_keyboard_alone_reaches_every_field(self):
         self.load()
