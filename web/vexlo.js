@@ -126,16 +126,42 @@
     return text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
   }
 
+  function rowsHtml(lines, cell) {
+    return lines.map(function (line) {
+      return '<tr><' + cell + '>' + line.split(',').map(escaped).join('</' + cell + '><' + cell + '>') +
+             '</' + cell + '></tr>';
+    }).join('');
+  }
+
+  // The rows a change shows at once, about a screenful; the rest follow in
+  // pieces after the first frame, so a change is drawn without waiting for
+  // the whole year's layout. data-complete says when every row is in.
+  var firstRows = 60;
+  var pieceRows = 400;
+  var tables = 0;
+
   function drawTable(text) {
     var lines = text.split('\n');
     if (lines[lines.length - 1] === '') lines.pop();
-    var html = [];
-    lines.forEach(function (line, i) {
-      var cell = i === 0 ? 'th' : 'td';
-      html.push('<tr><' + cell + '>' + line.split(',').map(escaped).join('</' + cell + '><' + cell + '>') +
-                '</' + cell + '></tr>');
-    });
-    $('table').innerHTML = html.join('');
+    var table = $('table');
+    var drawing = ++tables;
+    table.dataset.complete = 'false';
+    table.innerHTML = '<thead>' + rowsHtml(lines.slice(0, 1), 'th') + '</thead><tbody>' +
+                      rowsHtml(lines.slice(1, 1 + firstRows), 'td') + '</tbody>';
+    var next = 1 + firstRows;
+    var body = table.tBodies[0];
+    function more() {
+      if (drawing !== tables) return;
+      if (next >= lines.length) {
+        table.dataset.complete = 'true';
+        return;
+      }
+      body.insertAdjacentHTML('beforeend', rowsHtml(lines.slice(next, next + pieceRows), 'td'));
+      next += pieceRows;
+      setTimeout(more, 0);
+    }
+    if (next >= lines.length) table.dataset.complete = 'true';
+    else requestAnimationFrame(function () { setTimeout(more, 0); });
   }
 
   // The days of the first latitude as columns of numbers, by name, and of
@@ -246,11 +272,14 @@
   }
 
   var downloadUrl = null;
+  var updates = 0;
 
   // Computes the form's table and plot; on an error the message goes beside
   // the latitude and what was drawn last stays.
   function update() {
     var started = performance.now();
+    var current = ++updates;
+    api.lastDrawMs = null;
     var options = formOptions();
     var query = viewQuery();
     history.replaceState(null, '', query ? '#' + query : location.pathname);
@@ -277,13 +306,24 @@
     }
     $('error').textContent = '';
     $('latitude').setAttribute('aria-invalid', 'false');
-    drawTable(table.stdout);
+    // The plot first: it reads its width, which after a new table would
+    // lay the whole table out at once.
     drawPlot(columnsOf(days.stdout), options.units || 'MJ');
+    drawTable(table.stdout);
     if (downloadUrl) URL.revokeObjectURL(downloadUrl);
     downloadUrl = URL.createObjectURL(new Blob([table.bytes], { type: 'text/csv' }));
     $('download-csv').href = downloadUrl;
-    api.lastDrawMs = performance.now() - started;
-    $('timing').textContent = 'Computed and drawn in ' + api.lastDrawMs.toFixed(1) + ' ms.';
+    api.lastComputeMs = performance.now() - started;
+    // Drawn once the frame with the change is painted: the timer set from
+    // the frame's callback runs after that paint.
+    requestAnimationFrame(function () {
+      setTimeout(function () {
+        if (current !== updates) return;
+        api.lastDrawMs = performance.now() - started;
+        $('timing').textContent = 'Computed in ' + api.lastComputeMs.toFixed(1) + ' ms, drawn in ' +
+            api.lastDrawMs.toFixed(1) + ' ms.';
+      }, 0);
+    });
   }
 
   function hoursEnabled() {
@@ -328,7 +368,8 @@
     csv: csv,
     run: run,
     argumentsOf: argumentsOf,
-    lastDrawMs: null,
+    lastComputeMs: null,  // from the change to the table and plot in place
+    lastDrawMs: null,  // from the change to the frame that shows them
     ready: null
   };
   window.vexlo = api;

@@ -89,7 +89,10 @@ class Page(unittest.TestCase):
             element.send_keys(text)
 
     def table_text(self):
-        """The table's rows as CSV lines, as the page shows them."""
+        """The table's rows as CSV lines, as the page shows them once all
+        are in."""
+        WebDriverWait(self.driver, 30).until(lambda d: d.execute_script(
+            "return document.getElementById('table').dataset.complete === 'true';"))
         rows = self.driver.execute_script(
             "return Array.from(document.getElementById('table').rows,"
             " r => Array.from(r.cells, c => c.textContent).join(','));")
@@ -294,15 +297,27 @@ class Browser(Page):
         self.assertLessEqual(total, 300_000)
 
     def test_how_long_a_change_takes_to_draw(self):
-        """Reported, not asserted: the time from a change to the drawn table."""
-        self.load()
-        times = []
-        for latitude in ["10", "20.5", "-40", "65.25", "0", "45"] * 3:
-            self.type_into("latitude", latitude)
-            times.append(self.driver.execute_script("return vexlo.lastDrawMs;"))
-        times.sort()
-        print(f"a change computed and drawn: median {times[len(times) // 2]:.1f} ms, "
-              f"most {times[-1]:.1f} ms", file=sys.stderr)
+        """Reported, not asserted: the time from a change to the table and
+        plot in place, and to the frame painted with them."""
+        for size in [(1200, 1000), (360, 780)]:
+            self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                                        {"width": size[0], "height": size[1], "deviceScaleFactor": 1,
+                                         "mobile": size[0] < 400})
+            self.load()
+            computed, drawn = [], []
+            for latitude in ["10", "20.5", "-40", "65.25", "0", "45"] * 3:
+                self.type_into("latitude", latitude)
+                WebDriverWait(self.driver, 10).until(
+                    lambda d: d.execute_script("return vexlo.lastDrawMs !== null;"))
+                times = self.driver.execute_script("return [vexlo.lastComputeMs, vexlo.lastDrawMs];")
+                computed.append(times[0])
+                drawn.append(times[1])
+            computed.sort()
+            drawn.sort()
+            print(f"{size[0]} px wide, a change computed: median {computed[len(computed) // 2]:.1f} ms, "
+                  f"most {computed[-1]:.1f} ms; drawn: median {drawn[len(drawn) // 2]:.1f} ms, "
+                  f"most {drawn[-1]:.1f} ms", file=sys.stderr)
+        self.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
 
 
 def png_colours(path):
