@@ -44,6 +44,14 @@ namespace vexlo::table {
 // The text a batch gathers, in bytes.
 inline constexpr std::size_t kBatchBytes = std::size_t{1} << 20;
 
+// WebAssembly without threads cannot start one: there the calling thread
+// computes and writes from the start, without trying, and says nothing.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+inline constexpr bool kThreadsStart = false;
+#else
+inline constexpr bool kThreadsStart = true;
+#endif
+
 // What a pipeline computes. Work::compute runs on several threads at once,
 // each with its own Scratch, and must not change the work.
 template <class W>
@@ -466,7 +474,7 @@ bool OrderedPipeline<Work>::rewrite(std::unique_lock<std::mutex>& lock, Batch& h
 // leaves the work to those there are.
 template <BatchWork Work>
 void OrderedPipeline<Work>::startThreads() {
-  if (refused_) return;
+  if (refused_ || !kThreadsStart) return;
   if (!writer_.joinable()) {
     try {
       writer_ = std::thread(&OrderedPipeline::write, this);
