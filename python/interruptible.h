@@ -1,8 +1,9 @@
 #pragma once
 // The interruptible computation of vexlo._core: rows (latitudes, stations)
-// times elements (days, dates, periods) cut into pieces of a few
-// milliseconds each, shared among threads while the calling thread waits
-// without the GIL and runs the signal handlers (Ctrl-C) between them. A
+// times elements (days, dates, periods) cut into pieces of about a
+// millisecond each, computed by the calling thread without the GIL, which
+// runs the signal handlers (Ctrl-C) between them, and by as many helper
+// threads as the work repays. A
 // piece is either several whole rows or one span of one row's elements, so
 // a long row does not hold up a signal any more than many short ones do.
 //
@@ -33,8 +34,21 @@ namespace vexlo::python {
 // counter is touched rarely.
 inline constexpr std::size_t kPieceCost = std::size_t{1} << 15;
 
-// How often the calling thread looks for a signal while the threads compute.
+// How often the calling thread looks for a signal while it waits for the
+// helpers' last pieces (between its own pieces it looks after each).
 inline constexpr auto kSignalCheckInterval = std::chrono::milliseconds(20);
+
+// The work, in units of kPieceCost's, that repays starting a helper thread
+// (its start, its wake-up and its join, some tens of microseconds on a busy
+// machine): a call of less is computed on the calling thread alone, and
+// each helper gets at least about this much.
+inline constexpr std::size_t kHelperCost = std::size_t{1} << 14;
+
+// The processors, counted once: the count reads a file each time.
+inline unsigned processors() {
+  static const unsigned count = std::max(1u, std::thread::hardware_concurrency());
+  return count;
+}
 
 // The first element (in the order of rows, then of elements) where a
 // computation stopped on a day without sunrise or sunset, and what the
@@ -149,19 +163,23 @@ std::optional<Stop> computePieces(std::size_t rows, const ElementSpans& spans, u
     }
   };
 
-  if (jobs == 0) jobs = std::max(1u, std::thread::hardware_concurrency());
-  const auto threads = static_cast<unsigned>(std::min<std::size_t>(jobs, pieces));
+  // The calling thread computes pieces too, between its looks for a signal;
+  // a helper is started only where its share of the work repays its start.
+  if (jobs == 0) jobs = processors();
+  const std::size_t cost = rows * spans.rowCost;
+  const auto threads = static_cast<unsigned>(
+      std::clamp<std::size_t>(cost / kHelperCost, 1, std::min<std::size_t>(jobs, pieces)));
   std::mutex mutex;
   std::condition_variable finished;
   unsigned running = 0;
-  std::vector<std::thread> workers;
-  for (unsigned i = 0; i < threads; ++i) {
+  std::vector<std::thread> helpers;
+  for (unsigned i = 1; i < threads; ++i) {
     {
       const std::lock_guard<std::mutex> lock(mutex);
       ++running;
     }
     try {
-      workers.emplace_back([&] {
+      helpers.emplace_back([&] {
         work();
         const std::lock_guard<std::mutex> lock(mutex);
         --running;
@@ -175,38 +193,37 @@ std::optional<Stop> computePieces(std::size_t rows, const ElementSpans& spans, u
   }
   const auto joinAll = [&] {
     const pybind11::gil_scoped_release released;
-    for (auto& worker : workers) worker.join();
+    for (auto& helper : helpers) helper.join();
+  };
+  const auto checkSignals = [&] {
+    if (PyErr_CheckSignals() == 0) return;
+    interrupted.store(true, std::memory_order_relaxed);
+    joinAll();
+    throw pybind11::error_already_set();
   };
 
-  if (workers.empty()) {
-    // Without any thread to be had, the calling thread computes the pieces
-    // itself, one at a time, and looks for a signal after each.
-    for (;;) {
-      bool more;
-      {
-        const pybind11::gil_scoped_release released;
-        more = computeOne();
-      }
-      if (!more) break;
-      if (PyErr_CheckSignals() != 0) throw pybind11::error_already_set();
+  for (;;) {
+    bool more;
+    {
+      const pybind11::gil_scoped_release released;
+      more = computeOne();
     }
-  } else {
-    for (;;) {
-      bool done;
-      {
-        const pybind11::gil_scoped_release released;
-        std::unique_lock<std::mutex> lock(mutex);
-        done = finished.wait_for(lock, kSignalCheckInterval, [&] { return running == 0; });
-      }
-      if (done) break;
-      if (PyErr_CheckSignals() != 0) {
-        interrupted.store(true, std::memory_order_relaxed);
-        joinAll();
-        throw pybind11::error_already_set();
-      }
-    }
-    joinAll();
+    if (!more) break;
+    checkSignals();
   }
+  // What is left is the helpers' last pieces: the last of them to finish
+  // wakes this thread, which looks for a signal meanwhile.
+  for (;;) {
+    bool done;
+    {
+      const pybind11::gil_scoped_release released;
+      std::unique_lock<std::mutex> lock(mutex);
+      done = finished.wait_for(lock, kSignalCheckInterval, [&] { return running == 0; });
+    }
+    if (done) break;
+    checkSignals();
+  }
+  joinAll();
 
   if (firstAt.load() == none) return std::nullopt;
   return first;
