@@ -23,6 +23,12 @@
 
 namespace py = pybind11;
 
+namespace vexlo {
+// The lanes the daily formulas use ("none", "sse2", "avx2", ...), as
+// VEXLO_LANES and the processor choose them (src/solar/formulas.cpp).
+const char* laneNameInUse() noexcept;
+}  // namespace vexlo
+
 namespace {
 
 // The package's own helpers: the pieces of a computation, the option names.
@@ -221,6 +227,7 @@ PYBIND11_MODULE(_core, m) {
   m.doc() = "The compiled part of vexlo; use the functions of the vexlo package.";
   m.attr("__version__") = vexlo::kVersion;
   m.attr("DAYS_IN_YEAR") = vexlo::kDaysInYear;
+  m.attr("LANES") = vexlo::laneNameInUse();
   // The daily quantities as (key, long name, unit), the unit "" where it
   // is that of the units asked for.
   py::list quantities;

@@ -8,6 +8,8 @@ import numpy.typing as npt
 
 __version__: str
 DAYS_IN_YEAR: int
+# The lanes the daily formulas use: "none", "sse2", "avx2", ... (VEXLO_LANES).
+LANES: str
 # (key, long name, unit): the unit "" where it is that of the units asked for.
 QUANTITIES: tuple[tuple[str, str, str], ...]
 

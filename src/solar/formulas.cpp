@@ -178,6 +178,10 @@ YearOutcome computeDays(float LATITUDE, const DaysOfYear& daysOfYear, std::int32
 
 }  // namespace
 
+// The name of the lanes in use, for a binding to show (vexlo._core.LANES);
+// declared where it is used, as the lanes are no part of the public header.
+const char* laneNameInUse() noexcept { return solar::laneTargetInUse().name(); }
+
 const solar::DayOfYear& solar::dayOfYear(std::int32_t DOY, Declination declination) {
   return daysOf(declination, DOY).rows[0];
 }
