@@ -6,7 +6,10 @@
 #include "vexlo/hourly.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 
 #include "solar/constants.h"
 #include "solar/day_at_latitude.h"
@@ -38,17 +41,44 @@ constexpr double kTurn = 2.0 * kPi;        // the circle of the solar time angle
 // (a polar day under nan or stop) gives the corrective NaN, as in a year.
 float corrective(GuardedFunction, float) { return correctiveResult(); }
 
+// The sines of the last few arguments, by their bits (so -0 is not +0):
+// a period's end clipped to sunrise or sunset, which every period of the
+// night has, and an end that the next period starts at come again and
+// again, and the sine is a pure function of its argument.
+class SineMemo {
+ public:
+  float operator()(float x) {
+    const auto bits = std::bit_cast<std::uint32_t>(x);
+    for (std::size_t i = 0; i < kSize; ++i)
+      if (filled_[i] && bits_[i] == bits) return values_[i];
+    const float value = sine(x, corrective);
+    bits_[next_] = bits;
+    values_[next_] = value;
+    filled_[next_] = true;
+    next_ = (next_ + 1) % kSize;
+    return value;
+  }
+
+ private:
+  static constexpr std::size_t kSize = 4;
+  std::uint32_t bits_[kSize] = {};
+  float values_[kSize] = {};
+  bool filled_[kSize] = {};
+  std::size_t next_ = 0;
+};
+
 // What every period at the place shares.
 struct Place {
   float LONGITUDE;
   float sinPhi;
   float cosPhi;
+  SineMemo* sines;
 };
 
 Place placeAt(float LATITUDE, float LONGITUDE) {
   // PHI as the year takes it.
   const float PHI = formula([](auto L) { return (kPi * L) / kHalfCircle; }, LATITUDE);
-  return {LONGITUDE, sine(PHI, corrective), cosine(PHI, corrective)};
+  return {LONGITUDE, sine(PHI, corrective), cosine(PHI, corrective), nullptr};
 }
 
 // What every period whose midpoint falls on the day shares.
@@ -112,7 +142,7 @@ float radiation(const Place& place, const PeriodDay& day, float w1, float w2) {
         return (k * dr) * ((((w2 - w1) * sp) * sd) + ((cp * cd) * (s2 - s1)));
       },
       kPeriodRadiationConstant, day.DR, w1, w2, place.sinPhi, day.sinDelta, place.cosPhi,
-      day.cosDelta, sine(w1, corrective), sine(w2, corrective)));
+      day.cosDelta, (*place.sines)(w1), (*place.sines)(w2)));
 }
 
 float radiationAcrossMidnight(const Place& place, const PeriodDay& day, float w1, float w2) {
@@ -123,8 +153,8 @@ float radiationAcrossMidnight(const Place& place, const PeriodDay& day, float w1
                (((((ws - w1) + (w2 + ws)) * sp) * sd) + ((cp * cd) * ((ss - s1) + (s2 + ss))));
       },
       kPeriodRadiationConstant, day.DR, w1, w2, day.OMEGA_S, place.sinPhi, day.sinDelta,
-      place.cosPhi, day.cosDelta, sine(w1, corrective), sine(w2, corrective),
-      sine(day.OMEGA_S, corrective)));
+      place.cosPhi, day.cosDelta, (*place.sines)(w1), (*place.sines)(w2),
+      (*place.sines)(day.OMEGA_S)));
 }
 
 // The period's RA. Its ends OMEGA -/+ halfWidth may lie beyond solar
@@ -177,7 +207,9 @@ bool isPeriodLength(std::int32_t minutes) noexcept {
 
 PeriodsOutcome computePeriods(float LATITUDE, float LONGITUDE, std::span<const PeriodStart> starts,
                               const PeriodOptions& options, const PeriodColumns& out) noexcept {
-  const Place place = placeAt(LATITUDE, LONGITUDE);
+  SineMemo sines;
+  Place place = placeAt(LATITUDE, LONGITUDE);
+  place.sines = &sines;
   PeriodDay day;
   PeriodsOutcome outcome;
   for (std::size_t i = 0; i < starts.size(); ++i) {
