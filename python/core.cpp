@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "calendar_days.h"
 #include "interruptible.h"
 #include "option_names.h"
 #include "vexlo/solar.h"
@@ -216,6 +217,29 @@ py::tuple computeDatedDays(py::array_t<float, py::array::c_style> latitudes,
   return py::make_tuple(arrays.toDict(), stopped->row, stopped->element, stopped->detail != 0);
 }
 
+// days_of_dates(days) -> (years, doys, first index outside 1 to 9999 or -1)
+//
+// Days counted from 1970-01-01 (datetime64[D] as int64, NaT the least
+// int64) as int32 years and days of the year.
+py::tuple daysOfDates(py::array_t<std::int64_t, py::array::c_style> days) {
+  if (days.ndim() != 1) throw py::value_error("days must be one-dimensional");
+  const auto count = static_cast<std::size_t>(days.shape(0));
+  py::array_t<std::int32_t> years(static_cast<py::ssize_t>(count));
+  py::array_t<std::int32_t> doys(static_cast<py::ssize_t>(count));
+  const std::int64_t* day = days.data();
+  std::int32_t* year = years.mutable_data();
+  std::int32_t* doy = doys.mutable_data();
+  DayReader read;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (day[i] < kFirstDay || day[i] > kLastDay)
+      return py::make_tuple(years, doys, static_cast<py::ssize_t>(i));
+    const vexlo::CalendarDay calendarDay = read(day[i]);
+    year[i] = calendarDay.year;
+    doy[i] = calendarDay.DOY;
+  }
+  return py::make_tuple(years, doys, -1);
+}
+
 // year(latitude, polar, declination)
 //   -> (columns, stop day or 0, whether it has no sunset)
 //
@@ -231,11 +255,9 @@ py::tuple year(float latitude, std::string_view polarName, std::string_view decl
   out.DOY = reinterpret_cast<std::int32_t*>(column(0));
   for (std::size_t i = 0; i < vexlo::kDailyQuantityCount; ++i)
     out.*vexlo::kDailyQuantities[i].column = column(i + 1);
-  vexlo::YearOutcome outcome;
-  {
-    py::gil_scoped_release released;
-    outcome = vexlo::computeYear(latitude, options, out);
-  }
+  // Computed with the GIL held: a year takes a few microseconds, hardly
+  // more than releasing and taking the GIL back.
+  const vexlo::YearOutcome outcome = vexlo::computeYear(latitude, options, out);
   const std::array<py::object, kYearColumns>& keys = yearKeys();
   // Made with room for the keys, so that adding them never resizes it.
   auto columns = py::reinterpret_steal<py::dict>(_PyDict_NewPresized(kYearColumns));
@@ -289,6 +311,10 @@ PYBIND11_MODULE(_core, m) {
         "valid days; polar: 'clip', 'nan' or 'stop'; declination: 'cooper' or 'fao56';\n"
         "jobs: threads, 0 for the number of processors. The GIL is released while\n"
         "the threads compute; a signal (Ctrl-C) stops them within a few hundredths of a second.");
+  m.def("days_of_dates", &daysOfDates, py::arg("days"),
+        "days_of_dates(days) -> (years, doys, outside)\n\n"
+        "days: 1-D int64 days since 1970-01-01 (datetime64[D]); years and doys as int32,\n"
+        "outside the index of the first day not in the years 1 to 9999 (NaT too), or -1.");
   bindHourly(m);
   // A child process made by fork has none of its parent's helper threads.
   py::module_::import("os").attr("register_at_fork")(

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "calendar_days.h"
 #include "interruptible.h"
 #include "option_names.h"
 #include "vexlo/hourly.h"
@@ -28,21 +29,6 @@ namespace {
 // The package's own helpers: the pieces of a computation, the option names.
 using namespace vexlo::python;
 
-// The civil date of a day counted from 1970-01-01 (proleptic Gregorian).
-vexlo::CalendarDate dateOfDay(std::int64_t days) {
-  days += 719468;
-  const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-  const std::int64_t dayOfEra = days - era * 146097;
-  const std::int64_t yearOfEra =
-      (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-  const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-  const std::int64_t m = (5 * dayOfYear + 2) / 153;
-  const auto day = static_cast<std::int32_t>(dayOfYear - (153 * m + 2) / 5 + 1);
-  const auto month = static_cast<std::int32_t>(m < 10 ? m + 3 : m - 9);
-  const auto year = static_cast<std::int32_t>(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
-  return {year, month, day};
-}
-
 // The starts of periods as days and minutes of the clock: the day of the
 // start before is kept, as most periods share their start's day with it.
 class StartReader {
@@ -51,18 +37,11 @@ class StartReader {
     const std::int64_t day =
         (minutes >= 0 ? minutes : minutes - (vexlo::kMinutesPerDay - 1)) / vexlo::kMinutesPerDay;
     const auto minute = static_cast<std::int32_t>(minutes - day * vexlo::kMinutesPerDay);
-    if (!read_ || day != day_) {
-      calendarDay_ = vexlo::calendarDay(dateOfDay(day));
-      day_ = day;
-      read_ = true;
-    }
-    return {calendarDay_, minute};
+    return {days_(day), minute};
   }
 
  private:
-  bool read_ = false;
-  std::int64_t day_ = 0;
-  vexlo::CalendarDay calendarDay_{0, 0};
+  DayReader days_;
 };
 
 // The day of the year of the midpoint of the period from `start`: its own

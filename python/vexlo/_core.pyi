@@ -20,6 +20,7 @@ _Counts = npt.NDArray[np.int32]
 # jobs: threads, 0 for one per processor; ra in MJ (the package converts
 # it); utc_offset: the minutes the periods' clock is ahead of UTC. A stop comes back as the row (or
 # station) that stopped, None without one, and where it did.
+def days_of_dates(days: npt.NDArray[np.int64]) -> tuple[_Counts, _Counts, int]: ...
 def year(latitude: float, polar: str, declination: str) -> tuple[_Columns, int, bool]: ...
 def compute(
     latitudes: _Singles, polar: str, declination: str, jobs: int
