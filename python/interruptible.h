@@ -37,8 +37,11 @@ inline constexpr std::size_t kPieceCost = std::size_t{1} << 15;
 
 // The work that repays a helper thread's wake-up (and, the first time, its
 // start): a call of less is computed on the calling thread alone, and each
-// helper is offered about this much at least.
-inline constexpr std::size_t kHelperCost = std::size_t{1} << 15;
+// helper is offered about this much at least. Measured (bench/python_calls.py
+// with other thresholds, 15 processors): a helper woken for less than about
+// 100 microseconds of work slows a call down, as it begins some tens of
+// microseconds late, more on a busy machine.
+inline constexpr std::size_t kHelperCost = std::size_t{1} << 14;
 
 // Pieces per thread, where there are helpers: a thread that starts late or
 // is held up leaves its pieces to the others.
