@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "calendar_days.h"
 #include "interruptible.h"
 #include "option_names.h"
 #include "vexlo/solar.h"
@@ -23,12 +24,21 @@
 
 namespace py = pybind11;
 
+namespace vexlo {
+// The lanes the daily formulas use ("none", "sse2", "avx2", ...), as
+// VEXLO_LANES and the processor choose them (src/solar/formulas.cpp).
+const char* laneNameInUse() noexcept;
+}  // namespace vexlo
+
 namespace {
 
 // The package's own helpers: the pieces of a computation, the option names.
 using namespace vexlo::python;
 
 constexpr std::size_t kDays = vexlo::kDaysInYear;
+
+// The cost of a year's computation, in the units of interruptible.h.
+constexpr std::size_t kYearCost = 256;
 
 // DOY and the daily quantities: the columns of a year.
 constexpr std::size_t kYearColumns = 1 + vexlo::kDailyQuantityCount;
@@ -48,36 +58,85 @@ const std::array<py::object, kYearColumns>& yearKeys() {
   return *keys;
 }
 
+// A one-dimensional array of `count` values of numpy type `type`, or a
+// (rows x count) one: into `data`, kept alive by `base`, or of its own
+// without them. numpy's calls are made directly, as pybind11's array does,
+// without its vectors of shape and strides: the arrays of year() are most
+// of what a call costs beside the computation.
+py::object arrayOf(int type, std::size_t count, void* data = nullptr, const py::object& base = {},
+                   std::optional<std::size_t> rows = std::nullopt) {
+  const auto& api = py::detail::npy_api::get();
+  Py_intptr_t shape[2] = {static_cast<Py_intptr_t>(rows.value_or(count)),
+                          static_cast<Py_intptr_t>(count)};
+  const int dimensions = rows ? 2 : 1;
+  Py_intptr_t* sizes = rows ? shape : shape + 1;
+  constexpr int kFlags = py::detail::npy_api::NPY_ARRAY_C_CONTIGUOUS_ |
+                         py::detail::npy_api::NPY_ARRAY_ALIGNED_ |
+                         py::detail::npy_api::NPY_ARRAY_WRITEABLE_;
+  PyObject* descr = api.PyArray_DescrFromType_(type);
+  if (descr == nullptr) throw py::error_already_set();
+  // The descriptor is stolen, whatever the outcome.
+  auto array = py::reinterpret_steal<py::object>(api.PyArray_NewFromDescr_(
+      api.PyArray_Type_, descr, dimensions, sizes, nullptr, data, data ? kFlags : 0, nullptr));
+  if (!array) throw py::error_already_set();
+  if (base && api.PyArray_SetBaseObject_(array.ptr(), base.inc_ref().ptr()) != 0)
+    throw py::error_already_set();
+  return array;
+}
+
+void* dataOf(const py::object& array) { return py::detail::array_proxy(array.ptr())->data; }
+
+// The columns of a grid up to this size share one block of memory, allocated
+// once: ten arrays of their own cost more in page faults than the
+// computation of a few hundred rows. A larger grid's columns are arrays of
+// their own, so that one of them kept does not keep the others.
+constexpr std::size_t kMostBlockBytes = std::size_t{16} << 20;
+
 // The (rows x days) arrays of a grid, allocated while the GIL is held.
 class GridArrays {
  public:
-  explicit GridArrays(std::size_t rows, std::size_t days = kDays) {
-    const std::vector<py::ssize_t> shape{static_cast<py::ssize_t>(rows),
-                                         static_cast<py::ssize_t>(days)};
-    doy_ = py::array_t<std::int32_t>(shape);
-    for (auto& column : reals_) column = py::array_t<float>(shape);
+  explicit GridArrays(std::size_t rows, std::size_t days = kDays) : rows_(rows), days_(days) {
+    using NumpyApi = py::detail::npy_api;
+    const std::size_t values = rows * days;
+    if (values * kYearColumns * sizeof(float) <= kMostBlockBytes) {
+      block_ = arrayOf(NumpyApi::NPY_FLOAT_, values * kYearColumns);
+      auto* base = static_cast<float*>(dataOf(block_));
+      for (std::size_t i = 0; i < kYearColumns; ++i) data_[i] = base + i * values;
+    } else {
+      for (std::size_t i = 0; i < kYearColumns; ++i) {
+        own_[i] =
+            arrayOf(i == 0 ? NumpyApi::NPY_INT32_ : NumpyApi::NPY_FLOAT_, days, nullptr, {}, rows);
+        data_[i] = dataOf(own_[i]);
+      }
+    }
   }
 
   vexlo::YearColumns columns() {
     vexlo::YearColumns columns;
-    columns.DOY = doy_.mutable_data();
+    columns.DOY = static_cast<std::int32_t*>(data_[0]);
     for (std::size_t i = 0; i < vexlo::kDailyQuantityCount; ++i)
-      columns.*vexlo::kDailyQuantities[i].column = reals_[i].mutable_data();
+      columns.*vexlo::kDailyQuantities[i].column = static_cast<float*>(data_[i + 1]);
     return columns;
   }
 
   // The keys in the order of the report's columns.
   py::dict toDict() const {
+    using NumpyApi = py::detail::npy_api;
     const auto& keys = yearKeys();
     py::dict d;
-    d[keys[0]] = doy_;
-    for (std::size_t i = 0; i < vexlo::kDailyQuantityCount; ++i) d[keys[i + 1]] = reals_[i];
+    for (std::size_t i = 0; i < kYearColumns; ++i)
+      d[keys[i]] = block_ ? arrayOf(i == 0 ? NumpyApi::NPY_INT32_ : NumpyApi::NPY_FLOAT_, days_,
+                                    data_[i], block_, rows_)
+                          : own_[i];
     return d;
   }
 
  private:
-  py::array_t<std::int32_t> doy_;
-  py::array_t<float> reals_[vexlo::kDailyQuantityCount];
+  std::size_t rows_;
+  std::size_t days_;
+  py::object block_;
+  py::object own_[kYearColumns];
+  void* data_[kYearColumns] = {};
 };
 
 // A span's stop for computePieces: the element of a stop at `begin` + the
@@ -102,9 +161,9 @@ py::tuple compute(py::array_t<float, py::array::c_style> latitudes, std::string_
   GridArrays arrays(rows);
   const vexlo::YearColumns out = arrays.columns();
   // A year is one span: its days are computed together.
-  ElementSpans year{{0, kDays}, kDays};
+  const ElementSpans year = wholeRows(rows, kDays, jobs, kYearCost);
   const std::optional<Stop> stopped =
-      computePieces(rows, year, jobs, [&](std::size_t row, std::size_t, std::size_t) {
+      computePieces(rows, year, [&](std::size_t row, std::size_t, std::size_t) {
         return stopIn(0, vexlo::computeYear(latitude[row], options, vexlo::gridRow(out, row)));
       });
   if (!stopped) return py::make_tuple(arrays.toDict(), py::none(), 0, false);
@@ -112,8 +171,9 @@ py::tuple compute(py::array_t<float, py::array::c_style> latitudes, std::string_
 }
 
 // The cost of dated day i for spansByCost: a day whose year is not that of
-// the day before computes its whole year.
-constexpr std::size_t kYearCost = vexlo::kMostDaysInYear;
+// the day before computes its whole year (a few microseconds); the others
+// are copied from it, or written in place.
+constexpr std::size_t kDayCost = 1;
 
 // compute_days(latitudes, years, doys, polar, declination, jobs)
 //   -> (columns, stopped row or None, position of its stop day, whether it
@@ -137,16 +197,17 @@ py::tuple computeDatedDays(py::array_t<float, py::array::c_style> latitudes,
   // they can (the values of a day are its whole year's wherever a span
   // begins).
   const auto newYear = [&](std::size_t i) { return i == 0 || days[i].year != days[i - 1].year; };
-  const ElementSpans spans = spansByCost(
-      days.size(), [&](std::size_t i) { return newYear(i) ? 1 + kYearCost : 1; }, newYear);
   const std::size_t rows = static_cast<std::size_t>(latitudes.shape(0));
+  const ElementSpans spans = spansByCost(
+      rows, days.size(), jobs,
+      [&](std::size_t i) { return newYear(i) ? kDayCost + kYearCost : kDayCost; }, newYear);
   const float* latitude = latitudes.data();
 
   GridArrays arrays(rows, days.size());
   const vexlo::YearColumns out = arrays.columns();
   const std::span<const vexlo::CalendarDay> all(days);
   const std::optional<Stop> stopped =
-      computePieces(rows, spans, jobs, [&](std::size_t row, std::size_t begin, std::size_t end) {
+      computePieces(rows, spans, [&](std::size_t row, std::size_t begin, std::size_t end) {
         // gridRow with rows of one element picks the columns at an offset.
         const vexlo::YearColumns columns = vexlo::gridRow(out, row * days.size() + begin, 1);
         return stopIn(begin, vexlo::computeDays(latitude[row], all.subspan(begin, end - begin),
@@ -156,27 +217,27 @@ py::tuple computeDatedDays(py::array_t<float, py::array::c_style> latitudes,
   return py::make_tuple(arrays.toDict(), stopped->row, stopped->element, stopped->detail != 0);
 }
 
-// A one-dimensional array of `count` values of numpy type `type`: into
-// `data`, kept alive by `base`, or of its own without them. numpy's calls
-// are made directly, as pybind11's array does, without its vectors of
-// shape and strides: the arrays of year() are most of what a call costs
-// beside the computation.
-py::object vectorOf(int type, std::size_t count, void* data = nullptr,
-                    const py::object& base = {}) {
-  const auto& api = py::detail::npy_api::get();
-  Py_intptr_t shape[1] = {static_cast<Py_intptr_t>(count)};
-  constexpr int kFlags = py::detail::npy_api::NPY_ARRAY_C_CONTIGUOUS_ |
-                         py::detail::npy_api::NPY_ARRAY_ALIGNED_ |
-                         py::detail::npy_api::NPY_ARRAY_WRITEABLE_;
-  PyObject* descr = api.PyArray_DescrFromType_(type);
-  if (descr == nullptr) throw py::error_already_set();
-  // The descriptor is stolen, whatever the outcome.
-  auto array = py::reinterpret_steal<py::object>(api.PyArray_NewFromDescr_(
-      api.PyArray_Type_, descr, 1, shape, nullptr, data, data ? kFlags : 0, nullptr));
-  if (!array) throw py::error_already_set();
-  if (base && api.PyArray_SetBaseObject_(array.ptr(), base.inc_ref().ptr()) != 0)
-    throw py::error_already_set();
-  return array;
+// days_of_dates(days) -> (years, doys, first index outside 1 to 9999 or -1)
+//
+// Days counted from 1970-01-01 (datetime64[D] as int64, NaT the least
+// int64) as int32 years and days of the year.
+py::tuple daysOfDates(py::array_t<std::int64_t, py::array::c_style> days) {
+  if (days.ndim() != 1) throw py::value_error("days must be one-dimensional");
+  const auto count = static_cast<std::size_t>(days.shape(0));
+  py::array_t<std::int32_t> years(static_cast<py::ssize_t>(count));
+  py::array_t<std::int32_t> doys(static_cast<py::ssize_t>(count));
+  const std::int64_t* day = days.data();
+  std::int32_t* year = years.mutable_data();
+  std::int32_t* doy = doys.mutable_data();
+  DayReader read;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (day[i] < kFirstDay || day[i] > kLastDay)
+      return py::make_tuple(years, doys, static_cast<py::ssize_t>(i));
+    const vexlo::CalendarDay calendarDay = read(day[i]);
+    year[i] = calendarDay.year;
+    doy[i] = calendarDay.DOY;
+  }
+  return py::make_tuple(years, doys, -1);
 }
 
 // year(latitude, polar, declination)
@@ -187,25 +248,23 @@ py::object vectorOf(int type, std::size_t count, void* data = nullptr,
 py::tuple year(float latitude, std::string_view polarName, std::string_view declinationName) {
   using NumpyApi = py::detail::npy_api;
   const vexlo::SolarOptions options{polarNamed(polarName), declinationNamed(declinationName)};
-  const py::object block = vectorOf(NumpyApi::NPY_FLOAT_, kYearColumns * kDays);
-  float* base = reinterpret_cast<float*>(py::detail::array_proxy(block.ptr())->data);
+  const py::object block = arrayOf(NumpyApi::NPY_FLOAT_, kYearColumns * kDays);
+  float* base = static_cast<float*>(dataOf(block));
   const auto column = [base](std::size_t i) { return base + i * kDays; };
   vexlo::YearColumns out;
   out.DOY = reinterpret_cast<std::int32_t*>(column(0));
   for (std::size_t i = 0; i < vexlo::kDailyQuantityCount; ++i)
     out.*vexlo::kDailyQuantities[i].column = column(i + 1);
-  vexlo::YearOutcome outcome;
-  {
-    py::gil_scoped_release released;
-    outcome = vexlo::computeYear(latitude, options, out);
-  }
+  // Computed with the GIL held: a year takes a few microseconds, hardly
+  // more than releasing and taking the GIL back.
+  const vexlo::YearOutcome outcome = vexlo::computeYear(latitude, options, out);
   const std::array<py::object, kYearColumns>& keys = yearKeys();
   // Made with room for the keys, so that adding them never resizes it.
   auto columns = py::reinterpret_steal<py::dict>(_PyDict_NewPresized(kYearColumns));
   if (!columns) throw py::error_already_set();
   for (std::size_t i = 0; i < kYearColumns; ++i) {
     const py::object array =
-        vectorOf(i == 0 ? NumpyApi::NPY_INT32_ : NumpyApi::NPY_FLOAT_, kDays, column(i), block);
+        arrayOf(i == 0 ? NumpyApi::NPY_INT32_ : NumpyApi::NPY_FLOAT_, kDays, column(i), block);
     if (PyDict_SetItem(columns.ptr(), keys[i].ptr(), array.ptr()) != 0)
       throw py::error_already_set();
   }
@@ -222,6 +281,7 @@ PYBIND11_MODULE(_core, m) {
   m.doc() = "The compiled part of vexlo; use the functions of the vexlo package.";
   m.attr("__version__") = vexlo::kVersion;
   m.attr("DAYS_IN_YEAR") = vexlo::kDaysInYear;
+  m.attr("LANES") = vexlo::laneNameInUse();
   // The daily quantities as (key, long name, unit), the unit "" where it
   // is that of the units asked for.
   py::list quantities;
@@ -252,6 +312,13 @@ PYBIND11_MODULE(_core, m) {
         "valid days; polar: 'clip', 'nan' or 'stop'; declination: 'cooper' or 'fao56';\n"
         "jobs: threads, 0 for the number of processors. The GIL is released while\n"
         "the threads compute; a signal (Ctrl-C) stops them within a few hundredths of a second.");
+  m.def("days_of_dates", &daysOfDates, py::arg("days"),
+        "days_of_dates(days) -> (years, doys, outside)\n\n"
+        "days: 1-D int64 days since 1970-01-01 (datetime64[D]); years and doys as int32,\n"
+        "outside the index of the first day not in the years 1 to 9999 (NaT too), or -1.");
   bindHourly(m);
   bindEt(m);
+  // A child process made by fork has none of its parent's helper threads.
+  py::module_::import("os").attr("register_at_fork")(
+      py::arg("after_in_child") = py::cpp_function([] { Helpers::forget(); }));
 }

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "calendar_days.h"
 #include "interruptible.h"
 #include "option_names.h"
 #include "vexlo/hourly.h"
@@ -28,30 +29,31 @@ namespace {
 // The package's own helpers: the pieces of a computation, the option names.
 using namespace vexlo::python;
 
-// The civil date of a day counted from 1970-01-01 (proleptic Gregorian).
-vexlo::CalendarDate dateOfDay(std::int64_t days) {
-  days += 719468;
-  const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-  const std::int64_t dayOfEra = days - era * 146097;
-  const std::int64_t yearOfEra =
-      (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-  const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-  const std::int64_t m = (5 * dayOfYear + 2) / 153;
-  const auto day = static_cast<std::int32_t>(dayOfYear - (153 * m + 2) / 5 + 1);
-  const auto month = static_cast<std::int32_t>(m < 10 ? m + 3 : m - 9);
-  const auto year = static_cast<std::int32_t>(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
-  return {year, month, day};
+// The starts of periods as days and minutes of the clock: the day of the
+// start before is kept, as most periods share their start's day with it.
+class StartReader {
+ public:
+  vexlo::PeriodStart operator()(std::int64_t minutes) {
+    const std::int64_t day =
+        (minutes >= 0 ? minutes : minutes - (vexlo::kMinutesPerDay - 1)) / vexlo::kMinutesPerDay;
+    const auto minute = static_cast<std::int32_t>(minutes - day * vexlo::kMinutesPerDay);
+    return {days_(day), minute};
+  }
+
+ private:
+  DayReader days_;
+};
+
+// The day of the year of the midpoint of the period from `start`: its own
+// day's, or the next one's where the midpoint is past midnight.
+std::int32_t midpointDOY(const vexlo::PeriodStart& start, std::int32_t minutes) {
+  if (2 * start.minute + minutes < 2 * vexlo::kMinutesPerDay) return start.day.DOY;
+  return start.day.DOY < vexlo::daysInYear(start.day.year) ? start.day.DOY + 1 : 1;
 }
 
-vexlo::PeriodStart startAt(std::int64_t minutes) {
-  const std::int64_t day =
-      (minutes >= 0 ? minutes : minutes - (vexlo::kMinutesPerDay - 1)) / vexlo::kMinutesPerDay;
-  const auto minute = static_cast<std::int32_t>(minutes - day * vexlo::kMinutesPerDay);
-  return {vexlo::calendarDay(dateOfDay(day)), minute};
-}
-
-// The cost of a period for evenSpans, in the units of kPieceCost: a
-// period takes a few times a dated day's copy.
+// The costs of a period for evenSpans, in the units of interruptible.h: its
+// start read (a few nanoseconds), its values computed (some tens).
+constexpr std::size_t kStartCost = 1;
 constexpr std::size_t kPeriodCost = 4;
 
 // hourly(latitudes, longitudes, starts, minutes, polar, declination,
@@ -88,19 +90,21 @@ py::tuple hourly(py::array_t<float, py::array::c_style> latitudes,
 
   // The values of a period do not depend on the periods around it (its day
   // is its midpoint's), so stations and spans of periods are pieces alike.
-  const ElementSpans spans = evenSpans(periods, kPeriodCost);
+  const ElementSpans spans = evenSpans(stations, periods, jobs, kPeriodCost);
   std::vector<vexlo::PeriodStart> starts(periods);
   // First the starts as days and minutes of the periods' clock, and the day
-  // of each midpoint, which depends on the start alone (at the equator no
-  // day stops).
-  computePieces(1, spans, jobs, [&](std::size_t, std::size_t begin, std::size_t end) {
-    for (std::size_t i = begin; i < end; ++i) starts[i] = startAt(minute[i] + utcOffset);
-    vexlo::computePeriods(0.0f, 0.0f, std::span(starts).subspan(begin, end - begin), options,
-                          {DOY + begin});
-    return std::optional<std::pair<std::size_t, std::int32_t>>();
-  });
+  // of each midpoint, which depends on the start alone.
+  computePieces(1, evenSpans(1, periods, jobs, kStartCost),
+                [&](std::size_t, std::size_t begin, std::size_t end) {
+                  StartReader startAt;
+                  for (std::size_t i = begin; i < end; ++i) {
+                    starts[i] = startAt(minute[i] + utcOffset);
+                    DOY[i] = midpointDOY(starts[i], minutes);
+                  }
+                  return std::optional<std::pair<std::size_t, std::int32_t>>();
+                });
   const std::optional<Stop> stopped =
-      computePieces(stations, spans, jobs, [&](std::size_t s, std::size_t begin, std::size_t end) {
+      computePieces(stations, spans, [&](std::size_t s, std::size_t begin, std::size_t end) {
         const std::size_t at = s * periods + begin;
         const vexlo::PeriodsOutcome outcome = vexlo::computePeriods(
             lat[s], lon[s], std::span(starts).subspan(begin, end - begin), options,

@@ -1,10 +1,11 @@
 #pragma once
 // The interruptible computation of vexlo._core: rows (latitudes, stations)
-// times elements (days, dates, periods) cut into pieces of a few
-// milliseconds each, shared among threads while the calling thread waits
-// without the GIL and runs the signal handlers (Ctrl-C) between them. A
-// piece is either several whole rows or one span of one row's elements, so
-// a long row does not hold up a signal any more than many short ones do.
+// times elements (days, dates, periods) cut into pieces of at most some
+// hundreds of microseconds, computed by the calling thread without the GIL,
+// which runs the signal handlers (Ctrl-C) between them, and by as many
+// helper threads as the work repays. A piece is either several whole rows
+// or one span of one row's elements, so a long row does not hold up a
+// signal any more than many short ones do.
 //
 // The library's values of an element do not depend on where a span of
 // elements begins or ends (a dated day is taken from its whole calendar
@@ -14,7 +15,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -27,14 +27,113 @@
 
 namespace vexlo::python {
 
-// What a piece costs at most, in units of about one dated day's copy (some
-// tens of nanoseconds): a few milliseconds. Small enough for the calling
-// thread to run a signal's handler soon, large enough that the shared
-// counter is touched rarely.
+// The costs below are in units of about ten nanoseconds of one thread's
+// work (a year of days costs some hundreds, a period a few).
+//
+// What a piece costs at most: some hundreds of microseconds. Small enough
+// for the calling thread to run a signal's handler soon, large enough that
+// the shared counter is touched rarely.
 inline constexpr std::size_t kPieceCost = std::size_t{1} << 15;
 
-// How often the calling thread looks for a signal while the threads compute.
-inline constexpr auto kSignalCheckInterval = std::chrono::milliseconds(20);
+// The work that repays a helper thread's wake-up (and, the first time, its
+// start): a call of less is computed on the calling thread alone, and each
+// helper is offered about this much at least. Measured (bench/python_calls.py
+// with other thresholds, 15 processors): a helper woken for less than about
+// 100 microseconds of work slows a call down, as it begins some tens of
+// microseconds late, more on a busy machine.
+inline constexpr std::size_t kHelperCost = std::size_t{1} << 14;
+
+// Pieces per thread, where there are helpers: a thread that starts late or
+// is held up leaves its pieces to the others.
+inline constexpr std::size_t kPiecesPerThread = 8;
+
+// The smallest piece among helpers, that the counter and the GIL's release
+// and return are paid a few times over.
+inline constexpr std::size_t kLeastPieceCost = std::size_t{1} << 10;
+
+// The processors, counted once: the count reads a file each time.
+inline unsigned processors() {
+  static const unsigned count = std::max(1u, std::thread::hardware_concurrency());
+  return count;
+}
+
+// The helper threads of the module: started as calls first need them, then
+// kept, waiting for the next call that offers them work. One call at a time
+// has them; a call made meanwhile (from another Python thread) computes on
+// its own thread alone.
+class Helpers {
+ public:
+  // A call's work: work(context) takes and computes pieces until none is
+  // left. `busy` counts the helpers in it.
+  struct Job {
+    void (*work)(const void* context);
+    const void* context;
+    unsigned busy = 0;
+  };
+
+  static Helpers& get() { return *current().load(); }
+
+  // In a child process after fork: the parent's helpers are not there, and
+  // one of them may have held the lock. The old ones are left as they are.
+  static void forget() { current().store(new Helpers); }
+
+  // Offers `job` to `wanted` helpers, starting those not yet there; false
+  // when another call has them.
+  bool offer(Job& job, unsigned wanted) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (job_ != nullptr) return false;
+    while (started_ < wanted) {
+      try {
+        std::thread([this] { serve(); }).detach();
+      } catch (const std::system_error&) {
+        break;  // no more threads to be had: those there share the work
+      }
+      ++started_;
+    }
+    job_ = &job;
+    wanted_ = wanted;
+    wake_.notify_all();
+    return true;
+  }
+
+  // Takes `job` back: no helper joins it after this; returns once those
+  // that did have left it.
+  void withdraw(Job& job) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    job_ = nullptr;
+    wanted_ = 0;
+    done_.wait(lock, [&] { return job.busy == 0; });
+  }
+
+ private:
+  Helpers() = default;
+
+  static std::atomic<Helpers*>& current() {
+    static std::atomic<Helpers*> helpers{new Helpers};
+    return helpers;
+  }
+
+  [[noreturn]] void serve() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [&] { return job_ != nullptr && wanted_ > 0; });
+      Job* job = job_;
+      --wanted_;
+      ++job->busy;
+      lock.unlock();
+      job->work(job->context);
+      lock.lock();
+      if (--job->busy == 0) done_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable done_;
+  Job* job_ = nullptr;
+  unsigned wanted_ = 0;
+  unsigned started_ = 0;
+};
 
 // The first element (in the order of rows, then of elements) where a
 // computation stopped on a day without sunrise or sunset, and what the
@@ -46,58 +145,83 @@ struct Stop {
 };
 
 // The elements of a row in spans: span i is [cuts[i], cuts[i + 1]). One span
-// means whole rows, `rowCost` each.
+// means whole rows, `rowCost` each, `pieceCost` of them at most to a piece.
+// `threads` compute it, the calling one among them.
 struct ElementSpans {
   std::vector<std::size_t> cuts;
   std::size_t rowCost = 1;
+  std::size_t pieceCost = kPieceCost;
+  unsigned threads = 1;
 };
 
-// Spans of `elements` elements that cost `cost(i)` each (i from 0): a span
-// ends once it has cost kPieceCost, at the next element where
-// startsWell(i) says a span may start without work over again (a new year
-// of dated days, say), or at twice that cost anyway.
+// The threads that `cost` repays, up to `jobs` (0: one per processor), and
+// the cost of their pieces.
+inline void shareOut(std::size_t cost, unsigned jobs, ElementSpans& spans) {
+  if (jobs == 0) jobs = processors();
+  spans.threads =
+      static_cast<unsigned>(std::clamp<std::size_t>(cost / kHelperCost, 1, std::max(1u, jobs)));
+  if (spans.threads > 1)
+    spans.pieceCost = std::clamp<std::size_t>(cost / (spans.threads * kPiecesPerThread),
+                                              kLeastPieceCost, kPieceCost);
+}
+
+// Spans of `elements` elements that cost `cost(i)` each (i from 0), in each
+// of `rows` rows, for `jobs` threads: a span ends once it has cost its
+// piece's cost, at the next element where startsWell(i) says a span may
+// start without work over again (a new year of dated days, say), or at
+// twice that cost anyway.
 template <class Cost, class StartsWell>
-ElementSpans spansByCost(std::size_t elements, const Cost& cost, const StartsWell& startsWell) {
+ElementSpans spansByCost(std::size_t rows, std::size_t elements, unsigned jobs, const Cost& cost,
+                         const StartsWell& startsWell) {
   ElementSpans spans;
+  std::size_t total = 0;
+  for (std::size_t i = 0; i < elements; ++i) total += cost(i);
+  spans.rowCost = std::max<std::size_t>(1, total);
+  shareOut(rows * spans.rowCost, jobs, spans);
   spans.cuts.push_back(0);
   std::size_t spent = 0;
-  std::size_t total = 0;
   for (std::size_t i = 0; i < elements; ++i) {
-    if (spent >= kPieceCost && (spent >= 2 * kPieceCost || startsWell(i))) {
+    if (spent >= spans.pieceCost && (spent >= 2 * spans.pieceCost || startsWell(i))) {
       spans.cuts.push_back(i);
       spent = 0;
     }
-    const std::size_t c = cost(i);
-    spent += c;
-    total += c;
+    spent += cost(i);
   }
   spans.cuts.push_back(elements);
-  spans.rowCost = std::max<std::size_t>(1, total);
   return spans;
 }
 
 // Spans of elements of equal cost, each a good start.
-inline ElementSpans evenSpans(std::size_t elements, std::size_t costPerElement = 1) {
+inline ElementSpans evenSpans(std::size_t rows, std::size_t elements, unsigned jobs,
+                              std::size_t costPerElement) {
   return spansByCost(
-      elements, [costPerElement](std::size_t) { return costPerElement; },
+      rows, elements, jobs, [costPerElement](std::size_t) { return costPerElement; },
       [](std::size_t) { return true; });
 }
 
+// Rows of `elements` elements computed whole, `rowCost` each.
+inline ElementSpans wholeRows(std::size_t rows, std::size_t elements, unsigned jobs,
+                              std::size_t rowCost) {
+  ElementSpans spans{{0, elements}, std::max<std::size_t>(1, rowCost)};
+  shareOut(rows * spans.rowCost, jobs, spans);
+  return spans;
+}
+
 // Computes every element of `rows` rows by computeSpan(row, begin, end) on
-// up to `jobs` threads (0: one per processor), interruptibly. computeSpan
+// the spans' threads, interruptibly. computeSpan
 // returns the first element of [begin, end) where its row stops, with its
 // detail, or nothing. Spans after the first stop found may be left
 // uncomputed. When a signal's handler raises (KeyboardInterrupt), the
 // threads finish their pieces and the exception propagates.
 template <class ComputeSpan>
-std::optional<Stop> computePieces(std::size_t rows, const ElementSpans& spans, unsigned jobs,
+std::optional<Stop> computePieces(std::size_t rows, const ElementSpans& spans,
                                   const ComputeSpan& computeSpan) {
   const std::size_t spansPerRow = spans.cuts.size() - 1;
   const std::size_t elements = spans.cuts.back();
   if (rows == 0 || elements == 0) return std::nullopt;
   // Whole rows are taken a few at a time, a long row a span at a time.
   const std::size_t rowsPerPiece =
-      spansPerRow > 1 ? 1 : std::max<std::size_t>(1, kPieceCost / spans.rowCost);
+      spansPerRow > 1 ? 1 : std::max<std::size_t>(1, spans.pieceCost / spans.rowCost);
   const std::size_t pieces =
       spansPerRow > 1 ? rows * spansPerRow : (rows + rowsPerPiece - 1) / rowsPerPiece;
 
@@ -149,64 +273,33 @@ std::optional<Stop> computePieces(std::size_t rows, const ElementSpans& spans, u
     }
   };
 
-  if (jobs == 0) jobs = std::max(1u, std::thread::hardware_concurrency());
-  const auto threads = static_cast<unsigned>(std::min<std::size_t>(jobs, pieces));
-  std::mutex mutex;
-  std::condition_variable finished;
-  unsigned running = 0;
-  std::vector<std::thread> workers;
-  for (unsigned i = 0; i < threads; ++i) {
-    {
-      const std::lock_guard<std::mutex> lock(mutex);
-      ++running;
-    }
-    try {
-      workers.emplace_back([&] {
-        work();
-        const std::lock_guard<std::mutex> lock(mutex);
-        --running;
-        finished.notify_one();
-      });
-    } catch (const std::system_error&) {
-      const std::lock_guard<std::mutex> lock(mutex);
-      --running;
-      break;  // no more threads to be had: those running share the work
-    }
-  }
-  const auto joinAll = [&] {
+  // The calling thread computes pieces too, between its looks for a signal;
+  // helpers join in only where the work repays waking them.
+  const auto threads = static_cast<unsigned>(std::min<std::size_t>(spans.threads, pieces));
+  Helpers::Job job{[](const void* w) { (*static_cast<decltype(&work)>(w))(); }, &work};
+  Helpers& helpers = Helpers::get();
+  const bool offered = threads > 1 && helpers.offer(job, threads - 1);
+  // What is left once the calling thread finds no piece is the helpers'
+  // last pieces: the last of them to finish wakes it.
+  const auto withdraw = [&] {
+    if (!offered) return;
     const pybind11::gil_scoped_release released;
-    for (auto& worker : workers) worker.join();
+    helpers.withdraw(job);
   };
-
-  if (workers.empty()) {
-    // Without any thread to be had, the calling thread computes the pieces
-    // itself, one at a time, and looks for a signal after each.
-    for (;;) {
-      bool more;
-      {
-        const pybind11::gil_scoped_release released;
-        more = computeOne();
-      }
-      if (!more) break;
-      if (PyErr_CheckSignals() != 0) throw pybind11::error_already_set();
+  for (;;) {
+    bool more;
+    {
+      const pybind11::gil_scoped_release released;
+      more = computeOne();
     }
-  } else {
-    for (;;) {
-      bool done;
-      {
-        const pybind11::gil_scoped_release released;
-        std::unique_lock<std::mutex> lock(mutex);
-        done = finished.wait_for(lock, kSignalCheckInterval, [&] { return running == 0; });
-      }
-      if (done) break;
-      if (PyErr_CheckSignals() != 0) {
-        interrupted.store(true, std::memory_order_relaxed);
-        joinAll();
-        throw pybind11::error_already_set();
-      }
+    if (!more) break;
+    if (PyErr_CheckSignals() != 0) {
+      interrupted.store(true, std::memory_order_relaxed);
+      withdraw();
+      throw pybind11::error_already_set();
     }
-    joinAll();
   }
+  withdraw();
 
   if (firstAt.load() == none) return std::nullopt;
   return first;

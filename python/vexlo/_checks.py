@@ -15,6 +15,7 @@ import struct
 
 import numpy as np
 
+from . import _core
 from ._errors import _named
 
 POLICIES = ("clip", "nan", "stop")
@@ -92,6 +93,10 @@ def coordinates(values, name, bound, shapes, index_of=None):
     real number, a numpy scalar or a 0-d array (an array of one); ``shapes``
     says what the caller takes: "scalar", "array" (1-D) or "either". A
     refusal names position i as index_of(i) (a chunk's in its field)."""
+    if type(values) is float and -bound <= values <= bound and shapes != "array":
+        # The common one value, at once: rounding keeps it within the bounds,
+        # which are binary32 numbers.
+        return np.array([values], dtype=np.float32), True
     one = name[:-1]
     if isinstance(values, np.ndarray) and values.ndim == 0:
         values = values[()]  # a 0-d array is its value
@@ -255,17 +260,13 @@ def dates(values):
         days = given.astype("datetime64[D]")
     except (TypeError, ValueError) as error:
         raise ValueError(f"dates could not be read as dates: {error}") from None
-    missing = np.isnat(days)
-    if missing.any():
-        raise ValueError(f"dates[{int(np.argmax(missing))}] is NaT, not a date")
-    year_starts = days.astype("datetime64[Y]")
-    years = year_starts.astype(np.int64) + 1970
-    outside = (years < 1) | (years > 9999)
-    if outside.any():
-        i = int(np.argmax(outside))
-        raise ValueError(f"dates[{i}] = {days[i]} is not in the years 1 to 9999")
-    doys = (days - year_starts.astype("datetime64[D]")).astype(np.int64) + 1
-    return days, years.astype(np.int32), doys.astype(np.int32)
+    years, doys, outside = _core.days_of_dates(days.view(np.int64))
+    if outside >= 0:
+        missing = np.isnat(days)
+        if missing.any():
+            raise ValueError(f"dates[{int(np.argmax(missing))}] is NaT, not a date")
+        raise ValueError(f"dates[{outside}] = {days[outside]} is not in the years 1 to 9999")
+    return days, years, doys
 
 
 def times(values, utc_offset=0):

@@ -8,6 +8,8 @@ import numpy.typing as npt
 
 __version__: str
 DAYS_IN_YEAR: int
+# The lanes the daily formulas use: "none", "sse2", "avx2", ... (VEXLO_LANES).
+LANES: str
 # (key, long name, unit): the unit "" where it is that of the units asked for.
 QUANTITIES: tuple[tuple[str, str, str], ...]
 
@@ -18,6 +20,7 @@ _Counts = npt.NDArray[np.int32]
 # jobs: threads, 0 for one per processor; ra in MJ (the package converts
 # it); utc_offset: the minutes the periods' clock is ahead of UTC. A stop comes back as the row (or
 # station) that stopped, None without one, and where it did.
+def days_of_dates(days: npt.NDArray[np.int64]) -> tuple[_Counts, _Counts, int]: ...
 def year(latitude: float, polar: str, declination: str) -> tuple[_Columns, int, bool]: ...
 def compute(
     latitudes: _Singles, polar: str, declination: str, jobs: int

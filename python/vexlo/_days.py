@@ -97,10 +97,12 @@ def _year_latitude(latitude):
 def grid(latitudes, *, polar="clip", declination="cooper", units="MJ", jobs=None):
     """The 365 days at each of many latitudes, computed in parallel.
 
-    The computation runs without holding the GIL, on several threads, in
-    pieces of a few milliseconds; a signal (Ctrl-C) stops it within a few
-    hundredths of a second, and its exception (KeyboardInterrupt)
-    propagates, as for ``series``, ``dataset`` and ``hourly``.
+    The computation runs without holding the GIL, in pieces of at most a
+    few hundred microseconds, on the calling thread and on as many helper
+    threads as the work repays (a small call has none; the helpers are kept
+    for later calls); a signal (Ctrl-C) stops it within a few hundredths
+    of a second, and its exception (KeyboardInterrupt) propagates, as for
+    ``series``, ``dataset`` and ``hourly``.
 
     Parameters
     ----------
@@ -117,7 +119,8 @@ def grid(latitudes, *, polar="clip", declination="cooper", units="MJ", jobs=None
     declination, units
         As for ``year``.
     jobs : int or None
-        The number of threads; None for the number of processors.
+        The most threads; None for the number of processors. A call takes
+        fewer where its work does not repay them (one for a small call).
 
     Returns
     -------
@@ -173,7 +176,7 @@ def series(latitudes, dates, *, polar="clip", declination="cooper", units="MJ", 
     polar, declination, units
         As for ``year``.
     jobs : int or None
-        The number of threads for many latitudes; None for the processors.
+        The most threads, as for ``grid``; None for the processors.
 
     Returns
     -------

@@ -61,7 +61,8 @@ def hourly(latitudes, longitudes, times, *, minutes=60, polar="clip", declinatio
         UTC, or a str "+HH:MM", "-HH:MM" or "Z"; from -14:00 to +14:00 (-840
         to 840). A fixed offset: there is no daylight saving time.
     jobs : int or None
-        The number of threads; None for the number of processors.
+        The most threads; None for the number of processors. A call takes
+        fewer where its work does not repay them (one for a small call).
 
     Returns
     -------

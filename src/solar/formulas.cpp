@@ -178,6 +178,10 @@ YearOutcome computeDays(float LATITUDE, const DaysOfYear& daysOfYear, std::int32
 
 }  // namespace
 
+// The name of the lanes in use, for a binding to show (vexlo._core.LANES);
+// declared where it is used, as the lanes are no part of the public header.
+const char* laneNameInUse() noexcept { return solar::laneTargetInUse().name(); }
+
 const solar::DayOfYear& solar::dayOfYear(std::int32_t DOY, Declination declination) {
   return daysOf(declination, DOY).rows[0];
 }
@@ -283,28 +287,53 @@ YearOutcome computeDays(float LATITUDE, std::span<const CalendarDay> days,
                         const SolarOptions& options, const YearColumns& out) noexcept {
   // Each year is computed whole, for its totals; under stop as under nan,
   // and the first day without sunrise or sunset among those given ends it.
+  // The days go in runs of one year's consecutive days: a whole year, 1
+  // January to 31 December, is computed straight into its place (except
+  // under stop, which must not write past its stop day), any other run is
+  // copied a column at a time from its year.
   SolarOptions whole = options;
   if (whole.polar == PolarPolicy::stop) whole.polar = PolarPolicy::nan;
   SolarCalendarYear year;
   bool computed = false;
   YearOutcome outcome;
-  for (std::size_t i = 0; i < days.size(); ++i) {
-    const CalendarDay& day = days[i];
-    if (!computed || year.year != day.year) {
-      year.year = day.year;
-      year.days = daysInYear(day.year);
-      computeCalendarYear(LATITUDE, day.year, whole, columnsOf(year));
+  for (std::size_t i = 0; i < days.size();) {
+    const CalendarDay& first = days[i];
+    std::size_t run = 1;
+    while (i + run < days.size() && days[i + run].year == first.year &&
+           days[i + run].DOY == first.DOY + static_cast<std::int32_t>(run))
+      ++run;
+    const std::int32_t inYear = daysInYear(first.year);
+    if (first.DOY == 1 && run == static_cast<std::size_t>(inYear) &&
+        options.polar != PolarPolicy::stop) {
+      computeCalendarYear(LATITUDE, first.year, whole, gridRow(out, i, 1));
+      i += run;
+      continue;
+    }
+    if (!computed || year.year != first.year) {
+      year.year = first.year;
+      year.days = inYear;
+      computeCalendarYear(LATITUDE, first.year, whole, columnsOf(year));
       computed = true;
     }
-    const std::size_t d = static_cast<std::size_t>(day.DOY - 1);
-    if (out.DOY) out.DOY[i] = day.DOY;
-    for (const DailyQuantity& quantity : kDailyQuantities)
-      if (float* to = out.*quantity.column) to[i] = (year.*quantity.inCalendarYear)[d];
-    if (options.polar == PolarPolicy::stop && std::fabs(year.A[d]) > 1.0f) {
-      outcome.stopDay = static_cast<std::int32_t>(i + 1);
-      outcome.stoppedAt = year.A[d] > 1.0f ? PolarSide::noSunrise : PolarSide::noSunset;
-      return outcome;
+    const std::size_t d = static_cast<std::size_t>(first.DOY - 1);
+    std::size_t copied = run;
+    if (options.polar == PolarPolicy::stop) {
+      for (std::size_t k = 0; k < run; ++k)
+        if (std::fabs(year.A[d + k]) > 1.0f) {
+          copied = k + 1;
+          outcome.stopDay = static_cast<std::int32_t>(i + k + 1);
+          outcome.stoppedAt = year.A[d + k] > 1.0f ? PolarSide::noSunrise : PolarSide::noSunset;
+          break;
+        }
     }
+    const auto from = static_cast<std::ptrdiff_t>(d);
+    const auto count = static_cast<std::ptrdiff_t>(copied);
+    if (out.DOY) std::copy_n(year.DOY.begin() + from, count, out.DOY + i);
+    for (const DailyQuantity& quantity : kDailyQuantities)
+      if (float* to = out.*quantity.column)
+        std::copy_n((year.*quantity.inCalendarYear).begin() + from, count, to + i);
+    if (outcome.stopDay != 0) return outcome;
+    i += run;
   }
   return outcome;
 }

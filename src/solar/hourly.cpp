@@ -6,13 +6,17 @@
 #include "vexlo/hourly.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 
 #include "solar/constants.h"
 #include "solar/day_at_latitude.h"
 #include "solar/days_of_year.h"
 #include "solar/decided_nan.h"
 #include "solar/elementary.h"
+#include "solar/vector_math.h"
 
 namespace vexlo {
 namespace {
@@ -106,49 +110,105 @@ float clipped(float omega, float OMEGA_S) {
 // and a -0, is +0. A NaN stays.
 float atLeastZero(float RA) { return RA <= 0.0f ? 0.0f : RA; }
 
-float radiation(const Place& place, const PeriodDay& day, float w1, float w2) {
-  return atLeastZero(formula(
-      [](auto k, auto dr, auto w1, auto w2, auto sp, auto sd, auto cp, auto cd, auto s1, auto s2) {
-        return (k * dr) * ((((w2 - w1) * sp) * sd) + ((cp * cd) * (s2 - s1)));
-      },
-      kPeriodRadiationConstant, day.DR, w1, w2, place.sinPhi, day.sinDelta, place.cosPhi,
-      day.cosDelta, sine(w1, corrective), sine(w2, corrective)));
+// The ends of a period's integral: [w1, w2], or across solar midnight the
+// arcs [w1, OMEGA_S] and [-OMEGA_S, w2].
+struct RadiationEnds {
+  float w1;
+  float w2;
+  bool acrossMidnight;
+};
+
+// The period's ends. Its ends OMEGA -/+ halfWidth may lie beyond solar
+// midnight, +-3.14159: that part of the period is the other end of the
+// circle, taken a turn back and clipped to the day's sunrise or sunset like
+// the rest, so that the periods of a day, which tile the circle, add up to
+// the day's RA whatever their length.
+RadiationEnds radiationEnds(const PeriodDay& day, const PeriodValues& v, double halfWidth,
+                            std::int32_t minutes) {
+  // A whole day turns once round: it counts the day's sunlit arc once.
+  if (minutes == vexlo::kMinutesPerDay)
+    return {clipped(static_cast<float>(-kPi), day.OMEGA_S),
+            clipped(static_cast<float>(kPi), day.OMEGA_S), false};
+  const double OMEGA = v.OMEGA;
+  if (OMEGA + halfWidth > kPi) {
+    const float end = formula([halfWidth](auto w) { return (w + halfWidth) - kTurn; }, v.OMEGA);
+    return {v.OMEGA1, clipped(end, day.OMEGA_S), true};
+  }
+  if (OMEGA - halfWidth < -kPi) {
+    const float start = formula([halfWidth](auto w) { return (w - halfWidth) + kTurn; }, v.OMEGA);
+    return {clipped(start, day.OMEGA_S), v.OMEGA2, true};
+  }
+  return {v.OMEGA1, v.OMEGA2, false};
 }
 
-float radiationAcrossMidnight(const Place& place, const PeriodDay& day, float w1, float w2) {
+// Eq. 28 over the ends, whose sines are s1 and s2 (and ss that of OMEGA_S
+// across midnight).
+float radiation(const Place& place, const PeriodDay& day, const RadiationEnds& ends, float s1,
+                float s2, float ss) {
+  if (!ends.acrossMidnight)
+    return atLeastZero(formula(
+        [](auto k, auto dr, auto w1, auto w2, auto sp, auto sd, auto cp, auto cd, auto s1,
+           auto s2) { return (k * dr) * ((((w2 - w1) * sp) * sd) + ((cp * cd) * (s2 - s1))); },
+        kPeriodRadiationConstant, day.DR, ends.w1, ends.w2, place.sinPhi, day.sinDelta,
+        place.cosPhi, day.cosDelta, s1, s2));
   return atLeastZero(formula(
       [](auto k, auto dr, auto w1, auto w2, auto ws, auto sp, auto sd, auto cp, auto cd, auto s1,
          auto s2, auto ss) {
         return (k * dr) *
                (((((ws - w1) + (w2 + ws)) * sp) * sd) + ((cp * cd) * ((ss - s1) + (s2 + ss))));
       },
-      kPeriodRadiationConstant, day.DR, w1, w2, day.OMEGA_S, place.sinPhi, day.sinDelta,
-      place.cosPhi, day.cosDelta, sine(w1, corrective), sine(w2, corrective),
-      sine(day.OMEGA_S, corrective)));
+      kPeriodRadiationConstant, day.DR, ends.w1, ends.w2, day.OMEGA_S, place.sinPhi, day.sinDelta,
+      place.cosPhi, day.cosDelta, s1, s2, ss));
 }
 
-// The period's RA. Its ends OMEGA -/+ halfWidth may lie beyond solar
-// midnight, +-3.14159: that part of the period is the other end of the
-// circle, taken a turn back and clipped to the day's sunrise or sunset like
-// the rest, so that the periods of a day, which tile the circle, add up to
-// the day's RA whatever their length.
-float periodRadiation(const Place& place, const PeriodDay& day, const PeriodValues& v,
-                      double halfWidth, std::int32_t minutes) {
-  // A whole day turns once round: it counts the day's sunlit arc once.
-  if (minutes == vexlo::kMinutesPerDay)
-    return radiation(place, day, clipped(static_cast<float>(-kPi), day.OMEGA_S),
-                     clipped(static_cast<float>(kPi), day.OMEGA_S));
-  const double OMEGA = v.OMEGA;
-  if (OMEGA + halfWidth > kPi) {
-    const float end = formula([halfWidth](auto w) { return (w + halfWidth) - kTurn; }, v.OMEGA);
-    return radiationAcrossMidnight(place, day, v.OMEGA1, clipped(end, day.OMEGA_S));
+// The sines of a block of periods' ends, as sine() gives them: in the lanes
+// where they vouch for the result, one by one elsewhere (a negative end, a
+// NaN), the last few of those kept by their bits (so -0 is not +0), as the
+// clipped ends of the night's periods come again and again.
+class BlockSines {
+ public:
+  static constexpr std::size_t kMost = 3 * 64 + kLanes;
+
+  // Where the sine of x will be.
+  std::size_t add(float x) {
+    arguments_[count_] = x;
+    return count_++;
   }
-  if (OMEGA - halfWidth < -kPi) {
-    const float start = formula([halfWidth](auto w) { return (w - halfWidth) + kTurn; }, v.OMEGA);
-    return radiationAcrossMidnight(place, day, clipped(start, day.OMEGA_S), v.OMEGA2);
+
+  void compute() {
+    for (std::size_t i = count_; i % kLanes != 0; ++i) arguments_[i] = 0.0f;
+    for (std::size_t i = 0; i < count_; i += kLanes) {
+      const int sure = sineInLanes(arguments_ + i, values_ + i);
+      for (std::size_t lane = 0; lane < kLanes && i + lane < count_; ++lane)
+        if (!(sure >> lane & 1)) values_[i + lane] = remembered(arguments_[i + lane]);
+    }
   }
-  return radiation(place, day, v.OMEGA1, v.OMEGA2);
-}
+
+  float operator[](std::size_t i) const { return values_[i]; }
+  void clear() { count_ = 0; }
+
+ private:
+  float remembered(float x) {
+    const auto bits = std::bit_cast<std::uint32_t>(x);
+    for (std::size_t i = 0; i < kKept; ++i)
+      if (keptFilled_[i] && keptBits_[i] == bits) return keptValues_[i];
+    const float value = sine(x, corrective);
+    keptBits_[nextKept_] = bits;
+    keptValues_[nextKept_] = value;
+    keptFilled_[nextKept_] = true;
+    nextKept_ = (nextKept_ + 1) % kKept;
+    return value;
+  }
+
+  float arguments_[kMost];
+  float values_[kMost];
+  std::size_t count_ = 0;
+  static constexpr std::size_t kKept = 4;
+  std::uint32_t keptBits_[kKept] = {};
+  float keptValues_[kKept] = {};
+  bool keptFilled_[kKept] = {};
+  std::size_t nextKept_ = 0;
+};
 
 PeriodValues periodValues(const Place& place, const PeriodDay& day, std::int32_t halfMinutes,
                           const PeriodOptions& options) {
@@ -165,7 +225,6 @@ PeriodValues periodValues(const Place& place, const PeriodDay& day, std::int32_t
   const double halfWidth = (kPi * options.minutes) / kDayMinutes;
   v.OMEGA1 = clipped(formula([halfWidth](auto w) { return w - halfWidth; }, v.OMEGA), day.OMEGA_S);
   v.OMEGA2 = clipped(formula([halfWidth](auto w) { return w + halfWidth; }, v.OMEGA), day.OMEGA_S);
-  v.RA = periodRadiation(place, day, v, halfWidth, options.minutes);
   return v;
 }
 
@@ -177,23 +236,60 @@ bool isPeriodLength(std::int32_t minutes) noexcept {
 
 PeriodsOutcome computePeriods(float LATITUDE, float LONGITUDE, std::span<const PeriodStart> starts,
                               const PeriodOptions& options, const PeriodColumns& out) noexcept {
+  // The periods go in blocks: first their angles and ends, then the sines
+  // of the ends, in the lanes where they can, then RA.
+  constexpr std::size_t kBlock = 64;
   const Place place = placeAt(LATITUDE, LONGITUDE);
+  const double halfWidth = (kPi * options.minutes) / kDayMinutes;
   PeriodDay day;
   PeriodsOutcome outcome;
-  for (std::size_t i = 0; i < starts.size(); ++i) {
-    const Midpoint midpoint = midpointOf(starts[i], options.minutes);
-    if (midpoint.day != day.day) day = periodDay(LATITUDE, midpoint.day, options);
-    const PeriodValues v = periodValues(place, day, midpoint.halfMinutes, options);
-    if (out.DOY) out.DOY[i] = v.DOY;
-    if (out.RA) out.RA[i] = v.RA;
-    if (out.OMEGA) out.OMEGA[i] = v.OMEGA;
-    if (out.OMEGA1) out.OMEGA1[i] = v.OMEGA1;
-    if (out.OMEGA2) out.OMEGA2[i] = v.OMEGA2;
-    if (options.solar.polar == PolarPolicy::stop && std::fabs(day.A) > 1.0f) {
-      outcome.stopPeriod = i + 1;
-      outcome.noSunrise = day.A > 1.0f;
-      return outcome;
+  BlockSines sines;
+  PeriodDay days[kBlock];
+  struct Pending {
+    PeriodValues v;
+    RadiationEnds ends;
+    std::size_t day;
+    std::size_t sines;
+  };
+  Pending pending[kBlock];
+  for (std::size_t first = 0; first < starts.size();) {
+    const std::size_t end = std::min(starts.size(), first + kBlock);
+    std::size_t count = 0;
+    std::size_t dayCount = 0;
+    sines.clear();
+    for (std::size_t i = first; i < end; ++i) {
+      const Midpoint midpoint = midpointOf(starts[i], options.minutes);
+      if (midpoint.day != day.day || dayCount == 0) {
+        if (midpoint.day != day.day) day = periodDay(LATITUDE, midpoint.day, options);
+        days[dayCount++] = day;
+      }
+      Pending& p = pending[count++];
+      p.v = periodValues(place, day, midpoint.halfMinutes, options);
+      p.ends = radiationEnds(day, p.v, halfWidth, options.minutes);
+      p.day = dayCount - 1;
+      p.sines = sines.add(p.ends.w1);
+      sines.add(p.ends.w2);
+      if (p.ends.acrossMidnight) sines.add(day.OMEGA_S);
+      if (options.solar.polar == PolarPolicy::stop && std::fabs(day.A) > 1.0f) {
+        outcome.stopPeriod = i + 1;
+        outcome.noSunrise = day.A > 1.0f;
+        break;
+      }
     }
+    sines.compute();
+    for (std::size_t k = 0; k < count; ++k) {
+      Pending& p = pending[k];
+      const float ss = p.ends.acrossMidnight ? sines[p.sines + 2] : 0.0f;
+      p.v.RA = radiation(place, days[p.day], p.ends, sines[p.sines], sines[p.sines + 1], ss);
+      const std::size_t i = first + k;
+      if (out.DOY) out.DOY[i] = p.v.DOY;
+      if (out.RA) out.RA[i] = p.v.RA;
+      if (out.OMEGA) out.OMEGA[i] = p.v.OMEGA;
+      if (out.OMEGA1) out.OMEGA1[i] = p.v.OMEGA1;
+      if (out.OMEGA2) out.OMEGA2[i] = p.v.OMEGA2;
+    }
+    if (outcome.stopPeriod != 0) return outcome;
+    first = end;
   }
   return outcome;
 }

@@ -159,6 +159,45 @@ def test_a_long_hourly_row_is_its_days_bit_for_bit():
             assert (bits(whole[key][:, first:first + 1000]) == bits(part[key])).all(), key
 
 
+def test_calls_from_two_threads_at_once_each_give_their_bits():
+    # One call at a time has the helper threads; one made meanwhile computes
+    # on its own thread. Both are whole, whichever got them.
+    latitudes = np.linspace(-60, 60, 2000, dtype=np.float32)
+    dates = np.arange("2001-01-01", "2011-01-01", dtype="datetime64[D]")
+    expected = {"grid": vexlo.grid(latitudes, jobs=1)["ra"],
+                "series": vexlo.series(latitudes[::10], dates, jobs=1)["ra"]}
+    got = {}
+    start = threading.Barrier(2)
+
+    def call(name, compute):
+        start.wait()
+        got[name] = [compute()["ra"] for _ in range(5)]
+
+    threads = [threading.Thread(target=call, args=("grid", lambda: vexlo.grid(latitudes))),
+               threading.Thread(target=call,
+                                args=("series", lambda: vexlo.series(latitudes[::10], dates)))]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    for name, results in got.items():
+        for result in results:
+            assert (bits(result) == bits(expected[name])).all(), name
+
+
+def test_a_child_made_by_fork_computes_without_its_parent_s_helpers():
+    # The helpers started here are not in the child: its calls start their own.
+    latitudes = np.linspace(-60, 60, 3000, dtype=np.float32)
+    expected = vexlo.grid(latitudes, jobs=4)["ra"]
+    pid = os.fork()
+    if pid == 0:
+        same = (bits(vexlo.grid(latitudes, jobs=4)["ra"]) == bits(expected)).all()
+        helpers = len(os.listdir("/proc/self/task")) - 1  # they stay for the next call
+        os._exit(0 if same and helpers == 3 else 1)
+    _, status = os.waitpid(pid, 0)
+    assert os.waitstatus_to_exitcode(status) == 0
+
+
 def test_the_first_stop_is_the_first_latitude_s_even_in_a_later_span():
     # 85 degrees has midnight sun on 20 April, at the first date; 70 degrees
     # only on 21 June, the last date, many spans later: the first latitude

@@ -1,8 +1,8 @@
 """The arrays hold the library's bits, whichever way a latitude comes in."""
 
 import fractions
-import os
 import subprocess
+import sys
 import threading
 import time
 
@@ -11,6 +11,7 @@ import pandas
 import pytest
 
 import vexlo
+from vexlo import _core
 from conftest import LATITUDES, bits, library_years, program
 
 
@@ -154,20 +155,31 @@ def test_a_binary32_ninety_is_in_range():
 
 
 def test_grid_lets_other_threads_run_while_it_computes():
-    # grid's own threads exist only while it computes. With the GIL held
-    # there, no Python code could see them; with it released, this thread
-    # sees them while it polls.
-    tasks = lambda: len(os.listdir("/proc/self/task"))  # noqa: E731
-    before = tasks()
-    latitudes = np.linspace(-60, 60, 6000)
-    worker = threading.Thread(target=vexlo.grid, args=(latitudes,), kwargs={"jobs": 2})
-    most = before
+    # A profile hook in the thread that calls grid marks the time it spends
+    # inside the compiled function. With the GIL held there, no Python code
+    # could run meanwhile, so this thread could never see the mark; with it
+    # released, it sees it while it polls.
+    inside = [False]
+
+    def watch(frame, event, arg):
+        if arg is _core.compute:
+            inside[0] = event == "c_call"
+
+    def call():
+        sys.setprofile(watch)
+        try:
+            vexlo.grid(np.linspace(-60, 60, 6000), jobs=2)
+        finally:
+            sys.setprofile(None)
+
+    worker = threading.Thread(target=call)
+    seen = 0
     worker.start()
     while worker.is_alive():
-        most = max(most, tasks())
+        seen += inside[0]
         time.sleep(0.001)
     worker.join()
-    assert most >= before + 2  # the worker and grid's second thread
+    assert seen >= 1
 
 
 @pytest.mark.parametrize("polar", ["clip", "nan"])

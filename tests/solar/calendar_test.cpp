@@ -241,5 +241,52 @@ TEST(DatedDays, EachDayHasItsValueWithinItsOwnYear) {
   EXPECT_EQ(computeDays(70.0f, {}, {PolarPolicy::stop}, {}).stopDay, 0);
 }
 
+// Dated days come in runs of a year's consecutive days: a whole year is
+// computed in its place, other runs are copied from their year. Either way
+// every column of every day is that day's within its own year, with a
+// polar night's NaNs too.
+TEST(DatedDays, RunsOfWholeYearsAndOfPartsGiveEachDayItsYearsValue) {
+  struct Run {
+    std::int32_t year, first, last;
+  };
+  const std::vector<Run> runs = {{2023, 1, 365},   {2024, 1, 366}, {2024, 10, 20}, {2023, 1, 365},
+                                 {2000, 300, 366}, {2001, 1, 364}, {1999, 1, 1},   {2100, 1, 365}};
+  std::vector<CalendarDay> days;
+  for (const Run& run : runs)
+    for (std::int32_t DOY = run.first; DOY <= run.last; ++DOY) days.push_back({run.year, DOY});
+  for (const PolarPolicy polar : {PolarPolicy::clip, PolarPolicy::nan})
+    for (const Declination declination : {Declination::cooper, Declination::fao56}) {
+      const SolarOptions options{polar, declination};
+      std::vector<std::int32_t> DOY(days.size());
+      std::vector<std::vector<float>> columns(kDailyQuantityCount, std::vector<float>(days.size()));
+      YearColumns out;
+      out.DOY = DOY.data();
+      for (std::size_t q = 0; q < kDailyQuantityCount; ++q)
+        out.*kDailyQuantities[q].column = columns[q].data();
+      EXPECT_EQ(computeDays(-71.5f, days, options, out).stopDay, 0);
+      for (std::size_t i = 0; i < days.size(); ++i) {
+        const SolarCalendarYear year = computeCalendarYear(-71.5f, days[i].year, options);
+        const std::size_t d = static_cast<std::size_t>(days[i].DOY - 1);
+        ASSERT_EQ(DOY[i], days[i].DOY) << i;
+        for (std::size_t q = 0; q < kDailyQuantityCount; ++q)
+          ASSERT_EQ(bits(columns[q][i]), bits((year.*kDailyQuantities[q].inCalendarYear)[d]))
+              << kDailyQuantities[q].key << " at " << i;
+      }
+    }
+
+  // A whole year under stop is written up to its stop day and no further.
+  std::vector<CalendarDay> year2024;
+  for (std::int32_t DOY = 1; DOY <= 366; ++DOY) year2024.push_back({2024, DOY});
+  std::vector<float> H(year2024.size(), -7.5f);
+  const YearOutcome stopped = computeDays(66.8f, year2024, {PolarPolicy::stop}, {.H = H.data()});
+  const SolarCalendarYear nan = computeCalendarYear(66.8f, 2024, {PolarPolicy::nan});
+  ASSERT_GT(stopped.stopDay, 1);
+  const auto stop = static_cast<std::size_t>(stopped.stopDay - 1);
+  EXPECT_GT(std::fabs(nan.A[stop]), 1.0f);
+  for (std::size_t d = 0; d < stop; ++d) EXPECT_LE(std::fabs(nan.A[d]), 1.0f) << d;
+  for (std::size_t d = 0; d <= stop; ++d) EXPECT_EQ(bits(H[d]), bits(nan.H[d])) << d;
+  for (std::size_t d = stop + 1; d < H.size(); ++d) EXPECT_EQ(H[d], -7.5f) << d;
+}
+
 }  // namespace
 }  // namespace vexlo
