@@ -113,7 +113,7 @@ def main():
     latitudes, columns = weather(args.stations, args.years)
     rows = latitudes.size * columns["date"].size
     print(f"{args.stations} stations x {columns['date'].size} days = {rows} rows, "
-          f"lanes {vexlo.lanes() if hasattr(vexlo, 'lanes') else '?'}, {os.cpu_count()} processors")
+          f"lanes {vexlo._core.LANES}, {os.cpu_count()} processors")
     held = True
     medians = interleaved(args.runs, {
         "numpy": lambda: numpy_peer(latitudes, columns),

@@ -11,10 +11,13 @@
 #include <pybind11/stl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <limits>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -138,12 +141,13 @@ std::span<T> part(T* column, std::size_t times, std::size_t s, std::size_t begin
   return {column + s * times + begin, end - begin};
 }
 
-// The cost of a day for spansByCost, in the units of kPieceCost: the
-// terms take a few times a dated day's copy, and a day whose year is not
-// the day before's computes its whole year.
-constexpr std::size_t kDayCost = 16;
-constexpr std::size_t kYearCost = vexlo::kMostDaysInYear;
-constexpr std::size_t kHourCost = 24;
+// The costs of interruptible.h (about ten nanoseconds each), measured on
+// one thread: a day's terms some 70 ns, a day whose year is not the day
+// before's computes its whole year too (a few microseconds), an hour's
+// terms and its period some 250 ns.
+constexpr std::size_t kDayCost = 7;
+constexpr std::size_t kYearCost = 256;
+constexpr std::size_t kHourCost = 25;
 
 std::vector<Method> methodsNamed(const std::vector<std::string>& names) {
   if (names.empty()) throw py::value_error("methods must name at least one method");
@@ -214,10 +218,11 @@ py::dict days(const Singles& latitudes, const Reals& elevations, const Reals& wi
     return i == 0 || calendar[i].year != calendar[i - 1].year;
   };
   const ElementSpans spans = spansByCost(
-      n, [&](std::size_t i) { return methods.size() * (kDayCost + (newYear(i) ? kYearCost : 0)); },
+      stations, n, jobs,
+      [&](std::size_t i) { return methods.size() * (kDayCost + (newYear(i) ? kYearCost : 0)); },
       newYear);
   const std::span<const vexlo::CalendarDay> all(calendar);
-  computePieces(stations, spans, jobs, [&](std::size_t s, std::size_t begin, std::size_t end) {
+  computePieces(stations, spans, [&](std::size_t s, std::size_t begin, std::size_t end) {
     const vexlo::et::Station station{lat[s], 0.0f, elevation[s]};
     vexlo::et::DailyInputColumns columns;
     columns.tmax = in.row("tmax", s, begin, end);
@@ -333,9 +338,9 @@ py::dict hours(const Singles& latitudes, const Singles& longitudes, const Reals&
   const double* elevation = elevations.data();
   const double* windHeight = windHeights.data();
   // A station's periods are one span: each hands its state to the next.
-  const ElementSpans whole{{0, n}, std::max<std::size_t>(1, n * kHourCost * methods.size())};
+  const ElementSpans whole = wholeRows(stations, n, jobs, n * kHourCost * methods.size());
   const std::span<const vexlo::PeriodStart> all(starts);
-  computePieces(stations, whole, jobs, [&](std::size_t s, std::size_t, std::size_t) {
+  computePieces(stations, whole, [&](std::size_t s, std::size_t, std::size_t) {
     const vexlo::et::Station station{lat[s], lon[s], elevation[s]};
     vexlo::et::HourlyInputColumns columns;
     columns.T = in.row("t", s, 0, n);
@@ -475,7 +480,79 @@ py::tuple hour(float latitude, float longitude, double elevation, std::int32_t y
 
 }  // namespace
 
+// The least and greatest value of each input (NaN skipped: NaN when all
+// are), and whether tmin is above tmax anywhere, in one pass over each on
+// the threads of interruptible.h: what the package's checks look at before
+// they look for where.
+py::tuple valueRanges(const py::dict& given, const std::string& lower, const std::string& upper,
+                      unsigned jobs) {
+  std::vector<std::string> names;
+  std::vector<Reals> arrays;
+  for (const auto& [key, value] : given) {
+    names.push_back(py::cast<std::string>(key));
+    arrays.push_back(py::cast<Reals>(value));
+  }
+  const std::size_t count = arrays.empty() ? 0 : static_cast<std::size_t>(arrays[0].size());
+  for (const Reals& a : arrays)
+    if (static_cast<std::size_t>(a.size()) != count)
+      throw py::value_error("the inputs must all have the same size");
+  const auto indexOf = [&](const std::string& name) {
+    return static_cast<std::size_t>(std::find(names.begin(), names.end(), name) - names.begin());
+  };
+  const std::size_t low = indexOf(lower);
+  const std::size_t high = indexOf(upper);
+  std::vector<const double*> data;
+  for (const Reals& a : arrays) data.push_back(a.data());
+  const double nan = vexlo::et::kMissing;
+  std::vector<double> least(arrays.size(), nan);
+  std::vector<double> greatest(arrays.size(), nan);
+  bool above = false;
+  std::mutex merging;
+  // One row of `count` values, cut in spans of equal cost.
+  const ElementSpans spans = evenSpans(1, count, jobs, arrays.size());
+  computePieces(1, spans, [&](std::size_t, std::size_t begin, std::size_t end) {
+    std::vector<double> lo(arrays.size(), nan);
+    std::vector<double> hi(arrays.size(), nan);
+    // Comparisons that a NaN fails leave it out, in a loop the compiler
+    // can put in vector registers.
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    for (std::size_t v = 0; v < arrays.size(); ++v) {
+      double a = kInfinity;
+      double b = -kInfinity;
+      bool seen = false;
+      for (std::size_t i = begin; i < end; ++i) {
+        const double x = data[v][i];
+        a = x < a ? x : a;
+        b = x > b ? x : b;
+        seen |= x == x;
+      }
+      lo[v] = seen ? a : nan;
+      hi[v] = seen ? b : nan;
+    }
+    bool spanAbove = false;
+    if (low < arrays.size() && high < arrays.size())
+      for (std::size_t i = begin; i < end; ++i) spanAbove |= data[low][i] > data[high][i];
+    const std::lock_guard<std::mutex> lock(merging);
+    for (std::size_t v = 0; v < arrays.size(); ++v) {
+      least[v] = std::fmin(least[v], lo[v]);
+      greatest[v] = std::fmax(greatest[v], hi[v]);
+    }
+    above |= spanAbove;
+    return std::optional<std::pair<std::size_t, std::int32_t>>{};
+  });
+  py::dict ranges;
+  for (std::size_t v = 0; v < arrays.size(); ++v)
+    ranges[py::str(names[v])] = py::make_tuple(least[v], greatest[v]);
+  return py::make_tuple(ranges, above);
+}
+
 void bindEt(py::module_& m) {
+  m.def("value_ranges", &valueRanges, py::arg("inputs"), py::arg("lower"), py::arg("upper"),
+        py::arg("jobs"),
+        "value_ranges(inputs, lower, upper, jobs) -> (ranges, lower_above_upper)\n\n"
+        "inputs: dict of float64 arrays of one size; ranges: name -> (least, greatest),\n"
+        "NaN skipped (NaN when all are); lower_above_upper: whether inputs[lower] is\n"
+        "above inputs[upper] anywhere (False when either is not given).");
   m.def("et_days", &days, py::arg("latitudes"), py::arg("elevations"), py::arg("wind_heights"),
         py::arg("years"), py::arg("doys"), py::arg("inputs"), py::arg("methods"), py::arg("rso"),
         py::arg("estimate"), py::arg("want"), py::arg("jobs"),

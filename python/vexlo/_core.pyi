@@ -44,6 +44,9 @@ def hourly(
 # name and the terms in `want` (of the first method) come back likewise.
 _Reals = npt.NDArray[np.float64]
 
+def value_ranges(
+    inputs: dict[str, _Reals], lower: str, upper: str, jobs: int
+) -> tuple[dict[str, tuple[float, float]], bool]: ...
 def et_days(
     latitudes: _Singles,
     elevations: _Reals,

@@ -158,18 +158,21 @@ def _first(mask):
     return tuple(int(i) for i in np.unravel_index(int(np.argmax(mask)), mask.shape))
 
 
-def _checked(inputs, labels, where):
+def _checked(inputs, labels, where, jobs=0):
     """Refuses the values no record can have, by position (station, time):
     infinities, negative wind, radiation or sunshine, RH beyond 0-100 by
     more than the tolerance (within it, clamped), tmin above tmax.
 
-    Each variable's least and greatest values (NaN skipped) decide in two
-    passes whether there is anything to find; only then is it looked for."""
+    Each variable's least and greatest values (NaN skipped), one pass over
+    all of them on the library's threads, decide whether there is anything
+    to find; only then is it looked for."""
+    extremes, tmin_above = _core.value_ranges(
+        {name: values.reshape(-1) for name, values in inputs.items() if values.size},
+        "tmin", "tmax", jobs)
     for name, values in inputs.items():
         if values.size == 0:
             continue
-        least = np.fmin.reduce(values, axis=None)
-        greatest = np.fmax.reduce(values, axis=None)
+        least, greatest = extremes[name]
         if np.isinf(least) or np.isinf(greatest):
             at = _first(np.isinf(values))
             raise ValueError(f"{where(labels[name], *at)}: {values[at]} is not finite")
@@ -183,7 +186,7 @@ def _checked(inputs, labels, where):
                 raise ValueError(f"{where(labels[name], *at)}: {values[at]} % is outside 0 to "
                                  f"100")
             inputs[name] = np.clip(values, 0.0, 100.0)
-    if "tmax" in inputs and "tmin" in inputs:
+    if tmin_above:
         above = np.greater(inputs["tmin"], inputs["tmax"])
         if above.any():
             at = _first(above)
@@ -307,7 +310,7 @@ def _compute(inputs, labels, where, timeline, latitudes, longitudes, elevations,
              methods, rso, estimate, terms, jobs):
     """The method columns (and terms) of (stations, times) inputs in the
     library's units, checked here first; names as in METHODS and TERMS."""
-    _checked(inputs, labels, where)
+    _checked(inputs, labels, where, jobs)
     stations = len(latitudes)
     if "uz" in inputs and "u2" in inputs:
         raise ValueError(f"{labels['uz']} and {labels['u2']}: give the wind at one height only")

@@ -167,7 +167,7 @@ float radiation(const Place& place, const PeriodDay& day, const RadiationEnds& e
 // clipped ends of the night's periods come again and again.
 class BlockSines {
  public:
-  static constexpr std::size_t kMost = 3 * 64 + kLanes;
+  static constexpr std::size_t kMost = 3 * 64 + kMostLanes;
 
   // Where the sine of x will be.
   std::size_t add(float x) {
@@ -176,10 +176,11 @@ class BlockSines {
   }
 
   void compute() {
-    for (std::size_t i = count_; i % kLanes != 0; ++i) arguments_[i] = 0.0f;
-    for (std::size_t i = 0; i < count_; i += kLanes) {
+    const auto width = static_cast<std::size_t>(laneTargetInUse().width);
+    for (std::size_t i = count_; i % width != 0; ++i) arguments_[i] = 0.0f;
+    for (std::size_t i = 0; i < count_; i += width) {
       const int sure = sineInLanes(arguments_ + i, values_ + i);
-      for (std::size_t lane = 0; lane < kLanes && i + lane < count_; ++lane)
+      for (std::size_t lane = 0; lane < width && i + lane < count_; ++lane)
         if (!(sure >> lane & 1)) values_[i + lane] = remembered(arguments_[i + lane]);
     }
   }
