@@ -1,7 +1,10 @@
 // A station's days and hours: the terms of terms.cpp chained as FAO-56 and
 // ASCE chain them, with RA and N from the solar library.
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "et/saturation.h"
@@ -17,14 +20,73 @@ double latitudeRadians(const Station& station) noexcept {
   return static_cast<double>(station.LATITUDE) * kPi / 180.0;
 }
 
+// The functions of a temperature and of a height that a day's terms take,
+// each computed afresh.
+struct Afresh {
+  double saturation(double T) noexcept { return saturationVapourPressure(T); }
+  double slope(double T, SlopeForm form) noexcept { return saturationSlope(T, form); }
+  double windAt2m(double uz, double zw) noexcept { return et::windAt2m(uz, zw); }
+};
+
+// The same functions remembered for the temperatures that a column of days
+// repeats (records give them to a tenth of a degree or a whole degree
+// Fahrenheit, so a few hundred values make a year): the bits are the
+// functions' own, computed once for each argument kept.
+class Remembered {
+ public:
+  explicit Remembered(SlopeForm form) noexcept : form_(form) {}
+
+  double saturation(double T) noexcept { return saturations_.of(T, saturationVapourPressure); }
+  double slope(double T, SlopeForm) noexcept {
+    return slopes_.of(T, [this](double t) { return saturationSlope(t, form_); });
+  }
+  // FAO-56 eq. 47 as windAt2m writes it, its logarithm kept for the height.
+  double windAt2m(double uz, double zw) noexcept {
+    if (!(zw == height_)) {
+      height_ = zw;
+      logarithm_ = std::log(67.8 * zw - 5.42);
+    }
+    return uz * 4.87 / logarithm_;
+  }
+
+ private:
+  // A direct-mapped table of the last value for each slot's argument.
+  class Table {
+   public:
+    template <class Function>
+    double of(double x, const Function& f) noexcept {
+      const auto bits = std::bit_cast<std::uint64_t>(x);
+      Entry& e = entries_[(bits * 0x9E3779B97F4A7C15u) >> (64 - kSlotBits)];
+      if (!e.filled || e.bits != bits) e = {bits, f(x), true};
+      return e.value;
+    }
+
+   private:
+    static constexpr int kSlotBits = 10;
+    struct Entry {
+      std::uint64_t bits = 0;
+      double value = 0.0;
+      bool filled = false;
+    };
+    std::array<Entry, std::size_t{1} << kSlotBits> entries_{};
+  };
+
+  SlopeForm form_;
+  Table saturations_;
+  Table slopes_;
+  double height_ = kMissing;
+  double logarithm_ = kMissing;
+};
+
 // Wind at 2 m; where none was measured, the world average when estimates
 // are asked for, else NaN.
-double windOf(double wind, double height, bool estimate, bool& assumed) noexcept {
+template <class Functions>
+double windOf(double wind, double height, bool estimate, bool& assumed, Functions& f) noexcept {
   if (std::isnan(wind)) {
     assumed = estimate;
     return estimate ? kDefaultWind : kMissing;
   }
-  return height == 2.0 ? wind : windAt2m(wind, height);
+  return height == 2.0 ? wind : f.windAt2m(wind, height);
 }
 
 // ea from what the record has; the stand-in from tmin only when estimates
@@ -45,15 +107,20 @@ double evapotranspiration(Method method, TimeStep step, double slope, double RN,
 namespace {
 
 // A day at a station whose pressure is given: the same for all its days.
+template <class Functions>
 DailyTerms computeDayAt(const Station& station, double pressure, std::int32_t J, float RA, float N,
-                        const DailyRecord& record, const Options& options) noexcept {
+                        const DailyRecord& record, const Options& options, Functions& f) noexcept {
   DailyTerms t;
   t.RA = RA;
   t.N = N;
   t.tmean = (record.tmax + record.tmin) / 2.0;
   t.pressure = pressure;
   t.gamma = psychrometricConstant(t.pressure);
-  const DaySaturation saturation = daySaturation(record.tmax, record.tmin);
+  // daySaturation's terms, by f.
+  DaySaturation saturation;
+  saturation.ofTmax = f.saturation(record.tmax);
+  saturation.ofTmin = f.saturation(record.tmin);
+  saturation.mean = (saturation.ofTmax + saturation.ofTmin) / 2.0;
   t.es = saturation.mean;
   const VapourPressure vapour =
       !std::isnan(record.ea)
@@ -65,8 +132,8 @@ DailyTerms computeDayAt(const Station& station, double pressure, std::int32_t J,
   t.ea = vapour.ea;
   t.humiditySource = vapour.source;
   t.eaCapped = vapour.cappedAtSaturation;
-  t.slope = saturationSlope(t.tmean, slopeFormOf(options.method));
-  t.u2 = windOf(record.wind, record.windHeight, options.estimate, t.windAssumed);
+  t.slope = f.slope(t.tmean, slopeFormOf(options.method));
+  t.u2 = windOf(record.wind, record.windHeight, options.estimate, t.windAssumed, f);
 
   if (!std::isnan(record.rs)) {
     t.RS = record.rs;
@@ -100,7 +167,9 @@ DailyTerms computeDayAt(const Station& station, double pressure, std::int32_t J,
 
 DailyTerms computeDay(const Station& station, std::int32_t J, float RA, float N,
                       const DailyRecord& record, const Options& options) noexcept {
-  return computeDayAt(station, atmosphericPressure(station.elevation), J, RA, N, record, options);
+  Afresh afresh;
+  return computeDayAt(station, atmosphericPressure(station.elevation), J, RA, N, record, options,
+                      afresh);
 }
 
 DailyTerms computeDay(const Station& station, const CalendarDay& day, const DailyRecord& record,
@@ -150,7 +219,8 @@ HourlyTerms computeHour(const Station& station, const PeriodStart& start, std::i
   t.humiditySource = vapour.source;
   t.eaCapped = vapour.cappedAtSaturation;
   t.slope = saturationSlope(record.T, slopeFormOf(options.method));
-  t.u2 = windOf(record.wind, record.windHeight, options.estimate, t.windAssumed);
+  Afresh afresh;
+  t.u2 = windOf(record.wind, record.windHeight, options.estimate, t.windAssumed, afresh);
   t.RS = record.rs;
   t.RSO = options.clearSky == ClearSky::full
               ? clearSkyRadiationFull(t.RA, t.pressure, t.ea, t.sinBeta)
@@ -235,6 +305,7 @@ bool computeDays(const Station& station, std::span<const CalendarDay> days,
   computeDays(station.LATITUDE, days, options.solar, solar);
 
   const double pressure = atmosphericPressure(station.elevation);
+  Remembered remembered(slopeFormOf(options.method));
   for (std::size_t i = 0; i < n; ++i) {
     DailyRecord record;
     record.tmax = at(in.tmax, i);
@@ -246,7 +317,8 @@ bool computeDays(const Station& station, std::span<const CalendarDay> days,
     record.wind = at(in.wind, i);
     record.windHeight = in.windHeight;
     record.ea = at(in.ea, i);
-    const DailyTerms t = computeDayAt(station, pressure, days[i].DOY, RA[i], H[i], record, options);
+    const DailyTerms t =
+        computeDayAt(station, pressure, days[i].DOY, RA[i], H[i], record, options, remembered);
     putShared(out, i, t);
     put(out.N, i, t.N);
     put(out.pressure, i, t.pressure);
