@@ -1,6 +1,7 @@
 // Standard output and standard error of the command, handed to the page's
 // Module.vexloWrite(fd, bytes) as they are written: the page keeps each
-// run's bytes, and nothing goes to the console.
+// run's bytes, and nothing goes to the console. Standard input comes from
+// the page too.
 mergeInto(LibraryManager.library, {
   fd_write: function (fd, iov, iovcnt, pnum) {
     var total = 0;
@@ -13,10 +14,20 @@ mergeInto(LibraryManager.library, {
     HEAPU32[pnum >> 2] = total;
     return 0;
   },
-  // Standard input is empty, as from /dev/null: the page always gives the
-  // latitudes as arguments.
+  // Standard input is what the page gives the run (a weather file's
+  // bytes), read from Module.vexloRead(fd, size); empty, as from /dev/null,
+  // when it gives none.
   fd_read: function (fd, iov, iovcnt, pnum) {
-    HEAPU32[pnum >> 2] = 0;
+    var total = 0;
+    for (var i = 0; i < iovcnt; i++) {
+      var ptr = HEAPU32[(iov + i * 8) >> 2];
+      var len = HEAPU32[(iov + i * 8 + 4) >> 2];
+      var bytes = Module['vexloRead'](fd, len);
+      HEAPU8.set(bytes, ptr);
+      total += bytes.length;
+      if (bytes.length < len) break;
+    }
+    HEAPU32[pnum >> 2] = total;
     return 0;
   },
   // Standard output is closed at the end of a table; the page runs again.

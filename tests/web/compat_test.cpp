@@ -182,7 +182,10 @@ TEST(CharsToDouble, ReadsWhatTheNativeLibraryReadsForRandomText) {
         const int digits = 1 + static_cast<int>(random() % 40);
         for (int d = 0; d < digits; ++d) text.push_back(static_cast<char>('0' + random() % 10));
         if (random() % 2) text.insert(random() % text.size(), 1, '.');
-        if (random() % 3) text += "e" + std::to_string(static_cast<int>(random() % 700) - 360);
+        if (random() % 3) {
+          text += 'e';
+          text += std::to_string(static_cast<int>(random() % 700) - 360);
+        }
         if (random() % 4 == 0) text.insert(0, 1, '-');
         break;
       }

@@ -23,20 +23,22 @@ from urllib.parse import urlsplit
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import Select, WebDriverWait
 
 ARGS = None
 
 
-def native(args):
+def native(args, stdin=b""):
     """vexlo-table's exit status, standard output and standard error."""
-    run = subprocess.run([ARGS.vexlo_table, *args], capture_output=True, check=False)
+    run = subprocess.run([ARGS.vexlo_table, *args], input=stdin, capture_output=True, check=False)
     return run.returncode, run.stdout, run.stderr.decode()
 
 
-def native_table(args):
-    status, out, err = native(args)
+def native_table(args, stdin=b""):
+    status, out, err = native(args, stdin)
     assert status == 0, f"vexlo-table {args}: {err}"
     return out
 
@@ -117,9 +119,10 @@ class Page(unittest.TestCase):
     def severe_logs(self):
         return [entry for entry in self.driver.get_log("browser") if entry["level"] == "SEVERE"]
 
-    def assert_shows(self, args):
-        """The table and the downloaded CSV are vexlo-table's bytes for args."""
-        expected = native_table(args)
+    def assert_shows(self, args, stdin=b""):
+        """The table and the downloaded CSV are vexlo-table's bytes for args
+        (and stdin as its standard input)."""
+        expected = native_table(args, stdin)
         self.assertEqual(self.field("error").text, "")
         self.assertEqual(self.table_text(), expected)
         data, name = self.downloaded()
@@ -235,13 +238,28 @@ class Form(Page):
     def test_keyboard_alone_reaches_every_field(self):
         self.load()
         self.field("latitude").click()
-        seen = []
-        for _ in range(20):
-            seen.append(self.driver.switch_to.active_element.get_attribute("id"))
-            self.driver.switch_to.active_element.send_keys("\ue004")  # Tab
+        # Tab pressed on the page, not typed into a field (a file field
+        # would take it for a file's name).
+        seen = self.tab_through(20)
         for name in ["latitude", "year", "dates", "declination", "units", "polar", "hourly",
-                     "download-csv", "plot"]:
+                     "weather", "download-csv", "plot"]:
             self.assertIn(name, seen)
+        # With a weather file, its station's fields and the way back.
+        self.field("weather").send_keys(os.path.abspath(HOURLY))
+        WebDriverWait(self.driver, 30).until(lambda d: self.field("weather-name").text != "none")
+        self.field("latitude").click()
+        seen = self.tab_through(30)
+        for name in ["latitude", "longitude", "utc-offset", "weather", "weather-close", "elevation",
+                     "et", "rename", "input-units", "wind-height", "estimate", "download-csv",
+                     "plot"]:
+            self.assertIn(name, seen)
+
+    def tab_through(self, count):
+        seen = []
+        for _ in range(count):
+            seen.append(self.driver.switch_to.active_element.get_attribute("id"))
+            ActionChains(self.driver).send_keys(Keys.TAB).perform()
+        return seen
 
 
 class Browser(Page):
@@ -318,6 +336,125 @@ class Browser(Page):
                   f"most {computed[-1]:.1f} ms; drawn: median {drawn[len(drawn) // 2]:.1f} ms, "
                   f"most {drawn[-1]:.1f} ms", file=sys.stderr)
         self.driver.execute_cdp_cmd("Emulation.clearDeviceMetricsOverride", {})
+
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SITKA = os.path.join(HERE, "..", "data", "weather", "sitka_airport_2018.csv")
+HOURLY = os.path.join(HERE, "hourly_weather.csv")
+SITKA_UNITS = {"rename": "AWND=uz", "wind-height": "10", "input-units": "tmax=degF,tmin=degF,uz=mph"}
+
+# A weather file, the form's values after it is given, and vexlo-table's
+# arguments for the same table of its standard input.
+WEATHER_CASES = [
+    ("Sitka, Hargreaves", SITKA,
+     {"latitude": "57.05", "longitude": "-135.36", "elevation": "5", **SITKA_UNITS, "et": "hargreaves"},
+     ["--latitude=57.05", "--longitude=-135.36", "--elevation=5", "--et=hargreaves", "--rename=AWND=uz",
+      "--input-units=tmax=degF,tmin=degF,uz=mph", "--wind-height=10"]),
+    ("Sitka, FAO-56 with estimates", SITKA,
+     {"latitude": "57.05", "longitude": "-135.36", "elevation": "5", **SITKA_UNITS, "et": "fao56",
+      "estimate": True},
+     ["--latitude=57.05", "--longitude=-135.36", "--elevation=5", "--et=fao56", "--rename=AWND=uz",
+      "--input-units=tmax=degF,tmin=degF,uz=mph", "--wind-height=10", "--estimate"]),
+    ("Sitka, FAO-56 with estimates alone", SITKA,
+     {"latitude": "57.05", "longitude": "-135.36", "elevation": "5", "et": "fao56", "estimate": True},
+     ["--latitude=57.05", "--longitude=-135.36", "--elevation=5", "--et=fao56", "--estimate"]),
+    ("hours in W/m2, UTC times", HOURLY,
+     {"latitude": "47.5", "longitude": "8.5", "elevation": "420", "et": "fao56,short,tall",
+      "input-units": "rs=W/m2,t=degC,rh=percent,u2=m/s"},
+     ["--latitude=47.5", "--longitude=8.5", "--elevation=420", "--et=fao56,short,tall",
+      "--input-units=rs=W/m2,t=degC,rh=percent,u2=m/s"]),
+]
+
+
+def read_bytes(path):
+    with open(path, "rb") as file:
+        return file.read()
+
+
+class Weather(Page):
+    def give_file(self, path):
+        self.field("weather").send_keys(os.path.abspath(path))
+        name = os.path.basename(path)
+        WebDriverWait(self.driver, 30).until(
+            lambda d: self.field("weather-name").text.startswith(name + ","))
+
+    def et_points(self):
+        return self.driver.execute_script(
+            "const n = {}; document.querySelectorAll('#plot polyline.et').forEach(p =>"
+            " { n[p.dataset.column] = (n[p.dataset.column] || 0) + p.points.numberOfItems; }); return n;")
+
+    def assert_weather_shows(self, path, args):
+        stdin = read_bytes(path)
+        full = ["--weather=-", *args]
+        self.assert_shows(full, stdin)
+        _, out, err = native(full, stdin)
+        self.assertEqual(self.field("weather-note").text, err.rstrip("\n"))
+        # A point a row for each ET column, but at its empty fields.
+        lines = out.decode().splitlines()
+        names = lines[0].split(",")
+        expected = {}
+        for j, name in enumerate(names):
+            if re.match(r"^(et0_|et_|etos$|etrs$)", name):
+                expected[name] = sum(1 for line in lines[1:] if line.split(",")[j] != "")
+        self.assertTrue(expected)
+        self.assertEqual(self.et_points(), expected)
+
+    def test_a_weather_files_table_and_csv_are_vexlo_tables_bytes(self):
+        for name, path, form, args in WEATHER_CASES:
+            with self.subTest(name):
+                self.load()
+                self.give_file(path)
+                fill(self, form)
+                self.assert_weather_shows(path, args)
+
+    def test_a_file_dropped_on_the_page_gives_the_same_table(self):
+        _, path, form, args = WEATHER_CASES[-1]
+        self.load()
+        self.driver.execute_script(
+            "const transfer = new DataTransfer();"
+            "transfer.items.add(new File([arguments[0]], arguments[1], {type: 'text/csv'}));"
+            "document.getElementById('weather-drop').dispatchEvent("
+            " new DragEvent('drop', {dataTransfer: transfer, bubbles: true, cancelable: true}));",
+            read_bytes(path).decode(), os.path.basename(path))
+        WebDriverWait(self.driver, 30).until(
+            lambda d: self.field("weather-name").text.startswith(os.path.basename(path) + ","))
+        fill(self, form)
+        self.assert_weather_shows(path, args)
+        # Back to the year: the year's table, the weather fields out of use.
+        self.field("weather-close").send_keys(" ")
+        self.assert_shows(["47.5"])
+        self.assertEqual(self.field("weather-name").text, "none")
+        self.assertFalse(self.field("elevation").is_enabled())
+        self.assertEqual(self.plot_points("ra"), 365)
+
+    def test_a_bad_weather_option_shows_vexlo_tables_message(self):
+        self.load()
+        self.give_file(HOURLY)
+        fill(self, {"latitude": "47.5", "longitude": "8.5", "elevation": "420",
+                    "input-units": "rs=W/m2"})
+        good = native_table(["--weather=-", "--latitude=47.5", "--longitude=8.5", "--elevation=420",
+                             "--input-units=rs=W/m2"], read_bytes(HOURLY))
+        self.assertEqual(self.table_text(), good)
+        for et in ["hargreaves", "penman"]:
+            with self.subTest(et):
+                self.type_into("et", et)
+                status, _, message = native(["--weather=-", "--latitude=47.5", "--longitude=8.5",
+                                             "--elevation=420", "--input-units=rs=W/m2", f"--et={et}"],
+                                            read_bytes(HOURLY))
+                self.assertEqual(status, 2)
+                self.assertEqual(self.field("error").text, message.rstrip("\n"))
+                self.assertEqual(self.downloaded()[0], good)
+
+    def test_vexlo_csv_reads_a_weather_file_given_as_text(self):
+        self.load()
+        for _, path, _, args in WEATHER_CASES:
+            options = {"weather": "-"}
+            for arg in args:
+                name, _, value = arg[2:].partition("=")
+                options[name] = value if value else True
+            got = self.driver.execute_script("return vexlo.csv(arguments[0], arguments[1]);", options,
+                                             read_bytes(path).decode())
+            self.assertEqual(got, native_table(["--weather=-", *args], read_bytes(path)).decode(), path)
 
 
 def png_colours(path):
