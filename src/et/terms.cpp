@@ -1,5 +1,6 @@
 // The single terms of reference evapotranspiration, each one published
-// equation in binary64, in the order of its source's operations.
+// equation in binary64, in the order of its source's operations; e^x, ln x,
+// x^y and sin x are elementary.h's, the same bits on every platform.
 #include <algorithm>
 #include <cmath>
 
