@@ -71,15 +71,31 @@ DoubleDouble multiply(DoubleDouble a, double b) noexcept {
   return fastTwoSum(p.hi, p.lo + a.lo * b);
 }
 
+// a * b exactly, a already split.
+DoubleDouble twoProduct(double a, DoubleDouble aSplit, double b) noexcept {
+  const double p = a * b;
+  const DoubleDouble y = split(b);
+  return {p, ((aSplit.hi * y.hi - p) + aSplit.hi * y.lo + aSplit.lo * y.hi) + aSplit.lo * y.lo};
+}
+
 // head[0] + z (head[1] + z (... + z tail(z))), the tail's terms small
-// enough that binary64 keeps them to some 2^-70 of the sum.
+// enough that binary64 keeps them to some 2^-70 of the sum. Each head
+// term is larger than z times the rest (the series' terms fall), so the
+// sums need no ordering of their high parts; z's halves serve every level.
 template <std::size_t HeadSize, std::size_t TailSize>
 DoubleDouble series(DoubleDouble z, const std::array<DoubleDouble, HeadSize>& head,
                     const std::array<double, TailSize>& tail) noexcept {
   double t = tail[TailSize - 1];
   for (std::size_t i = TailSize - 1; i-- > 0;) t = t * z.hi + tail[i];
-  DoubleDouble sum = add(head[HeadSize - 1], multiply(z, t));
-  for (std::size_t i = HeadSize - 1; i-- > 0;) sum = add(head[i], multiply(z, sum));
+  const DoubleDouble zSplit = split(z.hi);
+  const auto step = [&](DoubleDouble c, DoubleDouble rest) {
+    const DoubleDouble p = twoProduct(z.hi, zSplit, rest.hi);
+    const DoubleDouble zRest = fastTwoSum(p.hi, p.lo + (z.hi * rest.lo + z.lo * rest.hi));
+    const DoubleDouble s = fastTwoSum(c.hi, zRest.hi);
+    return fastTwoSum(s.hi, s.lo + (c.lo + zRest.lo));
+  };
+  DoubleDouble sum = step(head[HeadSize - 1], {t, 0.0});
+  for (std::size_t i = HeadSize - 1; i-- > 0;) sum = step(head[i], sum);
   return sum;
 }
 
