@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "et/elementary.h"
 #include "et/saturation.h"
 #include "vexlo/et.h"
 
@@ -44,7 +45,7 @@ class Remembered {
   double windAt2m(double uz, double zw) noexcept {
     if (!(zw == height_)) {
       height_ = zw;
-      logarithm_ = std::log(67.8 * zw - 5.42);
+      logarithm_ = logarithm(67.8 * zw - 5.42);
     }
     return uz * 4.87 / logarithm_;
   }
@@ -203,8 +204,8 @@ HourlyTerms computeHour(const Station& station, const PeriodStart& start, std::i
   const double phi = latitudeRadians(station);
   const double declination = DELTA;
   const double omega = period.OMEGA;
-  const double sinBeta = std::sin(phi) * std::sin(declination) +
-                         std::cos(phi) * std::cos(declination) * std::cos(omega);
+  const double sinBeta =
+      sine(phi) * sine(declination) + cosine(phi) * cosine(declination) * cosine(omega);
 
   HourlyTerms t;
   t.RA = period.RA;
@@ -226,7 +227,7 @@ HourlyTerms computeHour(const Station& station, const PeriodStart& start, std::i
               ? clearSkyRadiationFull(t.RA, t.pressure, t.ea, t.sinBeta)
               : clearSkyRadiationSimple(t.RA, station.elevation);
   // asin of the unclamped sine: a sun below the horizon is low too.
-  t.fcdCarried = !(std::asin(std::clamp(sinBeta, -1.0, 1.0)) >= kLowSunAngle);
+  t.fcdCarried = !(arcSine(std::clamp(sinBeta, -1.0, 1.0)) >= kLowSunAngle);
   if (t.fcdCarried) {
     t.fcd = state.fcd;
   } else {

@@ -1,8 +1,10 @@
 // The single terms of reference evapotranspiration, each one published
-// equation in binary64, in the order of its source's operations.
+// equation in binary64, in the order of its source's operations; e^x, ln x,
+// x^y and sin x are elementary.h's, the same bits on every platform.
 #include <algorithm>
 #include <cmath>
 
+#include "et/elementary.h"
 #include "et/saturation.h"
 #include "vexlo/et.h"
 
@@ -25,13 +27,13 @@ std::string_view methodName(Method method) noexcept {
 }
 
 double atmosphericPressure(double elevation) noexcept {
-  return 101.3 * std::pow((293.0 - 0.0065 * elevation) / 293.0, 5.26);
+  return 101.3 * power((293.0 - 0.0065 * elevation) / 293.0, 5.26);
 }
 
 double psychrometricConstant(double pressure) noexcept { return 0.000665 * pressure; }
 
 double saturationVapourPressure(double T) noexcept {
-  return 0.6108 * std::exp(17.27 * T / (T + 237.3));
+  return 0.6108 * exponential(17.27 * T / (T + 237.3));
 }
 
 double meanSaturationVapourPressure(double tmax, double tmin) noexcept {
@@ -46,7 +48,7 @@ DaySaturation daySaturation(double tmax, double tmin) noexcept {
 
 double saturationSlope(double T, SlopeForm form) noexcept {
   const double denominator = (T + 237.3) * (T + 237.3);
-  if (form == SlopeForm::asce) return 2503.0 * std::exp(17.27 * T / (T + 237.3)) / denominator;
+  if (form == SlopeForm::asce) return 2503.0 * exponential(17.27 * T / (T + 237.3)) / denominator;
   return 4098.0 * saturationVapourPressure(T) / denominator;
 }
 
@@ -109,7 +111,7 @@ VapourPressure actualVapourPressure(const HourlyHumidity& humidity, double T,
   return {};
 }
 
-double windAt2m(double uz, double zw) noexcept { return uz * 4.87 / std::log(67.8 * zw - 5.42); }
+double windAt2m(double uz, double zw) noexcept { return uz * 4.87 / logarithm(67.8 * zw - 5.42); }
 
 double solarRadiationFromSunshine(double n, double N, double RA, double as, double bs) noexcept {
   return (as + bs * n / N) * RA;
@@ -126,7 +128,7 @@ double clearSkyRadiationSimple(double RA, double elevation) noexcept {
 double clearSkyRadiationFull(double RA, double pressure, double ea, double sinBeta) noexcept {
   const double W = 0.14 * ea * pressure + 2.1;
   const double Kb =
-      0.98 * std::exp(-0.00146 * pressure / (1.0 * sinBeta) - 0.075 * std::pow(W / sinBeta, 0.4));
+      0.98 * exponential(-0.00146 * pressure / (1.0 * sinBeta) - 0.075 * power(W / sinBeta, 0.4));
   const double Kd = Kb >= 0.15 ? 0.35 - 0.36 * Kb : 0.18 + 0.82 * Kb;
   return (Kb + Kd) * RA;
 }
@@ -134,8 +136,8 @@ double clearSkyRadiationFull(double RA, double pressure, double ea, double sinBe
 double dailySinSunAngle(double latitudeRadians, std::int32_t J) noexcept {
   const double phi = latitudeRadians;
   const double angle =
-      0.85 + 0.3 * phi * std::sin(2.0 * 3.141592653589793 * J / 365.0 - 1.39) - 0.42 * phi * phi;
-  return std::max(std::sin(angle), 0.1);
+      0.85 + 0.3 * phi * sine(2.0 * 3.141592653589793 * J / 365.0 - 1.39) - 0.42 * phi * phi;
+  return std::max(sine(angle), 0.1);
 }
 
 double cloudinessFunction(double RS, double RSO) noexcept {

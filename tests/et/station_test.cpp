@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "et/elementary.h"
 #include "vexlo/et.h"
 
 namespace vexlo::et {
@@ -291,7 +292,7 @@ TEST(HourlyExamples, LowSunHoursCarryTheLastHighSunFcd) {
     const double before = state.fcd;
     const HourlyTerms t =
         computeHour(kNDiaye, {{2023, 274}, hour * 60}, kNDiayeClock, r, options, state);
-    const bool high = std::asin(t.sinBeta) >= kLowSunAngle;
+    const bool high = arcSine(t.sinBeta) >= kLowSunAngle;
     EXPECT_EQ(t.fcdCarried, !high) << hour;
     if (high) {
       EXPECT_NEAR(t.fcd, 1.35 * 0.6 - 0.35, 1e-12) << hour;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "et/elementary.h"
 #include "vexlo/et.h"
 
 namespace vexlo::et {
@@ -100,7 +101,8 @@ TEST(Terms, FullClearSkyFollowsAppendixD) {
   for (const double sinBeta : {0.01, 0.05, 0.3, 0.9}) {
     const double P = 101.2, ea = 2.0;
     const double W = 0.14 * ea * P + 2.1;
-    const double Kb = 0.98 * std::exp(-0.00146 * P / sinBeta - 0.075 * std::pow(W / sinBeta, 0.4));
+    // The library's own e^x and x^y: the terms' bits are theirs.
+    const double Kb = 0.98 * exponential(-0.00146 * P / sinBeta - 0.075 * power(W / sinBeta, 0.4));
     const double Kd = Kb >= 0.15 ? 0.35 - 0.36 * Kb : 0.18 + 0.82 * Kb;
     EXPECT_EQ(clearSkyRadiationFull(3.0, P, ea, sinBeta), (Kb + Kd) * 3.0) << sinBeta;
   }
