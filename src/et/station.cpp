@@ -5,6 +5,8 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "et/elementary.h"
@@ -29,17 +31,29 @@ struct Afresh {
   double windAt2m(double uz, double zw) noexcept { return et::windAt2m(uz, zw); }
 };
 
-// The same functions remembered for the temperatures that a column of days
-// repeats (records give them to a tenth of a degree or a whole degree
-// Fahrenheit, so a few hundred values make a year): the bits are the
-// functions' own, computed once for each argument kept.
+// The same functions remembered for the temperatures that records repeat
+// (they give them to a tenth of a degree or a whole degree Fahrenheit, so a
+// few hundred values make a year, and the stations of a region share them):
+// the bits are the functions' own, computed once for each argument kept.
+// The tables are the thread's, on the heap (a thread's own storage would
+// grow every thread of a program by them), kept from one column to the
+// next; where they cannot be had, each value is computed afresh.
 class Remembered {
  public:
-  explicit Remembered(SlopeForm form) noexcept : form_(form) {}
+  explicit Remembered(SlopeForm form) noexcept : form_(form) {
+    if (Tables* kept = tables()) {
+      saturations_ = &kept->saturations;
+      slopes_ = form == SlopeForm::asce ? &kept->asceSlopes : &kept->fao56Slopes;
+    }
+  }
 
-  double saturation(double T) noexcept { return saturations_.of(T, saturationVapourPressure); }
+  double saturation(double T) noexcept {
+    return saturations_ ? saturations_->of(T, saturationVapourPressure)
+                        : saturationVapourPressure(T);
+  }
   double slope(double T, SlopeForm) noexcept {
-    return slopes_.of(T, [this](double t) { return saturationSlope(t, form_); });
+    const auto slopeOf = [this](double t) { return saturationSlope(t, form_); };
+    return slopes_ ? slopes_->of(T, slopeOf) : slopeOf(T);
   }
   // FAO-56 eq. 47 as windAt2m writes it, its logarithm kept for the height.
   double windAt2m(double uz, double zw) noexcept {
@@ -63,7 +77,7 @@ class Remembered {
     }
 
    private:
-    static constexpr int kSlotBits = 10;
+    static constexpr int kSlotBits = 11;
     struct Entry {
       std::uint64_t bits = 0;
       double value = 0.0;
@@ -72,9 +86,18 @@ class Remembered {
     std::array<Entry, std::size_t{1} << kSlotBits> entries_{};
   };
 
+  struct Tables {
+    Table saturations, fao56Slopes, asceSlopes;
+  };
+  static Tables* tables() noexcept {
+    thread_local std::unique_ptr<Tables> kept;
+    if (!kept) kept.reset(new (std::nothrow) Tables);
+    return kept.get();
+  }
+
   SlopeForm form_;
-  Table saturations_;
-  Table slopes_;
+  Table* saturations_ = nullptr;
+  Table* slopes_ = nullptr;
   double height_ = kMissing;
   double logarithm_ = kMissing;
 };
