@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -272,6 +273,69 @@ py::tuple year(float latitude, std::string_view polarName, std::string_view decl
                         outcome.stoppedAt == vexlo::PolarSide::noSunset);
 }
 
+// year() as CPython's vectorcall calls it, without pybind11's dispatch: its
+// argument loaders and overload lookup are a tenth of a small year's cost.
+// Takes the same arguments (by position or by name: the latitude a real
+// number, the options str).
+PyObject* yearCalled(PyObject*, PyObject* const* args, Py_ssize_t given, PyObject* names) noexcept {
+  static constexpr const char* kNames[] = {"latitude", "polar", "declination"};
+  constexpr Py_ssize_t kCount = 3;
+  PyObject* values[kCount] = {};
+  const Py_ssize_t positional = PyVectorcall_NARGS(given);
+  const Py_ssize_t named = names ? PyTuple_GET_SIZE(names) : 0;
+  if (positional > kCount) {
+    PyErr_Format(PyExc_TypeError, "year() takes %zd arguments (%zd given)", kCount,
+                 positional + named);
+    return nullptr;
+  }
+  for (Py_ssize_t i = 0; i < positional; ++i) values[i] = args[i];
+  for (Py_ssize_t k = 0; k < named; ++k) {
+    PyObject* name = PyTuple_GET_ITEM(names, k);
+    Py_ssize_t i = 0;
+    while (i < kCount && PyUnicode_CompareWithASCIIString(name, kNames[i]) != 0) ++i;
+    if (i == kCount || values[i] != nullptr) {
+      PyErr_Format(PyExc_TypeError, "year() got an unexpected or repeated argument '%U'", name);
+      return nullptr;
+    }
+    values[i] = args[positional + k];
+  }
+  for (Py_ssize_t i = 0; i < kCount; ++i)
+    if (values[i] == nullptr) {
+      PyErr_Format(PyExc_TypeError, "year() missing argument '%s'", kNames[i]);
+      return nullptr;
+    }
+  try {
+    const double latitude = PyFloat_AsDouble(values[0]);
+    if (latitude == -1.0 && PyErr_Occurred()) return nullptr;
+    std::string_view options[2];
+    for (int i = 0; i < 2; ++i) {
+      Py_ssize_t size = 0;
+      const char* text =
+          PyUnicode_Check(values[i + 1]) ? PyUnicode_AsUTF8AndSize(values[i + 1], &size) : nullptr;
+      if (text == nullptr) {
+        if (!PyErr_Occurred())
+          PyErr_Format(PyExc_TypeError, "year() %s must be a str, not %s", kNames[i + 1],
+                       Py_TYPE(values[i + 1])->tp_name);
+        return nullptr;
+      }
+      options[i] = std::string_view(text, static_cast<std::size_t>(size));
+    }
+    return year(static_cast<float>(latitude), options[0], options[1]).release().ptr();
+  } catch (py::error_already_set& error) {
+    error.restore();
+  } catch (...) {
+    py::detail::translate_exception(std::current_exception());
+  }
+  return nullptr;
+}
+
+constexpr const char* kYearDoc =
+    "year(latitude, polar, declination) -> (columns, stop_day, no_sunset)\n\n"
+    "latitude: a binary32 value in [-90, 90]; polar: 'clip', 'nan' or 'stop';\n"
+    "declination: 'cooper' or 'fao56'.\n"
+    "The columns of one latitude's 365 days; stop_day is 0 unless polar='stop'\n"
+    "met a day without sunrise or sunset.";
+
 }  // namespace
 
 void bindHourly(py::module_& m);  // hourly.cpp
@@ -298,12 +362,11 @@ PYBIND11_MODULE(_core, m) {
         "declination: 'cooper' or 'fao56'; jobs: threads, 0 for the number of processors. The GIL "
         "is released while\n"
         "the threads compute; a signal (Ctrl-C) stops them within a few hundredths of a second.");
-  m.def("year", &year, py::arg("latitude"), py::arg("polar"), py::arg("declination"),
-        "year(latitude, polar, declination) -> (columns, stop_day, no_sunset)\n\n"
-        "latitude: a binary32 value in [-90, 90]; polar: 'clip', 'nan' or 'stop';\n"
-        "declination: 'cooper' or 'fao56'.\n"
-        "The columns of one latitude's 365 days; stop_day is 0 unless polar='stop'\n"
-        "met a day without sunrise or sunset.");
+  static PyMethodDef yearMethod{
+      "year", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&yearCalled)),
+      METH_FASTCALL | METH_KEYWORDS, kYearDoc};
+  m.attr("year") = py::reinterpret_steal<py::object>(
+      PyCFunction_NewEx(&yearMethod, nullptr, m.attr("__name__").ptr()));
   m.def("compute_days", &computeDatedDays, py::arg("latitudes"), py::arg("years"), py::arg("doys"),
         py::arg("polar"), py::arg("declination"), py::arg("jobs"),
         "compute_days(latitudes, years, doys, polar, declination, jobs)\n"
