@@ -287,20 +287,35 @@ def times(values, utc_offset=0):
         raise ValueError(f"times: not a valid time ({error})") from None
     if array.ndim != 1:
         raise ValueError(f"times must be one-dimensional, not of shape {array.shape}")
-    if np.isnat(array).any():
-        raise ValueError(f"times[{int(np.argmax(np.isnat(array)))}] is NaT")
-    in_minutes = array.astype("datetime64[m]")
-    off = in_minutes != array
-    if off.any():
-        i = int(np.argmax(off))
-        raise ValueError(f"times[{i}] = {array[i]} is not on a whole minute")
-    count = in_minutes.astype(np.int64) + utc_offset
-    outside = (count < _FIRST_MINUTE) | (count >= _END_MINUTE)
-    if outside.any():
-        i = int(np.argmax(outside))
+    if array.dtype == _MINUTES:
+        # Whole minutes already (a copy, as for the other units); a NaT is
+        # the least int64, outside the years, and named below.
+        in_minutes = array.copy()
+    else:
+        _refuse_nat(array)
+        in_minutes = array.astype(_MINUTES)
+        off = in_minutes != array
+        if off.any():
+            i = int(np.argmax(off))
+            raise ValueError(f"times[{i}] = {array[i]} is not on a whole minute")
+    # The range on the clock, as the least and the greatest minute: two
+    # passes without arrays of their own.
+    count = in_minutes.view(np.int64)
+    first, end = _FIRST_MINUTE - utc_offset, _END_MINUTE - utc_offset
+    if count.size and (count.min() < first or count.max() >= end):
+        _refuse_nat(array)
+        i = int(np.argmax((count < first) | (count >= end)))
         clock = "" if utc_offset == 0 else f" on the clock {_offset_text(utc_offset)}"
         raise ValueError(f"times[{i}] = {in_minutes[i]} is outside the years 1 to 9999{clock}")
     return in_minutes
+
+
+_MINUTES = np.dtype("datetime64[m]")
+
+
+def _refuse_nat(array):
+    if np.isnat(array).any():
+        raise ValueError(f"times[{int(np.argmax(np.isnat(array)))}] is NaT")
 
 
 # The widest offset of a standard clock from UTC, in minutes (14:00).
