@@ -48,7 +48,7 @@ inline constexpr std::size_t kHelperCost = std::size_t{1} << 12;
 // The work that repays a helper that is still awake (it looks for the next
 // call for kHelperSpin after its last one): it begins within a microsecond
 // or so, so a few tens of microseconds of work are worth sharing with it.
-inline constexpr std::size_t kAwakeHelperCost = std::size_t{1} << 11;
+inline constexpr std::size_t kAwakeHelperCost = std::size_t{1} << 12;
 
 // How long a helper, or a caller waiting for helpers, looks for what it
 // waits for before it sleeps: calls that follow one another (a loop over
