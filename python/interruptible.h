@@ -38,16 +38,20 @@ inline constexpr std::size_t kPieceCost = std::size_t{1} << 15;
 
 // The work that repays waking a sleeping helper thread (and, the first
 // time, starting it): a call of less is computed on the calling thread
-// alone unless helpers are awake already, and each helper is offered about
-// this much at least. Measured (bench/python_calls.py with other
-// thresholds, 15 processors): a helper woken from its sleep for less than
-// about 100 microseconds of work slows a call down, as it begins some tens
-// of microseconds late, more on a busy machine.
+// alone unless helpers are awake already. A woken helper begins some tens
+// of microseconds late, but the caller does not wait for it (it computes
+// from the start and waits only for pieces begun), and once woken the
+// helpers stay awake for the calls that follow. Measured
+// (bench/python_calls.py, 15 processors): at 2^13 a loop of 21
+// station-years never wakes them and takes 40-45 microseconds a call; at
+// 2^12, 25-30.
 inline constexpr std::size_t kHelperCost = std::size_t{1} << 12;
 
 // The work that repays a helper that is still awake (it looks for the next
 // call for kHelperSpin after its last one): it begins within a microsecond
-// or so, so a few tens of microseconds of work are worth sharing with it.
+// or so. Each helper is offered about this much at least; at 2^11 the
+// helpers of one station-year of hours outnumber what they gain (15 threads
+// for some 200 microseconds of work), slower than at 2^12.
 inline constexpr std::size_t kAwakeHelperCost = std::size_t{1} << 12;
 
 // How long a helper, or a caller waiting for helpers, looks for what it
