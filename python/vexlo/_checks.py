@@ -88,7 +88,7 @@ def single_latitude(value):
 
 
 # The one values and the arrays coordinates() takes at once.
-_PLAIN_FLOATS = (float, np.float64, np.float32)
+_PLAIN_FLOATS: tuple[type, ...] = (float, np.float64, np.float32)
 _PLAIN_DTYPES = (np.dtype(np.float64), np.dtype(np.float32))
 
 
