@@ -19,7 +19,7 @@ Builds the release vexlo-table and the Python module in build-bench/
   file     the grid into a new file at most 1.5 times cat's time
   rows     at most 900 instructions per row with --jobs=1
   grid     vexlo.grid(jobs=1) at least 2 times faster than numpy
-  year     vexlo.year at least 10 times the calls a second of numpy
+  year     vexlo.year at least 12 times the calls a second of numpy
 RUNS (default 5) interleaved runs are timed for the file figure, with
 JOBS (default 8) jobs, PY_RUNS (default 7) for the Python ones. Exits 1
 when a figure does not hold.
@@ -150,7 +150,7 @@ year_ratio=$(quotient "$year_calls" "$numpy_year_calls")
 holds "$file_ratio" "<=" 1.5 || status=1
 holds "$per_row" "<=" 900 || status=1
 holds "$grid_ratio" ">=" 2 || status=1
-holds "$year_ratio" ">=" 10 || status=1
+holds "$year_ratio" ">=" 12 || status=1
 
 printf 'Throughput on %s processors (load average %s)\n\n' "$(nproc)" "$(cut -d' ' -f1 /proc/loadavg)"
 printf '%-44s %-30s %8s  %s\n' "figure" "against" "ratio" "bar"
@@ -165,6 +165,6 @@ printf '%-44s %-30s %8s  %s\n' \
   "${grid_ratio}x" "at least 2x: $(verdict "$grid_ratio" ">=" 2)"
 printf '%-44s %-30s %8s  %s\n' \
   "vexlo.year: $(printf '%.0f' "$year_calls") calls/s" "numpy year: $(printf '%.0f' "$numpy_year_calls") calls/s" \
-  "${year_ratio}x" "at least 10x: $(verdict "$year_ratio" ">=" 10)"
+  "${year_ratio}x" "at least 12x: $(verdict "$year_ratio" ">=" 12)"
 printf '\n(medians of %s interleaved runs for the file, %s for Python)\n' "$runs" "$py_runs"
 exit $status

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -240,14 +241,12 @@ py::tuple daysOfDates(py::array_t<std::int64_t, py::array::c_style> days) {
   return py::make_tuple(years, doys, -1);
 }
 
-// year(latitude, polar, declination)
-//   -> (columns, stop day or 0, whether it has no sunset)
-//
-// One latitude's year on the calling thread. Its arrays are views into
-// one block of memory, so a call allocates once for all of them.
-py::tuple year(float latitude, std::string_view polarName, std::string_view declinationName) {
+// The columns of one latitude's year on the calling thread, and its outcome.
+// Its arrays are views into one block of memory, so a call allocates once
+// for all of them.
+py::object yearColumns(float latitude, const vexlo::SolarOptions& options,
+                       vexlo::YearOutcome& outcome) {
   using NumpyApi = py::detail::npy_api;
-  const vexlo::SolarOptions options{polarNamed(polarName), declinationNamed(declinationName)};
   const py::object block = arrayOf(NumpyApi::NPY_FLOAT_, kYearColumns * kDays);
   float* base = static_cast<float*>(dataOf(block));
   const auto column = [base](std::size_t i) { return base + i * kDays; };
@@ -257,7 +256,7 @@ py::tuple year(float latitude, std::string_view polarName, std::string_view decl
     out.*vexlo::kDailyQuantities[i].column = column(i + 1);
   // Computed with the GIL held: a year takes a few microseconds, hardly
   // more than releasing and taking the GIL back.
-  const vexlo::YearOutcome outcome = vexlo::computeYear(latitude, options, out);
+  outcome = vexlo::computeYear(latitude, options, out);
   const std::array<py::object, kYearColumns>& keys = yearKeys();
   // Made with room for the keys, so that adding them never resizes it.
   auto columns = py::reinterpret_steal<py::dict>(_PyDict_NewPresized(kYearColumns));
@@ -268,9 +267,122 @@ py::tuple year(float latitude, std::string_view polarName, std::string_view decl
     if (PyDict_SetItem(columns.ptr(), keys[i].ptr(), array.ptr()) != 0)
       throw py::error_already_set();
   }
+  return columns;
+}
+
+// year(latitude, polar, declination)
+//   -> (columns, stop day or 0, whether it has no sunset)
+py::tuple year(float latitude, std::string_view polarName, std::string_view declinationName) {
+  const vexlo::SolarOptions options{polarNamed(polarName), declinationNamed(declinationName)};
+  vexlo::YearOutcome outcome;
+  py::object columns = yearColumns(latitude, options, outcome);
   return py::make_tuple(std::move(columns), outcome.stopDay,
                         outcome.stoppedAt == vexlo::PolarSide::noSunset);
 }
+
+// The text of an exact str, or nothing.
+std::optional<std::string_view> exactText(PyObject* object) {
+  if (!PyUnicode_CheckExact(object)) return std::nullopt;
+  Py_ssize_t size = 0;
+  const char* text = PyUnicode_AsUTF8AndSize(object, &size);
+  if (text == nullptr) {
+    PyErr_Clear();  // a str with lone surrogates: not a name, for the checks to refuse
+    return std::nullopt;
+  }
+  return std::string_view(text, static_cast<std::size_t>(size));
+}
+
+// plain_year(latitude, polar, declination) -> columns or None
+//
+// vexlo.year's common call, checked here at once: a Python float latitude
+// in [-90, 90] (rounding to binary32 keeps it there), the options exact str
+// of the names, a year without a stop. Anything else is None, for the
+// package to check and call year().
+PyObject* plainYear(PyObject*, PyObject* const* args, Py_ssize_t count) noexcept {
+  if (count != 3 || !PyFloat_CheckExact(args[0])) Py_RETURN_NONE;
+  const double latitude = PyFloat_AS_DOUBLE(args[0]);
+  if (!(latitude >= -90.0 && latitude <= 90.0)) Py_RETURN_NONE;
+  const std::optional<std::string_view> polarName = exactText(args[1]);
+  const std::optional<std::string_view> declinationName = exactText(args[2]);
+  if (!polarName || !declinationName) Py_RETURN_NONE;
+  const std::optional<vexlo::PolarPolicy> polar = polarIfNamed(*polarName);
+  const std::optional<vexlo::Declination> declination = declinationIfNamed(*declinationName);
+  if (!polar || !declination) Py_RETURN_NONE;
+  try {
+    vexlo::YearOutcome outcome;
+    py::object columns = yearColumns(static_cast<float>(latitude), {*polar, *declination}, outcome);
+    if (outcome.stopDay != 0) Py_RETURN_NONE;
+    return columns.release().ptr();
+  } catch (py::error_already_set& error) {
+    error.restore();
+  } catch (...) {
+    py::detail::translate_exception(std::current_exception());
+  }
+  return nullptr;
+}
+
+// year() as CPython's vectorcall calls it, without pybind11's dispatch: its
+// argument loaders and overload lookup are a tenth of a small year's cost.
+// Takes the same arguments (by position or by name: the latitude a real
+// number, the options str).
+PyObject* yearCalled(PyObject*, PyObject* const* args, Py_ssize_t given, PyObject* names) noexcept {
+  static constexpr const char* kNames[] = {"latitude", "polar", "declination"};
+  constexpr Py_ssize_t kCount = 3;
+  PyObject* values[kCount] = {};
+  const Py_ssize_t positional = PyVectorcall_NARGS(given);
+  const Py_ssize_t named = names ? PyTuple_GET_SIZE(names) : 0;
+  if (positional > kCount) {
+    PyErr_Format(PyExc_TypeError, "year() takes %zd arguments (%zd given)", kCount,
+                 positional + named);
+    return nullptr;
+  }
+  for (Py_ssize_t i = 0; i < positional; ++i) values[i] = args[i];
+  for (Py_ssize_t k = 0; k < named; ++k) {
+    PyObject* name = PyTuple_GET_ITEM(names, k);
+    Py_ssize_t i = 0;
+    while (i < kCount && PyUnicode_CompareWithASCIIString(name, kNames[i]) != 0) ++i;
+    if (i == kCount || values[i] != nullptr) {
+      PyErr_Format(PyExc_TypeError, "year() got an unexpected or repeated argument '%U'", name);
+      return nullptr;
+    }
+    values[i] = args[positional + k];
+  }
+  for (Py_ssize_t i = 0; i < kCount; ++i)
+    if (values[i] == nullptr) {
+      PyErr_Format(PyExc_TypeError, "year() missing argument '%s'", kNames[i]);
+      return nullptr;
+    }
+  try {
+    const double latitude = PyFloat_AsDouble(values[0]);
+    if (latitude == -1.0 && PyErr_Occurred()) return nullptr;
+    std::string_view options[2];
+    for (int i = 0; i < 2; ++i) {
+      Py_ssize_t size = 0;
+      const char* text =
+          PyUnicode_Check(values[i + 1]) ? PyUnicode_AsUTF8AndSize(values[i + 1], &size) : nullptr;
+      if (text == nullptr) {
+        if (!PyErr_Occurred())
+          PyErr_Format(PyExc_TypeError, "year() %s must be a str, not %s", kNames[i + 1],
+                       Py_TYPE(values[i + 1])->tp_name);
+        return nullptr;
+      }
+      options[i] = std::string_view(text, static_cast<std::size_t>(size));
+    }
+    return year(static_cast<float>(latitude), options[0], options[1]).release().ptr();
+  } catch (py::error_already_set& error) {
+    error.restore();
+  } catch (...) {
+    py::detail::translate_exception(std::current_exception());
+  }
+  return nullptr;
+}
+
+constexpr const char* kYearDoc =
+    "year(latitude, polar, declination) -> (columns, stop_day, no_sunset)\n\n"
+    "latitude: a binary32 value in [-90, 90]; polar: 'clip', 'nan' or 'stop';\n"
+    "declination: 'cooper' or 'fao56'.\n"
+    "The columns of one latitude's 365 days; stop_day is 0 unless polar='stop'\n"
+    "met a day without sunrise or sunset.";
 
 }  // namespace
 
@@ -298,12 +410,19 @@ PYBIND11_MODULE(_core, m) {
         "declination: 'cooper' or 'fao56'; jobs: threads, 0 for the number of processors. The GIL "
         "is released while\n"
         "the threads compute; a signal (Ctrl-C) stops them within a few hundredths of a second.");
-  m.def("year", &year, py::arg("latitude"), py::arg("polar"), py::arg("declination"),
-        "year(latitude, polar, declination) -> (columns, stop_day, no_sunset)\n\n"
-        "latitude: a binary32 value in [-90, 90]; polar: 'clip', 'nan' or 'stop';\n"
-        "declination: 'cooper' or 'fao56'.\n"
-        "The columns of one latitude's 365 days; stop_day is 0 unless polar='stop'\n"
-        "met a day without sunrise or sunset.");
+  static PyMethodDef plainYearMethod{
+      "plain_year", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&plainYear)),
+      METH_FASTCALL,
+      "plain_year(latitude, polar, declination) -> columns or None\n\n"
+      "year()'s columns for a float latitude in [-90, 90] and options named exactly,\n"
+      "None for any other call or a year with a stop."};
+  m.attr("plain_year") = py::reinterpret_steal<py::object>(
+      PyCFunction_NewEx(&plainYearMethod, nullptr, m.attr("__name__").ptr()));
+  static PyMethodDef yearMethod{
+      "year", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&yearCalled)),
+      METH_FASTCALL | METH_KEYWORDS, kYearDoc};
+  m.attr("year") = py::reinterpret_steal<py::object>(
+      PyCFunction_NewEx(&yearMethod, nullptr, m.attr("__name__").ptr()));
   m.def("compute_days", &computeDatedDays, py::arg("latitudes"), py::arg("years"), py::arg("doys"),
         py::arg("polar"), py::arg("declination"), py::arg("jobs"),
         "compute_days(latitudes, years, doys, polar, declination, jobs)\n"

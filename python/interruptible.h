@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -35,13 +36,29 @@ namespace vexlo::python {
 // the shared counter is touched rarely.
 inline constexpr std::size_t kPieceCost = std::size_t{1} << 15;
 
-// The work that repays a helper thread's wake-up (and, the first time, its
-// start): a call of less is computed on the calling thread alone, and each
-// helper is offered about this much at least. Measured (bench/python_calls.py
-// with other thresholds, 15 processors): a helper woken for less than about
-// 100 microseconds of work slows a call down, as it begins some tens of
-// microseconds late, more on a busy machine.
-inline constexpr std::size_t kHelperCost = std::size_t{1} << 14;
+// The work that repays waking a sleeping helper thread (and, the first
+// time, starting it): a call of less is computed on the calling thread
+// alone unless helpers are awake already. A woken helper begins some tens
+// of microseconds late, but the caller does not wait for it (it computes
+// from the start and waits only for pieces begun), and once woken the
+// helpers stay awake for the calls that follow. Measured
+// (bench/python_calls.py, 15 processors): at 2^13 a loop of 21
+// station-years never wakes them and takes 40-45 microseconds a call; at
+// 2^12, 25-30.
+inline constexpr std::size_t kHelperCost = std::size_t{1} << 12;
+
+// The work that repays a helper that is still awake (it looks for the next
+// call for kHelperSpin after its last one): it begins within a microsecond
+// or so. Each helper is offered about this much at least; at 2^11 the
+// helpers of one station-year of hours outnumber what they gain (15 threads
+// for some 200 microseconds of work), slower than at 2^12.
+inline constexpr std::size_t kAwakeHelperCost = std::size_t{1} << 12;
+
+// How long a helper, or a caller waiting for helpers, looks for what it
+// waits for before it sleeps: calls that follow one another (a loop over
+// stations) find their helpers awake, and a helper's last piece usually
+// ends within it. Bounded, so an idle module burns no processor.
+inline constexpr std::chrono::microseconds kHelperSpin{50};
 
 // Pieces per thread, where there are helpers: a thread that starts late or
 // is held up leaves its pieces to the others.
@@ -57,18 +74,33 @@ inline unsigned processors() {
   return count;
 }
 
+// Spins on `done()` until `until`; whether it came true.
+template <class Done>
+bool spinUntil(std::chrono::steady_clock::time_point until, const Done& done) {
+  for (unsigned round = 0;; ++round) {
+    if (done()) return true;
+    if (round % 64 == 63 && std::chrono::steady_clock::now() >= until) return false;
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
+}
+
 // The helper threads of the module: started as calls first need them, then
-// kept, waiting for the next call that offers them work. One call at a time
-// has them; a call made meanwhile (from another Python thread) computes on
-// its own thread alone.
+// kept, waiting for the next call that offers them work (awake for a while
+// after each call, then asleep). One call at a time has them; a call made
+// meanwhile (from another Python thread) computes on its own thread alone.
+// An awake helper takes its share of an offer without the lock, which many
+// helpers at once would otherwise queue on, each put to sleep and woken.
 class Helpers {
  public:
   // A call's work: work(context) takes and computes pieces until none is
-  // left. `busy` counts the helpers in it.
+  // left. `offered` helpers may join it; `finished` counts those done.
   struct Job {
     void (*work)(const void* context);
     const void* context;
-    unsigned busy = 0;
+    unsigned offered = 0;
+    std::atomic<unsigned> finished{0};
   };
 
   static Helpers& get() { return *current().load(); }
@@ -77,32 +109,52 @@ class Helpers {
   // one of them may have held the lock. The old ones are left as they are.
   static void forget() { current().store(new Helpers); }
 
-  // Offers `job` to `wanted` helpers, starting those not yet there; false
-  // when another call has them.
-  bool offer(Job& job, unsigned wanted) {
+  // Offers `job` to `wanted` helpers, waking (or starting) sleeping ones
+  // only when `wakeSleepers`, to those awake otherwise; the helpers offered
+  // it, 0 when another call has them or none is awake.
+  unsigned offer(Job& job, unsigned wanted, bool wakeSleepers) {
     const std::lock_guard<std::mutex> lock(mutex_);
-    if (job_ != nullptr) return false;
-    while (started_ < wanted) {
-      try {
-        std::thread([this] { serve(); }).detach();
-      } catch (const std::system_error&) {
-        break;  // no more threads to be had: those there share the work
+    if (job_.load(std::memory_order_relaxed) != nullptr) return 0;
+    const unsigned awake = awake_.load(std::memory_order_relaxed);
+    if (wakeSleepers) {
+      while (started_ < wanted) {
+        try {
+          std::thread([this] { serve(); }).detach();
+        } catch (const std::system_error&) {
+          break;  // no more threads to be had: those there share the work
+        }
+        ++started_;
       }
-      ++started_;
+      wanted = std::min(wanted, started_);
+    } else {
+      wanted = std::min(wanted, awake);
     }
-    job_ = &job;
-    wanted_ = wanted;
-    wake_.notify_all();
-    return true;
+    if (wanted == 0) return 0;
+    job.offered = wanted;
+    job_.store(&job, std::memory_order_relaxed);
+    wanted_.store(static_cast<int>(wanted), std::memory_order_release);
+    // Those awake take it first; as many sleepers as are still wanted.
+    if (wakeSleepers)
+      for (unsigned i = awake, woken = 0; i < wanted && woken < sleeping_; ++i, ++woken)
+        wake_.notify_one();
+    return wanted;
   }
 
   // Takes `job` back: no helper joins it after this; returns once those
   // that did have left it.
   void withdraw(Job& job) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    job_ = nullptr;
-    wanted_ = 0;
-    done_.wait(lock, [&] { return job.busy == 0; });
+    const auto joined =
+        job.offered - static_cast<unsigned>(wanted_.exchange(0, std::memory_order_acq_rel));
+    const auto allDone = [&] { return job.finished.load() == joined; };
+    const auto until = std::chrono::steady_clock::now() + kHelperSpin;
+    if (!spinUntil(until, allDone)) {
+      std::unique_lock<std::mutex> lock(mutex_);
+      callerWaits_.store(true);
+      done_.wait(lock, allDone);
+      callerWaits_.store(false);
+    }
+    const std::lock_guard<std::mutex> lock(mutex_);
+    job_.store(nullptr, std::memory_order_relaxed);
   }
 
  private:
@@ -113,26 +165,54 @@ class Helpers {
     return helpers;
   }
 
+  // One helper's share of the offer, if one is left.
+  bool claim() {
+    int left = wanted_.load(std::memory_order_relaxed);
+    while (left > 0)
+      if (wanted_.compare_exchange_weak(left, left - 1, std::memory_order_acq_rel)) return true;
+    return false;
+  }
+
   [[noreturn]] void serve() {
-    std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-      wake_.wait(lock, [&] { return job_ != nullptr && wanted_ > 0; });
-      Job* job = job_;
-      --wanted_;
-      ++job->busy;
-      lock.unlock();
+      // Awake for a while, then asleep until an offer that wakes it.
+      awake_.fetch_add(1, std::memory_order_relaxed);
+      bool claimed =
+          spinUntil(std::chrono::steady_clock::now() + kHelperSpin, [&] { return claim(); });
+      awake_.fetch_sub(1, std::memory_order_relaxed);
+      if (!claimed) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        ++sleeping_;
+        wake_.wait(lock, [&] { return wanted_.load(std::memory_order_relaxed) > 0; });
+        --sleeping_;
+        lock.unlock();
+        claimed = claim();
+      }
+      if (!claimed) continue;
+      // The offer claimed is the job's until its caller has seen this
+      // helper finish.
+      Job* job = job_.load(std::memory_order_relaxed);
       job->work(job->context);
-      lock.lock();
-      if (--job->busy == 0) done_.notify_all();
+      job->finished.fetch_add(1);
+      if (callerWaits_.load()) {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        done_.notify_all();
+      }
     }
   }
 
   std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable done_;
-  Job* job_ = nullptr;
-  unsigned wanted_ = 0;
   unsigned started_ = 0;
+  unsigned sleeping_ = 0;
+  // The job offered, and the helpers still wanted in it.
+  std::atomic<Job*> job_{nullptr};
+  std::atomic<int> wanted_{0};
+  // Helpers looking for an offer without sleeping; whether the caller
+  // sleeps until its helpers finish.
+  std::atomic<unsigned> awake_{0};
+  std::atomic<bool> callerWaits_{false};
 };
 
 // The first element (in the order of rows, then of elements) where a
@@ -146,20 +226,25 @@ struct Stop {
 
 // The elements of a row in spans: span i is [cuts[i], cuts[i + 1]). One span
 // means whole rows, `rowCost` each, `pieceCost` of them at most to a piece.
-// `threads` compute it, the calling one among them.
+// `threads` compute it, the calling one among them, where helpers are
+// awake; where they sleep, `wokenThreads` (1: the calling thread alone).
 struct ElementSpans {
   std::vector<std::size_t> cuts;
   std::size_t rowCost = 1;
   std::size_t pieceCost = kPieceCost;
   unsigned threads = 1;
+  unsigned wokenThreads = 1;
 };
 
 // The threads that `cost` repays, up to `jobs` (0: one per processor), and
 // the cost of their pieces.
 inline void shareOut(std::size_t cost, unsigned jobs, ElementSpans& spans) {
   if (jobs == 0) jobs = processors();
-  spans.threads =
-      static_cast<unsigned>(std::clamp<std::size_t>(cost / kHelperCost, 1, std::max(1u, jobs)));
+  const auto repaid = [&](std::size_t each) {
+    return static_cast<unsigned>(std::clamp<std::size_t>(cost / each, 1, std::max(1u, jobs)));
+  };
+  spans.threads = repaid(kAwakeHelperCost);
+  spans.wokenThreads = repaid(kHelperCost);
   if (spans.threads > 1)
     spans.pieceCost = std::clamp<std::size_t>(cost / (spans.threads * kPiecesPerThread),
                                               kLeastPieceCost, kPieceCost);
@@ -278,7 +363,7 @@ std::optional<Stop> computePieces(std::size_t rows, const ElementSpans& spans,
   const auto threads = static_cast<unsigned>(std::min<std::size_t>(spans.threads, pieces));
   Helpers::Job job{[](const void* w) { (*static_cast<decltype(&work)>(w))(); }, &work};
   Helpers& helpers = Helpers::get();
-  const bool offered = threads > 1 && helpers.offer(job, threads - 1);
+  const bool offered = threads > 1 && helpers.offer(job, threads - 1, spans.wokenThreads > 1) > 0;
   // What is left once the calling thread finds no piece is the helpers'
   // last pieces: the last of them to finish wakes it.
   const auto withdraw = [&] {

@@ -87,16 +87,29 @@ def single_latitude(value):
     return single
 
 
+# The one values and the arrays coordinates() takes at once.
+_PLAIN_FLOATS: tuple[type, ...] = (float, np.float64, np.float32)
+_PLAIN_DTYPES = (np.dtype(np.float64), np.dtype(np.float32))
+
+
 def coordinates(values, name, bound, shapes, index_of=None):
     """Latitudes or longitudes (``name``, in [-bound, bound]) as a contiguous 1-D
     binary32 array, checked, and whether they were one value. One value is a
     real number, a numpy scalar or a 0-d array (an array of one); ``shapes``
     says what the caller takes: "scalar", "array" (1-D) or "either". A
     refusal names position i as index_of(i) (a chunk's in its field)."""
-    if type(values) is float and -bound <= values <= bound and shapes != "array":
+    kind = type(values)
+    if kind in _PLAIN_FLOATS and -bound <= values <= bound and shapes != "array":
         # The common one value, at once: rounding keeps it within the bounds,
         # which are binary32 numbers.
         return np.array([values], dtype=np.float32), True
+    if kind is np.ndarray and values.ndim == 1 and values.dtype in _PLAIN_DTYPES \
+            and values.size and shapes != "scalar":
+        # An array of floats within the bounds, seen by its least and greatest
+        # value (a NaN makes both NaN): rounding keeps it within them, and
+        # the values far out, whose rounding would overflow, go below.
+        if -bound <= values.min() and values.max() <= bound:
+            return np.ascontiguousarray(values, dtype=np.float32), False
     one = name[:-1]
     if isinstance(values, np.ndarray) and values.ndim == 0:
         values = values[()]  # a 0-d array is its value
@@ -240,6 +253,28 @@ def _objects_without_zone(array, not_times, utc):
 
 def dates(values):
     """The dates as datetime64[D] with their years and days of the year (int32), checked."""
+    if type(values) is np.ndarray and values.dtype == _DAYS and values.ndim == 1:
+        given = values  # naive dates already
+    else:
+        given = _given_dates(values)
+    try:
+        days = given.astype(_DAYS)
+    except (TypeError, ValueError) as error:
+        raise ValueError(f"dates could not be read as dates: {error}") from None
+    years, doys, outside = _core.days_of_dates(days.view(np.int64))
+    if outside >= 0:
+        missing = np.isnat(days)
+        if missing.any():
+            raise ValueError(f"dates[{int(np.argmax(missing))}] is NaT, not a date")
+        raise ValueError(f"dates[{outside}] = {days[outside]} is not in the years 1 to 9999")
+    return days, years, doys
+
+
+_DAYS = np.dtype("datetime64[D]")
+
+
+def _given_dates(values):
+    """Dates of any form dates() takes as a 1-D array of naive datetimes, checked."""
     if isinstance(values, (str, bytes)):
         raise ValueError("dates must be one-dimensional: a list or an array of dates, not one str")
     not_dates = "dates must be dates (datetime64, ISO strings, a DatetimeIndex), not"
@@ -256,17 +291,7 @@ def dates(values):
         raise TypeError(f"{not_dates} {given.dtype}")
     if given.ndim != 1:
         raise ValueError(f"dates must be one-dimensional, not of shape {given.shape}")
-    try:
-        days = given.astype("datetime64[D]")
-    except (TypeError, ValueError) as error:
-        raise ValueError(f"dates could not be read as dates: {error}") from None
-    years, doys, outside = _core.days_of_dates(days.view(np.int64))
-    if outside >= 0:
-        missing = np.isnat(days)
-        if missing.any():
-            raise ValueError(f"dates[{int(np.argmax(missing))}] is NaT, not a date")
-        raise ValueError(f"dates[{outside}] = {days[outside]} is not in the years 1 to 9999")
-    return days, years, doys
+    return given
 
 
 def times(values, utc_offset=0):
@@ -287,20 +312,35 @@ def times(values, utc_offset=0):
         raise ValueError(f"times: not a valid time ({error})") from None
     if array.ndim != 1:
         raise ValueError(f"times must be one-dimensional, not of shape {array.shape}")
-    if np.isnat(array).any():
-        raise ValueError(f"times[{int(np.argmax(np.isnat(array)))}] is NaT")
-    in_minutes = array.astype("datetime64[m]")
-    off = in_minutes != array
-    if off.any():
-        i = int(np.argmax(off))
-        raise ValueError(f"times[{i}] = {array[i]} is not on a whole minute")
-    count = in_minutes.astype(np.int64) + utc_offset
-    outside = (count < _FIRST_MINUTE) | (count >= _END_MINUTE)
-    if outside.any():
-        i = int(np.argmax(outside))
+    if array.dtype == _MINUTES:
+        # Whole minutes already (a copy, as for the other units); a NaT is
+        # the least int64, outside the years, and named below.
+        in_minutes = array.copy()
+    else:
+        _refuse_nat(array)
+        in_minutes = array.astype(_MINUTES)
+        off = in_minutes != array
+        if off.any():
+            i = int(np.argmax(off))
+            raise ValueError(f"times[{i}] = {array[i]} is not on a whole minute")
+    # The range on the clock, as the least and the greatest minute: two
+    # passes without arrays of their own.
+    count = in_minutes.view(np.int64)
+    first, end = _FIRST_MINUTE - utc_offset, _END_MINUTE - utc_offset
+    if count.size and (count.min() < first or count.max() >= end):
+        _refuse_nat(array)
+        i = int(np.argmax((count < first) | (count >= end)))
         clock = "" if utc_offset == 0 else f" on the clock {_offset_text(utc_offset)}"
         raise ValueError(f"times[{i}] = {in_minutes[i]} is outside the years 1 to 9999{clock}")
     return in_minutes
+
+
+_MINUTES = np.dtype("datetime64[m]")
+
+
+def _refuse_nat(array):
+    if np.isnat(array).any():
+        raise ValueError(f"times[{int(np.argmax(np.isnat(array)))}] is NaT")
 
 
 # The widest offset of a standard clock from UTC, in minutes (14:00).

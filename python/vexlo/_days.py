@@ -69,7 +69,13 @@ def year(latitude, *, polar="clip", declination="cooper", units="MJ"):
 
     Example: ``vexlo.year(45.0)["ra"][0]`` is 10.725852 (MJ m-2 day-1).
     """
-    unit = units if type(units) is str and units == "MJ" else check.units(units)
+    if type(units) is str and units == "MJ":
+        # The common call, checked and computed at once in _core; None for
+        # any other (a stop among them), checked below.
+        columns = _core.plain_year(latitude, polar, declination)
+        if columns is not None:
+            return columns
+    unit = check.units(units)
     if type(latitude) is float and -90.0 <= latitude <= 90.0 and type(polar) is str \
             and polar in check.POLICIES and type(declination) is str \
             and declination in check.DECLINATIONS:

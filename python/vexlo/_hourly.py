@@ -110,7 +110,7 @@ def hourly(latitudes, longitudes, times, *, minutes=60, polar="clip", declinatio
     unit = check.units(units)
     threads = check.jobs(jobs)
     columns, stopped, day, no_sunrise = _core.hourly(
-        lat, lon, starts.astype(np.int64), length, policy, form, offset, threads
+        lat, lon, starts.view(np.int64), length, policy, form, offset, threads
     )
     one = lat_scalar and lon_scalar
     if stopped is not None:

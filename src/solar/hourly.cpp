@@ -162,9 +162,12 @@ float radiation(const Place& place, const PeriodDay& day, const RadiationEnds& e
 }
 
 // The sines of a block of periods' ends, as sine() gives them: in the lanes
-// where they vouch for the result, one by one elsewhere (a negative end, a
-// NaN), the last few of those kept by their bits (so -0 is not +0), as the
-// clipped ends of the night's periods come again and again.
+// where they vouch for the result, one by one elsewhere (a NaN, a value too
+// near a rounding boundary), the last few of those kept by their bits, as
+// the clipped ends of the night's periods come again and again. A negative
+// end goes through the lanes as its magnitude and takes its sign back: the
+// library's sine is odd bit for bit, -0 included, over every argument it
+// accepts (tests/solar/exhaustive/vector_math_proof_test.cpp, SineIsOdd).
 class BlockSines {
  public:
   static constexpr std::size_t kMost = 3 * 64 + kMostLanes;
@@ -178,10 +181,22 @@ class BlockSines {
   void compute() {
     const auto width = static_cast<std::size_t>(laneTargetInUse().width);
     for (std::size_t i = count_; i % width != 0; ++i) arguments_[i] = 0.0f;
+    constexpr std::uint32_t kSign = 0x80000000u;
     for (std::size_t i = 0; i < count_; i += width) {
-      const int sure = sineInLanes(arguments_ + i, values_ + i);
-      for (std::size_t lane = 0; lane < width && i + lane < count_; ++lane)
-        if (!(sure >> lane & 1)) values_[i + lane] = remembered(arguments_[i + lane]);
+      float magnitudes[kMostLanes];
+      for (std::size_t lane = 0; lane < width; ++lane)
+        magnitudes[lane] =
+            std::bit_cast<float>(std::bit_cast<std::uint32_t>(arguments_[i + lane]) & ~kSign);
+      const int sure = sineInLanes(magnitudes, values_ + i);
+      for (std::size_t lane = 0; lane < width && i + lane < count_; ++lane) {
+        float& value = values_[i + lane];
+        if (!(sure >> lane & 1)) {
+          value = remembered(arguments_[i + lane]);
+          continue;
+        }
+        const std::uint32_t sign = std::bit_cast<std::uint32_t>(arguments_[i + lane]) & kSign;
+        value = std::bit_cast<float>(std::bit_cast<std::uint32_t>(value) ^ sign);
+      }
     }
   }
 

@@ -131,3 +131,54 @@ def test_polar_error_is_vexlos_in_tracebacks_and_pickles():
     pickled = pickle.dumps(raised.value, protocol=0)
     assert b"cvexlo\nPolarError\n" in pickled
     assert str(pickle.loads(pickled)) == str(raised.value)
+
+
+class Text(str):
+    """A str of its own type: the calls take it, past their quick checks."""
+
+
+NEAR = 45.300000001  # a float that the binary32 rounding moves
+# (a call its quick checks take, the same call past them)
+QUICK_AND_CHECKED = [
+    (lambda: vexlo.year(NEAR), lambda: vexlo.year(np.float32(NEAR))),
+    (lambda: vexlo.year(-0.0, polar="nan"), lambda: vexlo.year(np.float32(-0.0), polar=Text("nan"))),
+    (lambda: vexlo.year(66.6, declination="fao56"),
+     lambda: vexlo.year(66.6, declination=Text("fao56"))),
+    (lambda: vexlo.series(np.float64(NEAR), DATES), lambda: vexlo.series(NEAR, list(DATES))),
+    (lambda: vexlo.series(np.linspace(-89.5, 89.5, 7), DATES),
+     lambda: vexlo.series(list(np.linspace(-89.5, 89.5, 7)), DATES.astype("datetime64[s]"))),
+    (lambda: vexlo.hourly(NEAR, 10.0, TIMES),
+     lambda: vexlo.hourly(NEAR, 10.0, TIMES.astype("datetime64[s]"))),
+    (lambda: vexlo.hourly(NEAR, 10.0, TIMES, utc_offset=840),
+     lambda: vexlo.hourly(NEAR, 10.0, list(TIMES), utc_offset="+14:00")),
+]
+
+
+@pytest.mark.parametrize("quick, checked", QUICK_AND_CHECKED)
+def test_the_quick_checks_give_the_bits_of_the_full_ones(quick, checked):
+    fast, slow = quick(), checked()
+    assert list(fast) == list(slow)
+    for key in fast:
+        assert fast[key].dtype == slow[key].dtype, key
+        if fast[key].dtype.kind == "M":
+            assert (fast[key] == slow[key]).all(), key
+        else:
+            assert (bits(fast[key]) == bits(slow[key])).all(), key
+
+
+MINUTE_TIMES = np.array(["2024-01-01T00:00", "NaT", "0001-01-01T00:00"], dtype="datetime64[m]")
+# (coordinates or times in the forms the quick checks see, what the refusal says)
+QUICK_REFUSALS = [
+    (lambda: vexlo.series(np.array([0.0, np.nan]), DATES), r"latitudes\[1\] = nan is not finite"),
+    (lambda: vexlo.series(np.array([0.0, 90.5]), DATES), r"latitudes\[1\] = 90.5 is outside"),
+    (lambda: vexlo.hourly(0.0, np.float64(1e300), TIMES), "longitude"),
+    (lambda: vexlo.hourly(0.0, 0.0, MINUTE_TIMES), r"times\[1\] is NaT"),
+    (lambda: vexlo.hourly(0.0, 0.0, MINUTE_TIMES[[0, 2]], utc_offset=-60),
+     r"times\[1\] = 0001-01-01T00:00 is outside the years 1 to 9999 on the clock"),
+]
+
+
+@pytest.mark.parametrize("call, words", QUICK_REFUSALS)
+def test_the_quick_checks_refuse_as_the_full_ones(call, words):
+    with pytest.raises(ValueError, match=words):
+        call()

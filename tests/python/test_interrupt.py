@@ -70,7 +70,7 @@ MINUTES = "np.datetime64('2000-01-01T00:00') + np.arange({}, dtype='timedelta64[
 
 # (name, compiled function, setup, the long call, must it stop inside)
 CALLS = [
-    ("year", "year", "", "vexlo.year(45.0)", False),
+    ("year", "plain_year", "", "vexlo.year(45.0)", False),
     ("grid", "compute", "latitudes = np.linspace(-60, 60, 50_000)",
      "vexlo.grid(latitudes, jobs=2)", True),
     ("series", "compute_days", f"dates = {DAYS.format('1_000_000')}",

@@ -5,6 +5,7 @@
 // rounding boundary, or an argument the lanes leave out) is left to the
 // library; every other lane must agree, and the lanes must keep nearly all
 // the arguments the formulas meet, or they would be correct and useless.
+// Beside them, that the library's sine is odd bit for bit (SineIsOdd).
 //
 // With VEXLO_EXHAUSTIVE set every one of the 2^32 binary32 patterns goes
 // through both functions (ctest's label `exhaustive`, a minute or so on
@@ -24,6 +25,7 @@
 #include <tuple>
 #include <vector>
 
+#include "solar/elementary.h"
 #include "solar/vector_math.h"
 
 namespace vexlo::solar {
@@ -124,6 +126,46 @@ TEST_P(LaneFunctions, KeepOnlyTheLibrarysBits) {
   // goes to the library (some one in three million do).
   EXPECT_GE(f.checked.load(), count);
   EXPECT_LE(f.metLeftOut.load() * 100'000, f.met.load());
+}
+
+// The hourly periods' ends go through the lanes' sine as their magnitudes
+// and take their signs back, which gives the library's bits only if its sine
+// is odd bit for bit: (float)sin(-(double)x) == -(float)sin((double)x) for
+// every binary32 x the sine accepts (the least of them -0 against +0). The
+// negated argument goes through a volatile, as a compiler may itself turn
+// sin(-x) into -sin(x) and make the check a tautology.
+TEST(VectorMathProof, SineIsOdd) {
+  const char* exhaustive = std::getenv("VEXLO_EXHAUSTIVE");
+  const std::uint64_t stride = exhaustive && *exhaustive ? 1 : kSampleStride;
+  // The magnitudes 0 to the sine's limit, every pattern below it.
+  const std::uint64_t count = (std::uint64_t{kSineCosineLimitBits} + stride - 1) / stride;
+  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+  std::atomic<std::uint64_t> checked{0}, mismatches{0};
+  std::vector<std::thread> workers;
+  for (unsigned t = 0; t < threads; ++t) {
+    workers.emplace_back([&, t] {
+      std::uint64_t mine = 0;
+      for (std::uint64_t k = t; k < count; k += threads) {
+        const float x = std::bit_cast<float>(static_cast<std::uint32_t>(k * stride));
+        volatile double negated = -static_cast<double>(x);
+        const float ofNegated = static_cast<float>(std::sin(negated));
+        const float negatedOf = -static_cast<float>(std::sin(static_cast<double>(x)));
+        ++mine;
+        if (std::bit_cast<std::uint32_t>(ofNegated) != std::bit_cast<std::uint32_t>(negatedOf) &&
+            mismatches.fetch_add(1) < 5)
+          ADD_FAILURE() << "sin(-" << std::hexfloat << x << ") is " << ofNegated << ", not "
+                        << negatedOf;
+      }
+      checked += mine;
+    });
+  }
+  for (std::thread& w : workers) w.join();
+  std::printf("sine odd: %llu magnitudes from +0 below %a, %llu mismatches (%u threads)\n",
+              static_cast<unsigned long long>(checked.load()),
+              static_cast<double>(std::bit_cast<float>(kSineCosineLimitBits)),
+              static_cast<unsigned long long>(mismatches.load()), threads);
+  EXPECT_EQ(mismatches.load(), 0u);
+  EXPECT_EQ(checked.load(), count);
 }
 
 // The name of a case: sse2_arctangent, ...
