@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <optional>
+#include <cstddef>
+#include <new>
+#include <type_traits>
 #include <utility>
 
 #include "solar/constants.h"
@@ -294,9 +296,12 @@ YearOutcome computeDays(float LATITUDE, std::span<const CalendarDay> days,
   // copied a column at a time from its year.
   SolarOptions whole = options;
   if (whole.polar == PolarPolicy::stop) whole.polar = PolarPolicy::nan;
-  // The year the other runs are copied from, made only when one needs it:
-  // a whole year's arrays, zeroed, cost a good part of computing a year.
-  std::optional<SolarCalendarYear> year;
+  // The year the other runs are copied from, made in `room` only when one
+  // needs it: a whole year's arrays, zeroed, cost a good part of computing
+  // a year (and std::optional zeroes its room at once).
+  static_assert(std::is_trivially_destructible_v<SolarCalendarYear>);
+  alignas(SolarCalendarYear) std::byte room[sizeof(SolarCalendarYear)];
+  SolarCalendarYear* year = nullptr;
   YearOutcome outcome;
   for (std::size_t i = 0; i < days.size();) {
     const CalendarDay& first = days[i];
@@ -312,7 +317,7 @@ YearOutcome computeDays(float LATITUDE, std::span<const CalendarDay> days,
       continue;
     }
     if (!year || year->year != first.year) {
-      if (!year) year.emplace();
+      if (!year) year = new (room) SolarCalendarYear;
       year->year = first.year;
       year->days = inYear;
       computeCalendarYear(LATITUDE, first.year, whole, columnsOf(*year));
