@@ -31,10 +31,12 @@ inline constexpr std::int64_t kLastDay = 2932896;
 class DayReader {
  public:
   CalendarDay operator()(std::int64_t day) {
-    if (read_ && day == day_ + 1 && calendarDay_.DOY < daysInYear(calendarDay_.year))
+    if (read_ && day == day_ + 1 && calendarDay_.DOY < yearDays_) {
       ++calendarDay_.DOY;
-    else if (!read_ || day != day_)
+    } else if (!read_ || day != day_) {
       calendarDay_ = calendarDay(dateOfDay(day));
+      yearDays_ = daysInYear(calendarDay_.year);
+    }
     day_ = day;
     read_ = true;
     return calendarDay_;
@@ -44,6 +46,8 @@ class DayReader {
   bool read_ = false;
   std::int64_t day_ = 0;
   CalendarDay calendarDay_{0, 0};
+  // The days of calendarDay_'s year, taken once a year.
+  std::int32_t yearDays_ = 0;
 };
 
 }  // namespace vexlo::python

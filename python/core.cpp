@@ -93,18 +93,21 @@ void* dataOf(const py::object& array) { return py::detail::array_proxy(array.ptr
 // their own, so that one of them kept does not keep the others.
 constexpr std::size_t kMostBlockBytes = std::size_t{16} << 20;
 
-// The (rows x days) arrays of a grid, allocated while the GIL is held.
+// The (rows x days) arrays of a grid, allocated while the GIL is held;
+// without DOY where `withDOY` is false (the days' own DOY serve).
 class GridArrays {
  public:
-  explicit GridArrays(std::size_t rows, std::size_t days = kDays) : rows_(rows), days_(days) {
+  explicit GridArrays(std::size_t rows, std::size_t days = kDays, bool withDOY = true)
+      : rows_(rows), days_(days), first_(withDOY ? 0 : 1) {
     using NumpyApi = py::detail::npy_api;
     const std::size_t values = rows * days;
-    if (values * kYearColumns * sizeof(float) <= kMostBlockBytes) {
-      block_ = arrayOf(NumpyApi::NPY_FLOAT_, values * kYearColumns);
+    const std::size_t columns = kYearColumns - first_;
+    if (values * columns * sizeof(float) <= kMostBlockBytes) {
+      block_ = arrayOf(NumpyApi::NPY_FLOAT_, values * columns);
       auto* base = static_cast<float*>(dataOf(block_));
-      for (std::size_t i = 0; i < kYearColumns; ++i) data_[i] = base + i * values;
+      for (std::size_t i = first_; i < kYearColumns; ++i) data_[i] = base + (i - first_) * values;
     } else {
-      for (std::size_t i = 0; i < kYearColumns; ++i) {
+      for (std::size_t i = first_; i < kYearColumns; ++i) {
         own_[i] =
             arrayOf(i == 0 ? NumpyApi::NPY_INT32_ : NumpyApi::NPY_FLOAT_, days, nullptr, {}, rows);
         data_[i] = dataOf(own_[i]);
@@ -125,7 +128,7 @@ class GridArrays {
     using NumpyApi = py::detail::npy_api;
     const auto& keys = yearKeys();
     py::dict d;
-    for (std::size_t i = 0; i < kYearColumns; ++i)
+    for (std::size_t i = first_; i < kYearColumns; ++i)
       d[keys[i]] = block_ ? arrayOf(i == 0 ? NumpyApi::NPY_INT32_ : NumpyApi::NPY_FLOAT_, days_,
                                     data_[i], block_, rows_)
                           : own_[i];
@@ -135,6 +138,7 @@ class GridArrays {
  private:
   std::size_t rows_;
   std::size_t days_;
+  std::size_t first_;  // the first column there: 1 without DOY
   py::object block_;
   py::object own_[kYearColumns];
   void* data_[kYearColumns] = {};
@@ -179,6 +183,8 @@ constexpr std::size_t kDayCost = 1;
 // compute_days(latitudes, years, doys, polar, declination, jobs)
 //   -> (columns, stopped row or None, position of its stop day, whether it
 //       has no sunset)
+//
+// The columns are the quantities without DOY, which the doys given are.
 py::tuple computeDatedDays(py::array_t<float, py::array::c_style> latitudes,
                            py::array_t<std::int32_t, py::array::c_style> years,
                            py::array_t<std::int32_t, py::array::c_style> doys,
@@ -189,9 +195,16 @@ py::tuple computeDatedDays(py::array_t<float, py::array::c_style> latitudes,
     throw py::value_error("years and doys must be one-dimensional, of the same length");
   const vexlo::SolarOptions options{polarNamed(polarName), declinationNamed(declinationName)};
   std::vector<vexlo::CalendarDay> days(static_cast<std::size_t>(years.shape(0)));
+  // The length of a year is taken once for each run of days of one year.
+  std::int32_t year = 0;
+  std::int32_t yearDays = 0;
   for (std::size_t i = 0; i < days.size(); ++i) {
     days[i] = {years.data()[i], doys.data()[i]};
-    if (days[i].DOY < 1 || days[i].DOY > vexlo::daysInYear(days[i].year))
+    if (i == 0 || days[i].year != year) {
+      year = days[i].year;
+      yearDays = vexlo::daysInYear(year);
+    }
+    if (days[i].DOY < 1 || days[i].DOY > yearDays)
       throw py::value_error("a day of the year outside its year");
   }
   // A span computes its first year anew: spans end where a year does, if
@@ -204,7 +217,7 @@ py::tuple computeDatedDays(py::array_t<float, py::array::c_style> latitudes,
       [&](std::size_t i) { return newYear(i) ? kDayCost + kYearCost : kDayCost; }, newYear);
   const float* latitude = latitudes.data();
 
-  GridArrays arrays(rows, days.size());
+  GridArrays arrays(rows, days.size(), false);
   const vexlo::YearColumns out = arrays.columns();
   const std::span<const vexlo::CalendarDay> all(days);
   const std::optional<Stop> stopped =
@@ -427,6 +440,7 @@ PYBIND11_MODULE(_core, m) {
         py::arg("polar"), py::arg("declination"), py::arg("jobs"),
         "compute_days(latitudes, years, doys, polar, declination, jobs)\n"
         "  -> (columns, stopped_row, stop_position, no_sunset)\n\n"
+        "columns: the quantities of QUANTITIES (no doy: the doys given are it).\n"
         "latitudes: 1-D float32 array in [-90, 90]; years, doys: 1-D int32 arrays of\n"
         "valid days; polar: 'clip', 'nan' or 'stop'; declination: 'cooper' or 'fao56';\n"
         "jobs: threads, 0 for the number of processors. The GIL is released while\n"

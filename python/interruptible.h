@@ -326,11 +326,24 @@ std::optional<Stop> computePieces(std::size_t rows, const ElementSpans& spans,
     first = {row, element, detail};
     firstAt.store(at, std::memory_order_relaxed);
   };
+  // The pieces are handed out by turns from `threads` stretches of them,
+  // so that the threads at work at once write far apart: neighbouring rows
+  // (and spans) share a cache line where one ends and the next begins, and
+  // two threads writing them together pass it back and forth for each
+  // column. Turn t takes piece (t % threads) * stretch + t / threads; the
+  // turns past the last piece are skipped.
+  const auto threads = static_cast<unsigned>(std::min<std::size_t>(spans.threads, pieces));
+  const std::size_t stretch = (pieces + threads - 1) / threads;
+  const std::size_t turns = stretch * threads;
   // Takes one piece and computes it; false once none is left.
   const auto computeOne = [&]() -> bool {
     if (interrupted.load(std::memory_order_relaxed)) return false;
-    const std::size_t piece = next.fetch_add(1, std::memory_order_relaxed);
-    if (piece >= pieces) return false;
+    std::size_t piece = pieces;
+    while (piece >= pieces) {
+      const std::size_t turn = next.fetch_add(1, std::memory_order_relaxed);
+      if (turn >= turns) return false;
+      piece = turn % threads * stretch + turn / threads;
+    }
     std::size_t row = piece;
     std::size_t rowEnd = piece + 1;
     std::size_t begin = 0;
@@ -360,7 +373,6 @@ std::optional<Stop> computePieces(std::size_t rows, const ElementSpans& spans,
 
   // The calling thread computes pieces too, between its looks for a signal;
   // helpers join in only where the work repays waking them.
-  const auto threads = static_cast<unsigned>(std::min<std::size_t>(spans.threads, pieces));
   Helpers::Job job{[](const void* w) { (*static_cast<decltype(&work)>(w))(); }, &work};
   Helpers& helpers = Helpers::get();
   const bool offered = threads > 1 && helpers.offer(job, threads - 1, spans.wokenThreads > 1) > 0;
@@ -371,11 +383,15 @@ std::optional<Stop> computePieces(std::size_t rows, const ElementSpans& spans,
     const pybind11::gil_scoped_release released;
     helpers.withdraw(job);
   };
+  // Among helpers the pieces are small, for the threads to share them
+  // evenly; the calling thread takes as many of them as make a piece of
+  // kPieceCost before it takes the GIL back to look for a signal.
+  const std::size_t piecesPerLook = std::max<std::size_t>(1, kPieceCost / spans.pieceCost);
   for (;;) {
-    bool more;
+    bool more = true;
     {
       const pybind11::gil_scoped_release released;
-      more = computeOne();
+      for (std::size_t i = 0; more && i < piecesPerLook; ++i) more = computeOne();
     }
     if (!more) break;
     if (PyErr_CheckSignals() != 0) {

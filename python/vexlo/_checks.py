@@ -105,10 +105,11 @@ def coordinates(values, name, bound, shapes, index_of=None):
         return np.array([values], dtype=np.float32), True
     if kind is np.ndarray and values.ndim == 1 and values.dtype in _PLAIN_DTYPES \
             and values.size and shapes != "scalar":
-        # An array of floats within the bounds, seen by its least and greatest
-        # value (a NaN makes both NaN): rounding keeps it within them, and
-        # the values far out, whose rounding would overflow, go below.
-        if -bound <= values.min() and values.max() <= bound:
+        # An array of floats within the bounds, seen by its greatest magnitude
+        # (a NaN makes it NaN), in one reduction: rounding keeps them within
+        # the bounds, and the values far out, whose rounding would overflow,
+        # go below.
+        if np.maximum.reduce(np.abs(values)) <= bound:
             return np.ascontiguousarray(values, dtype=np.float32), False
     one = name[:-1]
     if isinstance(values, np.ndarray) and values.ndim == 0:

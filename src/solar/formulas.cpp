@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <new>
+#include <type_traits>
 #include <utility>
 
 #include "solar/constants.h"
@@ -293,8 +296,12 @@ YearOutcome computeDays(float LATITUDE, std::span<const CalendarDay> days,
   // copied a column at a time from its year.
   SolarOptions whole = options;
   if (whole.polar == PolarPolicy::stop) whole.polar = PolarPolicy::nan;
-  SolarCalendarYear year;
-  bool computed = false;
+  // The year the other runs are copied from, made in `room` only when one
+  // needs it: a whole year's arrays, zeroed, cost a good part of computing
+  // a year (and std::optional zeroes its room at once).
+  static_assert(std::is_trivially_destructible_v<SolarCalendarYear>);
+  alignas(SolarCalendarYear) std::byte room[sizeof(SolarCalendarYear)];
+  SolarCalendarYear* year = nullptr;
   YearOutcome outcome;
   for (std::size_t i = 0; i < days.size();) {
     const CalendarDay& first = days[i];
@@ -309,29 +316,29 @@ YearOutcome computeDays(float LATITUDE, std::span<const CalendarDay> days,
       i += run;
       continue;
     }
-    if (!computed || year.year != first.year) {
-      year.year = first.year;
-      year.days = inYear;
-      computeCalendarYear(LATITUDE, first.year, whole, columnsOf(year));
-      computed = true;
+    if (!year || year->year != first.year) {
+      if (!year) year = new (room) SolarCalendarYear;
+      year->year = first.year;
+      year->days = inYear;
+      computeCalendarYear(LATITUDE, first.year, whole, columnsOf(*year));
     }
     const std::size_t d = static_cast<std::size_t>(first.DOY - 1);
     std::size_t copied = run;
     if (options.polar == PolarPolicy::stop) {
       for (std::size_t k = 0; k < run; ++k)
-        if (std::fabs(year.A[d + k]) > 1.0f) {
+        if (std::fabs(year->A[d + k]) > 1.0f) {
           copied = k + 1;
           outcome.stopDay = static_cast<std::int32_t>(i + k + 1);
-          outcome.stoppedAt = year.A[d + k] > 1.0f ? PolarSide::noSunrise : PolarSide::noSunset;
+          outcome.stoppedAt = year->A[d + k] > 1.0f ? PolarSide::noSunrise : PolarSide::noSunset;
           break;
         }
     }
     const auto from = static_cast<std::ptrdiff_t>(d);
     const auto count = static_cast<std::ptrdiff_t>(copied);
-    if (out.DOY) std::copy_n(year.DOY.begin() + from, count, out.DOY + i);
+    if (out.DOY) std::copy_n(year->DOY.begin() + from, count, out.DOY + i);
     for (const DailyQuantity& quantity : kDailyQuantities)
       if (float* to = out.*quantity.column)
-        std::copy_n((year.*quantity.inCalendarYear).begin() + from, count, to + i);
+        std::copy_n(((*year).*quantity.inCalendarYear).begin() + from, count, to + i);
     if (outcome.stopDay != 0) return outcome;
     i += run;
   }

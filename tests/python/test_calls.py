@@ -182,3 +182,38 @@ QUICK_REFUSALS = [
 def test_the_quick_checks_refuse_as_the_full_ones(call, words):
     with pytest.raises(ValueError, match=words):
         call()
+
+
+# Enough rows for several threads, a count no number of threads divides
+# evenly: the pieces are handed out far apart, not in order.
+MANY_LATITUDES = np.linspace(-60.0, 60.0, 97).astype(np.float32)
+YEAR_OF_DATES = np.arange("2023-01-01", "2025-01-01", dtype="datetime64[D]")
+
+
+@pytest.mark.parametrize("jobs", [None, 2, 3, 5, 16])
+def test_rows_shared_among_threads_are_each_their_own_call(jobs):
+    together = vexlo.series(MANY_LATITUDES, YEAR_OF_DATES, jobs=jobs)
+    one_thread = vexlo.series(MANY_LATITUDES, YEAR_OF_DATES, jobs=1)
+    for key in vexlo.QUANTITIES:
+        assert (bits(together[key]) == bits(one_thread[key])).all(), (jobs, key)
+    for i in (0, 1, 32, 33, 48, 95, 96):
+        alone = vexlo.series(MANY_LATITUDES[i], YEAR_OF_DATES, jobs=1)
+        for key in vexlo.QUANTITIES:
+            assert (bits(together[key][i]) == bits(alone[key])).all(), (jobs, i, key)
+    grid = vexlo.grid(MANY_LATITUDES, jobs=jobs)
+    alone = vexlo.grid(MANY_LATITUDES, jobs=1)
+    for key in vexlo.KEYS:
+        assert (bits(grid[key]) == bits(alone[key])).all(), (jobs, key)
+
+
+@pytest.mark.parametrize("jobs", [None, 3, 7])
+def test_the_first_row_that_stops_is_named_whichever_thread_meets_it(jobs):
+    # Rows 70 and 90 stop; the later one may well be computed first.
+    latitudes = MANY_LATITUDES.copy()
+    latitudes[90], latitudes[70] = 89.0, -75.0
+    for call in (lambda: vexlo.series(latitudes, YEAR_OF_DATES, polar="stop", jobs=jobs),
+                 lambda: vexlo.grid(latitudes, polar="stop", jobs=jobs)):
+        with pytest.raises(vexlo.PolarError) as raised:
+            call()
+        assert raised.value.index == 70
+        assert raised.value.latitude == pytest.approx(-75.0)
