@@ -65,25 +65,35 @@ class Remembered {
   }
 
  private:
-  // A direct-mapped table of the last value for each slot's argument.
+  // A two-way table of the last two arguments of each set and their values,
+  // the newer first: the temperatures of a year fill a few hundred sets,
+  // and two ways keep the few that share one from putting each other out.
   class Table {
    public:
     template <class Function>
     double of(double x, const Function& f) noexcept {
       const auto bits = std::bit_cast<std::uint64_t>(x);
-      Entry& e = entries_[(bits * 0x9E3779B97F4A7C15u) >> (64 - kSlotBits)];
-      if (!e.filled || e.bits != bits) e = {bits, f(x), true};
-      return e.value;
+      // The empty ways' pattern (a NaN) is never kept.
+      if (bits == kEmpty) return f(x);
+      Set& set = sets_[(bits * 0x9E3779B97F4A7C15u) >> (64 - kSetBits)];
+      if (set.bits[0] == bits) return set.values[0];
+      if (set.bits[1] == bits) return set.values[1];
+      const double value = f(x);
+      set.bits[1] = set.bits[0];
+      set.values[1] = set.values[0];
+      set.bits[0] = bits;
+      set.values[0] = value;
+      return value;
     }
 
    private:
-    static constexpr int kSlotBits = 11;
-    struct Entry {
-      std::uint64_t bits = 0;
-      double value = 0.0;
-      bool filled = false;
+    static constexpr int kSetBits = 11;
+    static constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
+    struct Set {
+      std::uint64_t bits[2] = {kEmpty, kEmpty};
+      double values[2] = {0.0, 0.0};
     };
-    std::array<Entry, std::size_t{1} << kSlotBits> entries_{};
+    std::array<Set, std::size_t{1} << kSetBits> sets_{};
   };
 
   struct Tables {
