@@ -380,6 +380,34 @@ class DayBlock {
     const double* rhmax = column(in_.rhmax, begin);
     const double* rhmin = column(in_.rhmin, begin);
     const double* rhmean = column(in_.rhmean, begin);
+    if (rhMaxMinThroughout(m, tmax, tmin, rhmax, rhmin)) {
+      for (std::size_t i = 0; i < m; ++i)
+        ea_[i] = (ofTmin_[i] * rhmax[i] + ofTmax_[i] * rhmin[i]) / 200.0;
+      std::fill_n(humiditySource_.begin(), m, HumiditySource::rhMaxMin);
+    } else {
+      chooseVapour(m, tmax, tmin, measured, tdew, q, rhmax, rhmin, rhmean);
+    }
+    for (std::size_t i = 0; i < m; ++i) ea_[i] = ea_[i] > es_[i] ? es_[i] : ea_[i];
+  }
+
+  // Whether every day of the block takes ea from RHmax and RHmin: no
+  // input before them, and both with both temperatures on every day.
+  bool rhMaxMinThroughout(std::size_t m, const double* tmax, const double* tmin,
+                          const double* rhmax, const double* rhmin) noexcept {
+    if (!in_.ea.empty() || !in_.tdew.empty() || !in_.q.empty() || in_.rhmax.empty() ||
+        in_.rhmin.empty())
+      return false;
+    // A NaN among them makes the sum NaN.
+    for (std::size_t i = 0; i < m; ++i) work_[i] = tmax[i] + tmin[i] + rhmax[i] + rhmin[i];
+    bool all = true;
+    for (std::size_t i = 0; i < m; ++i) all &= !std::isnan(work_[i]);
+    return all;
+  }
+
+  // The raw ea of each day by its own inputs, and its source.
+  void chooseVapour(std::size_t m, const double* tmax, const double* tmin, const double* measured,
+                    const double* tdew, const double* q, const double* rhmax, const double* rhmin,
+                    const double* rhmean) noexcept {
     const double pressure = pressure_;
     for (std::size_t i = 0; i < m; ++i) {
       double raw = kMissing;
@@ -411,7 +439,6 @@ class DayBlock {
       ea_[i] = raw;
       humiditySource_[i] = source;
     }
-    for (std::size_t i = 0; i < m; ++i) ea_[i] = ea_[i] > es_[i] ? es_[i] : ea_[i];
   }
 
   void wind(std::size_t begin, std::size_t m) noexcept {
