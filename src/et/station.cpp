@@ -663,9 +663,11 @@ bool computeDays(const Station& station, std::span<const CalendarDay> days,
 
   const double pressure = atmosphericPressure(station.elevation);
   Remembered remembered(slopeFormOf(options.method));
-  DayBlock block(station, pressure, in, options, out, RA.data(), H.data());
+  // Some 40 kB: on the heap, for threads of small stacks.
+  const auto block =
+      std::make_unique<DayBlock>(station, pressure, in, options, out, RA.data(), H.data());
   for (std::size_t begin = 0; begin < n; begin += kBlockDays)
-    block.compute(days, begin, std::min(n - begin, kBlockDays), remembered);
+    block->compute(days, begin, std::min(n - begin, kBlockDays), remembered);
   return true;
 }
 
