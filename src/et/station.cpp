@@ -76,8 +76,12 @@ class Remembered {
       // The empty ways' pattern (a NaN) is never kept.
       if (bits == kEmpty) return f(x);
       Set& set = sets_[(bits * 0x9E3779B97F4A7C15u) >> (64 - kSetBits)];
-      if (set.bits[0] == bits) return set.values[0];
-      if (set.bits[1] == bits) return set.values[1];
+      // Either way without a branch between them: two arguments that share
+      // a set and come in turn would make that branch a guess.
+      const bool first = set.bits[0] == bits;
+      const bool second = set.bits[1] == bits;
+      const double kept = first ? set.values[0] : set.values[1];
+      if (first | second) return kept;
       const double value = f(x);
       set.bits[1] = set.bits[0];
       set.values[1] = set.values[0];
@@ -350,10 +354,11 @@ class DayBlock {
       n_[i] = H_[begin + i];
       tmean_[i] = (tmax[i] + tmin[i]) / 2.0;
     }
+    const SlopeForm form = slopeFormOf(options_.method);
     for (std::size_t i = 0; i < m; ++i) {
       ofTmax_[i] = f.saturation(tmax[i]);
       ofTmin_[i] = f.saturation(tmin[i]);
-      slope_[i] = f.slope(tmean_[i], slopeFormOf(options_.method));
+      slope_[i] = f.slope(tmean_[i], form);
     }
     for (std::size_t i = 0; i < m; ++i) es_[i] = (ofTmax_[i] + ofTmin_[i]) / 2.0;
     vapour(begin, m, tmax, tmin);
