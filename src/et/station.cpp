@@ -65,25 +65,39 @@ class Remembered {
   }
 
  private:
-  // A direct-mapped table of the last value for each slot's argument.
+  // A two-way table of the last two arguments of each set and their values,
+  // the newer first: the temperatures of a year fill a few hundred sets,
+  // and two ways keep the few that share one from putting each other out.
   class Table {
    public:
     template <class Function>
     double of(double x, const Function& f) noexcept {
       const auto bits = std::bit_cast<std::uint64_t>(x);
-      Entry& e = entries_[(bits * 0x9E3779B97F4A7C15u) >> (64 - kSlotBits)];
-      if (!e.filled || e.bits != bits) e = {bits, f(x), true};
-      return e.value;
+      // The empty ways' pattern (a NaN) is never kept.
+      if (bits == kEmpty) return f(x);
+      Set& set = sets_[(bits * 0x9E3779B97F4A7C15u) >> (64 - kSetBits)];
+      // Either way without a branch between them: two arguments that share
+      // a set and come in turn would make that branch a guess.
+      const bool first = set.bits[0] == bits;
+      const bool second = set.bits[1] == bits;
+      const double kept = first ? set.values[0] : set.values[1];
+      if (first | second) return kept;
+      const double value = f(x);
+      set.bits[1] = set.bits[0];
+      set.values[1] = set.values[0];
+      set.bits[0] = bits;
+      set.values[0] = value;
+      return value;
     }
 
    private:
-    static constexpr int kSlotBits = 11;
-    struct Entry {
-      std::uint64_t bits = 0;
-      double value = 0.0;
-      bool filled = false;
+    static constexpr int kSetBits = 11;
+    static constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
+    struct Set {
+      std::uint64_t bits[2] = {kEmpty, kEmpty};
+      double values[2] = {0.0, 0.0};
     };
-    std::array<Entry, std::size_t{1} << kSlotBits> entries_{};
+    std::array<Set, std::size_t{1} << kSetBits> sets_{};
   };
 
   struct Tables {
@@ -303,6 +317,330 @@ void putShared(const Columns& out, std::size_t i, const Terms& t) {
   put(out.humiditySource, i, t.humiditySource);
 }
 
+// The column form of computeDayAt, a block of days at a time: each term is
+// a loop over the block (the elementary values by the remembered tables,
+// the humidity's choice of input day by day, the rest as selects that the
+// compiler puts in vector lanes). Every term takes the operations of the
+// one-day form in their order, so each day's bits are computeDay's.
+constexpr std::size_t kBlockDays = 256;
+
+class DayBlock {
+ public:
+  DayBlock(const Station& station, double pressure, const DailyInputColumns& in,
+           const Options& options, const DailyOutputColumns& out, const float* RA,
+           const float* H) noexcept
+      : station_(station),
+        in_(in),
+        options_(options),
+        out_(out),
+        RA_(RA),
+        H_(H),
+        pressure_(pressure),
+        gamma_(psychrometricConstant(pressure)),
+        logarithm_(logarithm(67.8 * in.windHeight - 5.42)),
+        clearSkyFactor_(0.75 + 2e-5 * station.elevation),
+        shortwaveFactor_(1.0 - options.albedo),
+        sigma_(stefanBoltzmann(options.method, TimeStep::daily)),
+        coefficients_(coefficients(options.method, TimeStep::daily, true)) {
+    missing_.fill(kMissing);
+  }
+
+  void compute(std::span<const CalendarDay> days, std::size_t begin, std::size_t m,
+               Remembered& f) noexcept {
+    const double* tmax = column(in_.tmax, begin);
+    const double* tmin = column(in_.tmin, begin);
+    for (std::size_t i = 0; i < m; ++i) {
+      ra_[i] = RA_[begin + i];
+      n_[i] = H_[begin + i];
+      tmean_[i] = (tmax[i] + tmin[i]) / 2.0;
+    }
+    const SlopeForm form = slopeFormOf(options_.method);
+    for (std::size_t i = 0; i < m; ++i) {
+      ofTmax_[i] = f.saturation(tmax[i]);
+      ofTmin_[i] = f.saturation(tmin[i]);
+      slope_[i] = f.slope(tmean_[i], form);
+    }
+    for (std::size_t i = 0; i < m; ++i) es_[i] = (ofTmax_[i] + ofTmin_[i]) / 2.0;
+    vapour(begin, m, tmax, tmin);
+    wind(begin, m);
+    radiation(days, begin, m, tmax, tmin);
+    evapotranspiration(m, tmax, tmin);
+    recomputeNaNDays(days, begin, m, f);
+    write(begin, m);
+  }
+
+ private:
+  using Block = std::array<double, kBlockDays>;
+
+  const double* column(std::span<const double> c, std::size_t begin) const noexcept {
+    return c.empty() ? missing_.data() : c.data() + begin;
+  }
+
+  // ea as actualVapourPressure chooses it (the record's own first), then
+  // capped at es.
+  void vapour(std::size_t begin, std::size_t m, const double* tmax, const double* tmin) noexcept {
+    const double* measured = column(in_.ea, begin);
+    const double* tdew = column(in_.tdew, begin);
+    const double* q = column(in_.q, begin);
+    const double* rhmax = column(in_.rhmax, begin);
+    const double* rhmin = column(in_.rhmin, begin);
+    const double* rhmean = column(in_.rhmean, begin);
+    if (rhMaxMinThroughout(m, tmax, tmin, rhmax, rhmin)) {
+      for (std::size_t i = 0; i < m; ++i)
+        ea_[i] = (ofTmin_[i] * rhmax[i] + ofTmax_[i] * rhmin[i]) / 200.0;
+      std::fill_n(humiditySource_.begin(), m, HumiditySource::rhMaxMin);
+    } else {
+      chooseVapour(m, tmax, tmin, measured, tdew, q, rhmax, rhmin, rhmean);
+    }
+    for (std::size_t i = 0; i < m; ++i) ea_[i] = ea_[i] > es_[i] ? es_[i] : ea_[i];
+  }
+
+  // Whether every day of the block takes ea from RHmax and RHmin: no
+  // input before them, and both with both temperatures on every day.
+  bool rhMaxMinThroughout(std::size_t m, const double* tmax, const double* tmin,
+                          const double* rhmax, const double* rhmin) noexcept {
+    if (!in_.ea.empty() || !in_.tdew.empty() || !in_.q.empty() || in_.rhmax.empty() ||
+        in_.rhmin.empty())
+      return false;
+    // A NaN among them makes the sum NaN.
+    for (std::size_t i = 0; i < m; ++i) work_[i] = tmax[i] + tmin[i] + rhmax[i] + rhmin[i];
+    bool all = true;
+    for (std::size_t i = 0; i < m; ++i) all &= !std::isnan(work_[i]);
+    return all;
+  }
+
+  // The raw ea of each day by its own inputs, and its source.
+  void chooseVapour(std::size_t m, const double* tmax, const double* tmin, const double* measured,
+                    const double* tdew, const double* q, const double* rhmax, const double* rhmin,
+                    const double* rhmean) noexcept {
+    const double pressure = pressure_;
+    for (std::size_t i = 0; i < m; ++i) {
+      double raw = kMissing;
+      HumiditySource source = HumiditySource::none;
+      if (!std::isnan(measured[i])) {
+        raw = measured[i];
+        source = HumiditySource::measured;
+      } else if (!std::isnan(tdew[i])) {
+        raw = saturationVapourPressure(tdew[i]);
+        source = HumiditySource::dewPoint;
+      } else if (!std::isnan(q[i]) && !std::isnan(pressure)) {
+        raw = q[i] * pressure / (0.622 + 0.378 * q[i]);
+        source = HumiditySource::specificHumidity;
+      } else if (!std::isnan(rhmax[i]) && !std::isnan(tmin[i])) {
+        if (!std::isnan(rhmin[i]) && !std::isnan(tmax[i])) {
+          raw = (ofTmin_[i] * rhmax[i] + ofTmax_[i] * rhmin[i]) / 200.0;
+          source = HumiditySource::rhMaxMin;
+        } else {
+          raw = ofTmin_[i] * rhmax[i] / 100.0;
+          source = HumiditySource::rhMax;
+        }
+      } else if (!std::isnan(rhmean[i]) && !std::isnan(es_[i])) {
+        raw = rhmean[i] / 100.0 * es_[i];
+        source = HumiditySource::rhMean;
+      } else if (!std::isnan(tmin[i]) && options_.estimate) {
+        raw = saturationVapourPressure(tmin[i] - options_.dewPointDepression);
+        source = HumiditySource::minimumTemperature;
+      }
+      ea_[i] = raw;
+      humiditySource_[i] = source;
+    }
+  }
+
+  void wind(std::size_t begin, std::size_t m) noexcept {
+    const double* w = column(in_.wind, begin);
+    const double assumed = options_.estimate ? kDefaultWind : kMissing;
+    if (in_.windHeight == 2.0) {
+      for (std::size_t i = 0; i < m; ++i) u2_[i] = std::isnan(w[i]) ? assumed : w[i];
+    } else {
+      const double L = logarithm_;
+      for (std::size_t i = 0; i < m; ++i) u2_[i] = w[i] * 4.87 / L;
+      for (std::size_t i = 0; i < m; ++i) u2_[i] = std::isnan(w[i]) ? assumed : u2_[i];
+    }
+  }
+
+  void radiation(std::span<const CalendarDay> days, std::size_t begin, std::size_t m,
+                 const double* tmax, const double* tmin) noexcept {
+    const double* rs = column(in_.rs, begin);
+    const double* sunshine = column(in_.sunshineHours, begin);
+    const double as = options_.angstromA;
+    const double bs = options_.angstromB;
+    const double kRs = options_.kRs;
+    const bool estimate = options_.estimate;
+    // Rs from the temperature range where estimating, else NaN; then the
+    // sunshine's where it was given, and the record's own before both.
+    if (estimate) {
+      for (std::size_t i = 0; i < m; ++i) root_[i] = std::sqrt(tmax[i] - tmin[i]);
+      for (std::size_t i = 0; i < m; ++i) work_[i] = kRs * root_[i] * ra_[i];
+      for (std::size_t i = 0; i < m; ++i) {
+        const double fromRange = work_[i];
+        work_[i] = std::isnan(tmax[i]) | std::isnan(tmin[i]) ? kMissing : fromRange;
+      }
+    } else {
+      work_.fill(kMissing);
+    }
+    for (std::size_t i = 0; i < m; ++i) RS_[i] = bs * sunshine[i] / n_[i];
+    for (std::size_t i = 0; i < m; ++i) RS_[i] = (as + RS_[i]) * ra_[i];
+    for (std::size_t i = 0; i < m; ++i) {
+      const double fromRange = work_[i];
+      const double fromSunshine = RS_[i];
+      RS_[i] = std::isnan(sunshine[i]) ? fromRange : fromSunshine;
+    }
+    for (std::size_t i = 0; i < m; ++i) RS_[i] = std::isnan(rs[i]) ? RS_[i] : rs[i];
+    if (!out_.radiationSource.empty()) {
+      for (std::size_t i = 0; i < m; ++i) {
+        radiationSource_[i] = !std::isnan(rs[i])         ? RadiationSource::measured
+                              : !std::isnan(sunshine[i]) ? RadiationSource::sunshine
+                              : estimate && !std::isnan(tmax[i]) && !std::isnan(tmin[i])
+                                  ? RadiationSource::temperature
+                                  : RadiationSource::none;
+      }
+    }
+    if (options_.clearSky == ClearSky::full) {
+      const double phi = latitudeRadians(station_);
+      for (std::size_t i = 0; i < m; ++i)
+        RSO_[i] = clearSkyRadiationFull(ra_[i], pressure_, ea_[i],
+                                        dailySinSunAngle(phi, days[begin + i].DOY));
+    } else {
+      for (std::size_t i = 0; i < m; ++i) RSO_[i] = clearSkyFactor_ * ra_[i];
+    }
+    // fcd, std::clamp's choices in lanes. A NaN ratio passes the
+    // comparisons and the scaling unchanged, as the one-day form returns it.
+    for (std::size_t i = 0; i < m; ++i) fcd_[i] = RS_[i] / RSO_[i];
+    for (std::size_t i = 0; i < m; ++i) {
+      const double ratio = fcd_[i];
+      const double above = ratio < 0.3 ? 0.3 : ratio;
+      fcd_[i] = 1.0 < above ? 1.0 : above;
+    }
+    for (std::size_t i = 0; i < m; ++i) fcd_[i] = 1.35 * fcd_[i] - 0.35;
+    for (std::size_t i = 0; i < m; ++i) root_[i] = std::sqrt(ea_[i]);
+    const double sigma = sigma_;
+    for (std::size_t i = 0; i < m; ++i) {
+      RNS_[i] = shortwaveFactor_ * RS_[i];
+      const double emissivity = 0.34 - 0.14 * root_[i];
+      const double kmax = tmax[i] + 273.16;
+      const double kmin = tmin[i] + 273.16;
+      const double fourths = ((kmax * kmax) * (kmax * kmax) + (kmin * kmin) * (kmin * kmin)) / 2.0;
+      RNL_[i] = sigma * fcd_[i] * emissivity * fourths;
+      RN_[i] = RNS_[i] - RNL_[i];
+    }
+  }
+
+  void evapotranspiration(std::size_t m, const double* tmax, const double* tmin) noexcept {
+    const double gamma = gamma_;
+    const double G = 0.0;
+    switch (options_.method) {
+      case Method::hargreaves:
+        for (std::size_t i = 0; i < m; ++i) root_[i] = std::sqrt(tmax[i] - tmin[i]);
+        for (std::size_t i = 0; i < m; ++i)
+          ET_[i] = 0.0023 * ((tmax[i] + tmin[i]) / 2.0 + 17.8) * root_[i] * (0.408 * ra_[i]);
+        return;
+      case Method::priestleyTaylor:
+        for (std::size_t i = 0; i < m; ++i)
+          ET_[i] = kPriestleyTaylorAlpha * (slope_[i] / (slope_[i] + gamma)) *
+                   ((RN_[i] - G) / kLatentHeat);
+        return;
+      case Method::asceShort:
+      case Method::asceTall:
+      case Method::fao56:
+        break;
+    }
+    const double Cn = coefficients_.Cn;
+    const double Cd = coefficients_.Cd;
+    for (std::size_t i = 0; i < m; ++i)
+      ET_[i] = (0.408 * slope_[i] * (RN_[i] - G) +
+                gamma * (Cn / (tmean_[i] + 273.0)) * u2_[i] * (es_[i] - ea_[i])) /
+               (slope_[i] + gamma * (1.0 + Cd * u2_[i]));
+  }
+
+  // Which NaN an operation on two NaNs gives is the processor's choice
+  // among its operands, and the compiler orders the operands of + and *
+  // as it likes: a day with a NaN term is taken through the one-day form,
+  // whose NaNs the column's must be.
+  void recomputeNaNDays(std::span<const CalendarDay> days, std::size_t begin, std::size_t m,
+                        Remembered& f) noexcept {
+    for (std::size_t i = 0; i < m; ++i)
+      work_[i] = es_[i] + ea_[i] + slope_[i] + u2_[i] + RS_[i] + RSO_[i] + fcd_[i] + RNS_[i] +
+                 RNL_[i] + RN_[i] + ET_[i];
+    for (std::size_t i = 0; i < m; ++i) {
+      if (!std::isnan(work_[i])) continue;
+      DailyRecord record;
+      const auto at = [this, begin, i](std::span<const double> c) { return column(c, begin)[i]; };
+      record.tmax = at(in_.tmax);
+      record.tmin = at(in_.tmin);
+      record.humidity = {at(in_.tdew), at(in_.q), at(in_.rhmax), at(in_.rhmin), at(in_.rhmean)};
+      record.rs = at(in_.rs);
+      record.sunshineHours = at(in_.sunshineHours);
+      record.wind = at(in_.wind);
+      record.windHeight = in_.windHeight;
+      record.ea = at(in_.ea);
+      const DailyTerms t = computeDayAt(station_, pressure_, days[begin + i].DOY, RA_[begin + i],
+                                        H_[begin + i], record, options_, f);
+      es_[i] = t.es;
+      ea_[i] = t.ea;
+      slope_[i] = t.slope;
+      u2_[i] = t.u2;
+      RS_[i] = t.RS;
+      RSO_[i] = t.RSO;
+      fcd_[i] = t.fcd;
+      RNS_[i] = t.RNS;
+      RNL_[i] = t.RNL;
+      RN_[i] = t.RN;
+      ET_[i] = t.ET;
+      humiditySource_[i] = t.humiditySource;
+      radiationSource_[i] = t.radiationSource;
+    }
+  }
+
+  template <typename T, std::size_t Size>
+  static void copy(std::span<T> to, std::size_t begin, std::size_t m,
+                   const std::array<T, Size>& from) noexcept {
+    if (!to.empty()) std::copy_n(from.begin(), m, to.begin() + static_cast<std::ptrdiff_t>(begin));
+  }
+  static void fill(std::span<double> to, std::size_t begin, std::size_t m, double value) noexcept {
+    if (!to.empty()) std::fill_n(to.begin() + static_cast<std::ptrdiff_t>(begin), m, value);
+  }
+
+  void write(std::size_t begin, std::size_t m) const noexcept {
+    copy(out_.RA, begin, m, ra_);
+    copy(out_.N, begin, m, n_);
+    fill(out_.pressure, begin, m, pressure_);
+    fill(out_.gamma, begin, m, gamma_);
+    copy(out_.es, begin, m, es_);
+    copy(out_.ea, begin, m, ea_);
+    copy(out_.slope, begin, m, slope_);
+    copy(out_.u2, begin, m, u2_);
+    copy(out_.RS, begin, m, RS_);
+    copy(out_.RSO, begin, m, RSO_);
+    copy(out_.fcd, begin, m, fcd_);
+    copy(out_.RNS, begin, m, RNS_);
+    copy(out_.RNL, begin, m, RNL_);
+    copy(out_.RN, begin, m, RN_);
+    fill(out_.G, begin, m, 0.0);
+    copy(out_.ET, begin, m, ET_);
+    copy(out_.humiditySource, begin, m, humiditySource_);
+    copy(out_.radiationSource, begin, m, radiationSource_);
+  }
+
+  const Station& station_;
+  const DailyInputColumns& in_;
+  const Options& options_;
+  const DailyOutputColumns& out_;
+  const float* RA_;
+  const float* H_;
+  double pressure_;
+  double gamma_;
+  double logarithm_;
+  double clearSkyFactor_;
+  double shortwaveFactor_;
+  double sigma_;
+  Coefficients coefficients_;
+  Block missing_;
+  Block ra_, n_, tmean_, ofTmax_, ofTmin_, slope_, es_, ea_, u2_, RS_, RSO_, fcd_, RNS_, RNL_, RN_,
+      ET_, root_, work_;
+  std::array<HumiditySource, kBlockDays> humiditySource_;
+  std::array<RadiationSource, kBlockDays> radiationSource_;
+};
+
 }  // namespace
 
 bool computeDays(const Station& station, std::span<const CalendarDay> days,
@@ -330,25 +668,11 @@ bool computeDays(const Station& station, std::span<const CalendarDay> days,
 
   const double pressure = atmosphericPressure(station.elevation);
   Remembered remembered(slopeFormOf(options.method));
-  for (std::size_t i = 0; i < n; ++i) {
-    DailyRecord record;
-    record.tmax = at(in.tmax, i);
-    record.tmin = at(in.tmin, i);
-    record.humidity = {at(in.tdew, i), at(in.q, i), at(in.rhmax, i), at(in.rhmin, i),
-                       at(in.rhmean, i)};
-    record.rs = at(in.rs, i);
-    record.sunshineHours = at(in.sunshineHours, i);
-    record.wind = at(in.wind, i);
-    record.windHeight = in.windHeight;
-    record.ea = at(in.ea, i);
-    const DailyTerms t =
-        computeDayAt(station, pressure, days[i].DOY, RA[i], H[i], record, options, remembered);
-    putShared(out, i, t);
-    put(out.N, i, t.N);
-    put(out.pressure, i, t.pressure);
-    put(out.gamma, i, t.gamma);
-    put(out.radiationSource, i, t.radiationSource);
-  }
+  // Some 40 kB: on the heap, for threads of small stacks.
+  const auto block =
+      std::make_unique<DayBlock>(station, pressure, in, options, out, RA.data(), H.data());
+  for (std::size_t begin = 0; begin < n; begin += kBlockDays)
+    block->compute(days, begin, std::min(n - begin, kBlockDays), remembered);
   return true;
 }
 
