@@ -83,7 +83,8 @@ void checkError(const std::string& m) {
   check(!m.empty() && m.find('\n') == std::string::npos);
   check(m.starts_with("unrecognized option '") || m.starts_with("option '--") ||
         m.starts_with("invalid value '") || m.starts_with("invalid date '") ||
-        m.starts_with("invalid longitude '") || m.starts_with("--"));
+        m.starts_with("invalid longitude '") || m.starts_with("invalid latitude '") ||
+        m.starts_with("--"));
 }
 
 bool looksLikeOption(std::string_view text) {
@@ -113,6 +114,8 @@ std::optional<std::vector<std::string>> rebuilt(const table::TableOptions& o) {
                    std::string(last, sizeof last));
   }
   if (o.stations) args.push_back("--stations=" + *o.stations);
+  // Taken with any station file, though only a weather file's join reads it.
+  if (o.stations) args.push_back("--station-column=" + o.stationColumn);
   if (o.latitudeColumn) args.push_back("--lat-column=" + *o.latitudeColumn);
   if (o.longitudeColumn) args.push_back("--lon-column=" + *o.longitudeColumn);
   if (o.delimiter)
@@ -165,7 +168,6 @@ std::optional<std::vector<std::string>> rebuilt(const table::TableOptions& o) {
     };
     if (o.elevation) args.push_back("--elevation=" + decimal(*o.elevation));
     args.push_back("--wind-height=" + decimal(o.windHeight));
-    if (o.stations) args.push_back("--station-column=" + o.stationColumn);
     std::string methods;
     for (const vexlo::et::Method method : o.methods)
       methods.append(methods.empty() ? "" : ",").append(vexlo::et::methodName(method));
