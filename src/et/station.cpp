@@ -473,7 +473,7 @@ class DayBlock {
       for (std::size_t i = 0; i < m; ++i) work_[i] = kRs * root_[i] * ra_[i];
       for (std::size_t i = 0; i < m; ++i) {
         const double fromRange = work_[i];
-        work_[i] = std::isnan(tmax[i]) | std::isnan(tmin[i]) ? kMissing : fromRange;
+        work_[i] = (std::isnan(tmax[i]) || std::isnan(tmin[i])) ? kMissing : fromRange;
       }
     } else {
       work_.fill(kMissing);
