@@ -65,6 +65,20 @@ RowTerms fromHour(const et::HourlyTerms& t) {
           t.fcdCarried};
 }
 
+// The wind as the row gives it: u2 itself at 2 m, else uz at the station's
+// height.
+template <class Record>
+void takeWind(const WeatherRow& row, const WeatherStation& station, Record& r) {
+  using V = WeatherVariable;
+  if (given(row, V::u2)) {
+    r.wind = row[V::u2];
+    r.windHeight = 2.0;
+  } else {
+    r.wind = row[V::uz];
+    r.windHeight = station.windHeight;
+  }
+}
+
 et::DailyRecord dailyRecord(const WeatherRow& row, const WeatherStation& station) {
   using V = WeatherVariable;
   et::DailyRecord r;
@@ -76,13 +90,7 @@ et::DailyRecord dailyRecord(const WeatherRow& row, const WeatherStation& station
   r.ea = row[V::ea];
   r.rs = row[V::rs];
   r.sunshineHours = row[V::n];
-  if (given(row, V::u2)) {
-    r.wind = row[V::u2];
-    r.windHeight = 2.0;
-  } else {
-    r.wind = row[V::uz];
-    r.windHeight = station.windHeight;
-  }
+  takeWind(row, station, r);
   return r;
 }
 
@@ -93,13 +101,7 @@ et::HourlyRecord hourlyRecord(const WeatherRow& row, const WeatherStation& stati
   r.humidity = {row[V::tdew], row[V::q], row[V::rh]};
   r.ea = row[V::ea];
   r.rs = row[V::rs];
-  if (given(row, V::u2)) {
-    r.wind = row[V::u2];
-    r.windHeight = 2.0;
-  } else {
-    r.wind = row[V::uz];
-    r.windHeight = station.windHeight;
-  }
+  takeWind(row, station, r);
   return r;
 }
 
